@@ -1,0 +1,15 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace colvanta {
+
+// An unexpected failure carrying a message meant for the log; the step that owns the
+// operation turns it into its error text.
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace colvanta

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace colvanta {
+
+// Path helpers on "/"-separated paths.
+
+// The text after the last "/".
+std::string ExtractFileName(std::string_view path);
+// The text up to and including the last "/" (empty when there is none).
+std::string ExtractFilePath(std::string_view path);
+// The folder of a path without its trailing "/"; the root keeps its "/".
+std::string ExtractFileDir(std::string_view path);
+// The text from the last "." of the file name, dot included (empty when there is none).
+std::string ExtractFileExt(std::string_view path);
+// Replaces the extension, or appends `extension` when there is none.
+std::string ChangeFileExt(std::string_view path, std::string_view extension);
+// Folds only the ASCII letters A to Z, so that other bytes of a path stay as they are.
+std::string LowerCaseAscii(std::string_view text);
+
+}  // namespace colvanta

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "common/byte_sink.h"
+
+#include <string>
+
+namespace colvanta {
+
+// Writes a file through a temporary file in the same folder and renames it over the
+// destination only in Commit, so that a failure or a crash never leaves a half-written
+// file and an existing destination is replaced only by a complete new one. A temporary
+// that was not committed is removed on destruction.
+class ReplacementFile : public ByteSink {
+public:
+    // Throws Failure("Cannot create file %s") when the temporary cannot be made or the
+    // destination is a folder.
+    explicit ReplacementFile(std::string destination);
+    ~ReplacementFile() override;
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    void Write(std::string_view bytes) override;
+    void Commit();
+
+    const std::string& destination() const { return destination_; }
+
+private:
+    void Flush();
+    [[noreturn]] void FailWrite(int error);
+
+    std::string destination_;
+    std::string temporary_;
+    std::string buffer_;
+    int fd_ = -1;
+    unsigned mode_ = 0;
+};
+
+}  // namespace colvanta

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+namespace colvanta {
+
+enum class MessageKind { Plain, Error };
+
+// The only way the core talks to a person: the window implements it with dialogs,
+// the command line on standard error.
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+    virtual void ShowMessage(std::string_view text, MessageKind kind) = 0;
+    // A Yes/No question; true for "Yes".
+    virtual bool AskQuestion(std::string_view text) = 0;
+    // Lets the window repaint and take clicks during long steps.
+    virtual void ProcessPendingEvents() = 0;
+    virtual void SetStatusText(std::string_view text) = 0;
+    virtual void SetProgress(long position, long maximum) = 0;
+};
+
+// For callers with nobody to talk to: shows nothing, answers "No".
+class SilentUserInterface : public UserInterface {
+public:
+    void ShowMessage(std::string_view, MessageKind) override {}
+    bool AskQuestion(std::string_view) override { return false; }
+    void ProcessPendingEvents() override {}
+    void SetStatusText(std::string_view) override {}
+    void SetProgress(long, long) override {}
+};
+
+}  // namespace colvanta
