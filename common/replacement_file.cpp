@@ -61,13 +61,22 @@ ReplacementFile::~ReplacementFile() {
 }
 
 void ReplacementFile::Write(std::string_view bytes) {
+    if (buffer_.empty() && bytes.size() >= kFlushSize) {
+        WriteAll(bytes);  // large writes skip the copy into the buffer
+        return;
+    }
     buffer_.append(bytes);
     if (buffer_.size() >= kFlushSize) Flush();
 }
 
 void ReplacementFile::Flush() {
-    const char* data = buffer_.data();
-    std::size_t left = buffer_.size();
+    WriteAll(buffer_);
+    buffer_.clear();
+}
+
+void ReplacementFile::WriteAll(std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(fd_, data, left);
         if (written < 0) {
@@ -77,7 +86,6 @@ void ReplacementFile::Flush() {
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    buffer_.clear();
 }
 
 void ReplacementFile::FailWrite(int error) {

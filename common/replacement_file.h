@@ -26,6 +26,7 @@ public:
 
 private:
     void Flush();
+    void WriteAll(std::string_view bytes);
     [[noreturn]] void FailWrite(int error);
 
     std::string destination_;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "common/regional_settings.h"
+#include "engine/column_scan.h"
+#include "engine/display_columns.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace colvanta {
+
+// Normalises one source line and cuts it into fields, reusing its buffers from line to
+// line so that no string is allocated per field.
+class LineScanner {
+public:
+    explicit LineScanner(TextEncoding encoding) : encoding_(encoding) {}
+
+    // The fields of `rawLine`; with `withText` their trimmed texts too, which stay valid
+    // until the next call.
+    const std::vector<TColNode>& Scan(std::string_view rawLine, bool withText);
+    // The normalised text of the line last scanned.
+    std::string_view normalised() const { return normalised_; }
+
+private:
+    TextEncoding encoding_;
+    std::string buffer_;
+    std::string_view normalised_;
+    DisplayColumns display_;
+    std::vector<TColNode> fields_;
+};
+
+// The merged columns of a file, built line by line: for each column index the smallest
+// start and the largest end over the lines that have the most fields.
+class ColumnBoundsMerger {
+public:
+    void AddLine(const std::vector<TColNode>& fields);
+    const std::vector<TColNode>& merged() const { return merged_; }
+
+private:
+    std::vector<TColNode> merged_;
+};
+
+// Puts the fields of a line into the merged columns: each column takes the first field,
+// left to right, that overlaps it and is not placed yet; fields that overlap no column
+// are left out. Starts and ends of merged columns both rise strictly from column to
+// column, so the fields a column can take form a run that moves right, and one sweep
+// over columns and fields places a line.
+class FieldPlacer {
+public:
+    explicit FieldPlacer(const std::vector<TColNode>& merged) : merged_(merged) {}
+
+    // Fills `row` with one text per merged column (empty where nothing is placed).
+    void Place(const std::vector<TColNode>& fields, std::vector<std::string_view>& row) const;
+
+private:
+    const std::vector<TColNode>& merged_;
+};
+
+// Cell texts column by column: the cell of column k and line r is at k * lines + r.
+using CellTable = std::vector<std::string>;
+
+// The whole detection on lines held in memory: `lines` are rewritten with their
+// normalised text, and the table has one row per line (empty when no line has a field).
+CellTable DetectColumns(std::vector<std::string>& lines, TextEncoding encoding);
+
+}  // namespace colvanta

@@ -1,0 +1,59 @@
+#include "engine/format_table.h"
+
+#include "common/failure.h"
+#include "common/translate.h"
+
+namespace colvanta {
+namespace {
+
+std::string MissingFormatMessage(int index) {
+    return FormatTranslated("Destination file format %d does not exist!", index);
+}
+
+bool Contains(const FormatTable& table, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < table.size();
+}
+
+}  // namespace
+
+std::string BuildFormatTable(FormatTable& table) {
+    struct Format {
+        FormatCode code;
+        const char* caption;
+        const char* extension;
+    };
+    static constexpr Format kFormats[] = {
+        {kFormatCodeXls, "Excel Files(*.xls)", ".xls"},
+        {kFormatCodeTab, "Text(Tab delimited)(*.txt)", ".txt"},
+        {kFormatCodeCsv, "CSV(Comma delimited)(*.csv)", ".csv"},
+    };
+    for (const Format& format : kFormats) {
+        const std::string code = std::to_string(format.code);
+        table.push_back({code + "=" + format.caption, code, format.extension});
+    }
+    return {};
+}
+
+std::string FormatTableText(const FormatTable& table) {
+    std::string text;
+    for (const TFormatNode& node : table) {
+        if (!text.empty()) text += "\r\n";
+        text += node.DisplayLine;
+    }
+    return text;
+}
+
+std::string FormatCodeAt(const FormatTable& table, int index) {
+    if (!Contains(table, index)) throw Failure(MissingFormatMessage(index));
+    return table[static_cast<std::size_t>(index)].CodeText;
+}
+
+std::string FormatExtensionAt(const FormatTable& table, int index, UserInterface& ui) {
+    if (!Contains(table, index)) {
+        ui.ShowMessage(MissingFormatMessage(index), MessageKind::Plain);
+        return {};
+    }
+    return table[static_cast<std::size_t>(index)].Extension;
+}
+
+}  // namespace colvanta

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/user_interface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace colvanta {
+
+// Destination format codes; stored in settings and given on the command line as
+// decimal text, so they keep these values.
+using FormatCode = std::int32_t;
+inline constexpr FormatCode kFormatCodeXls = -4143;
+inline constexpr FormatCode kFormatCodeTab = -4158;
+inline constexpr FormatCode kFormatCodeCsv = 6;
+
+// One destination format: "<code>=<caption>", the code's decimal text, the extension.
+struct TFormatNode {
+    std::string DisplayLine;
+    std::string CodeText;
+    std::string Extension;
+};
+
+// The destination formats in picker order; a format's index is its picker item index.
+using FormatTable = std::vector<TFormatNode>;
+
+// Appends the three formats to an empty table; the error text is always empty.
+std::string BuildFormatTable(FormatTable& table);
+// The display lines joined by CR LF.
+std::string FormatTableText(const FormatTable& table);
+// The code text at `index`; throws Failure for an index outside the table.
+std::string FormatCodeAt(const FormatTable& table, int index);
+// The extension at `index`; for an index outside the table, tells the user and gives "".
+std::string FormatExtensionAt(const FormatTable& table, int index, UserInterface& ui);
+
+}  // namespace colvanta

@@ -1,0 +1,107 @@
+#include "engine/source_text.h"
+
+#include <utf8proc.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace colvanta {
+namespace {
+
+struct Replacement {
+    std::string_view from;
+    std::string_view to;
+};
+
+// In the order they are applied; the GB2312 pairs and their Unicode characters.
+constexpr Replacement kDoubleByteReplacements[] = {
+    {"\xA1\xA1", "  "}, {"\xA3\xAC", ","}, {"\xA3\xAE", "."}, {"\xA1\xA4", "."}};
+constexpr Replacement kUtf8Replacements[] = {
+    {"\xE3\x80\x80", "  "}, {"\xEF\xBC\x8C", ","}, {"\xEF\xBC\x8E", "."}, {"\xC2\xB7", "."}};
+
+bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+const Replacement* MatchAt(std::string_view line, std::size_t i, const Replacement (&table)[4]) {
+    for (const Replacement& r : table) {
+        if (line.compare(i, r.from.size(), r.from) == 0) return &r;
+    }
+    return nullptr;
+}
+
+bool MayNeedReplacement(std::string_view line, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8) {
+        return std::memchr(line.data(), 0xE3, line.size()) ||
+               std::memchr(line.data(), 0xEF, line.size()) ||
+               std::memchr(line.data(), 0xC2, line.size());
+    }
+    return std::memchr(line.data(), 0xA1, line.size()) ||
+           std::memchr(line.data(), 0xA3, line.size());
+}
+
+}  // namespace
+
+bool IsAscii(std::string_view text) {
+    const char* p = text.data();
+    std::size_t n = text.size();
+    std::uint64_t bits = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        bits |= word;
+    }
+    for (; n > 0; ++p, --n) bits |= static_cast<unsigned char>(*p);
+    return (bits & 0x8080808080808080ULL) == 0;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    if (IsAscii(text)) return true;
+    const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(text.size());
+    while (left > 0) {
+        if (*p < 0x80) {
+            ++p;
+            --left;
+            continue;
+        }
+        utf8proc_int32_t codepoint;
+        const utf8proc_ssize_t used = utf8proc_iterate(p, left, &codepoint);
+        if (used <= 0) return false;
+        p += used;
+        left -= used;
+    }
+    return true;
+}
+
+TextEncoding ChooseEncoding(const std::vector<std::string>& lines, TextEncoding legacy) {
+    for (const std::string& line : lines) {
+        if (!IsValidUtf8(line)) return legacy;
+    }
+    return TextEncoding::Utf8;
+}
+
+std::string_view NormaliseLine(std::string_view line, TextEncoding encoding, std::string& buffer) {
+    if (IsAscii(line) || !MayNeedReplacement(line, encoding)) return line;
+    const Replacement(&table)[4] =
+        encoding == TextEncoding::Utf8 ? kUtf8Replacements : kDoubleByteReplacements;
+    buffer.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (const Replacement* r = MatchAt(line, i, table)) {
+            buffer.append(r->to);
+            i += r->from.size();
+            continue;
+        }
+        // A double-byte character is copied whole, so that a match never starts on its
+        // second byte; UTF-8 and single-byte text can match anywhere.
+        const std::size_t width =
+            encoding == TextEncoding::Gbk && IsGbkLeadByte(static_cast<unsigned char>(line[i])) &&
+                    i + 1 < line.size()
+                ? 2
+                : 1;
+        buffer.append(line.substr(i, width));
+        i += width;
+    }
+    return buffer;
+}
+
+}  // namespace colvanta

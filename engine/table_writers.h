@@ -1,0 +1,53 @@
+#pragma once
+
+#include "common/byte_sink.h"
+#include "common/regional_settings.h"
+#include "engine/xls_file.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace colvanta {
+
+enum class TableFormat { Xls, Tab, Csv };
+
+// Receives a table row by row and writes it in one destination format.
+class TableWriter {
+public:
+    virtual ~TableWriter() = default;
+    virtual void WriteRow(const std::vector<std::string_view>& cells) = 0;
+    // Writes whatever is still held. Throws Failure.
+    virtual void Finish() = 0;
+};
+
+// Tab-delimited or comma-separated lines ending in CR LF, in the source's bytes; only
+// the comma format quotes.
+class TextTableWriter : public TableWriter {
+public:
+    TextTableWriter(ByteSink& sink, TableFormat format) : sink_(sink), csv_(format == TableFormat::Csv) {}
+    void WriteRow(const std::vector<std::string_view>& cells) override;
+    void Finish() override;
+
+private:
+    ByteSink& sink_;
+    bool csv_;
+    std::string buffer_;
+};
+
+// A workbook: cells that read as numbers become number cells, other non-empty cells
+// labels; empty cells are not written, so a blank line leaves a gap in the rows.
+class WorkbookTableWriter : public TableWriter {
+public:
+    WorkbookTableWriter(ByteSink& sink, TextEncoding encoding, const RegionalSettings& regional);
+    void WriteRow(const std::vector<std::string_view>& cells) override;
+    void Finish() override;
+
+private:
+    ByteSink& sink_;
+    const RegionalSettings& regional_;
+    TXLSfile workbook_;
+    std::int64_t row_ = 0;
+};
+
+}  // namespace colvanta
