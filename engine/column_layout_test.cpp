@@ -1,0 +1,243 @@
+#include "engine/column_layout.h"
+
+#include "engine/source_text.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace colvanta {
+namespace {
+
+using Field = std::tuple<std::int64_t, std::int64_t, std::string>;
+using Rows = std::vector<std::vector<std::string>>;
+
+std::vector<Field> Fields(std::string_view line, TextEncoding encoding = TextEncoding::SingleByte) {
+    LineScanner scanner(encoding);
+    std::vector<Field> fields;
+    for (const TColNode& f : scanner.Scan(line, true)) {
+        fields.emplace_back(f.StartPos, f.EndPos, std::string(f.Text));
+    }
+    return fields;
+}
+
+// The detected table by rows, as a reader sees it.
+Rows DetectRows(std::vector<std::string> lines, TextEncoding encoding = TextEncoding::SingleByte) {
+    const CellTable table = DetectColumns(lines, encoding);
+    Rows rows(lines.size());
+    const std::size_t columns = lines.empty() ? 0 : table.size() / lines.size();
+    for (std::size_t r = 0; r < lines.size(); ++r) {
+        for (std::size_t k = 0; k < columns; ++k) rows[r].push_back(table[k * lines.size() + r]);
+    }
+    return rows;
+}
+
+const std::vector<std::string> kSalesReport = {
+    "        SALES REPORT",       "Item        Qty     Price", "Apple        12      1.50",
+    "Pear          3     12.00", "",                          "Total       15",
+};
+
+TEST(ScanLineColumns, FindsFieldsAfterTwoSpaces) {
+    struct Case {
+        const char* line;
+        std::vector<Field> fields;
+    };
+    const Case cases[] = {
+        {"        SALES REPORT", {{9, 20, "SALES REPORT"}}},
+        {"Item        Qty     Price", {{1, 6, "Item"}, {13, 17, "Qty"}, {21, 25, "Price"}}},
+        {"Apple        12      1.50", {{1, 7, "Apple"}, {14, 17, "12"}, {22, 25, "1.50"}}},
+        {"Pear          3     12.00", {{1, 6, "Pear"}, {15, 17, "3"}, {21, 25, "12.00"}}},
+        {"Total       15", {{1, 7, "Total"}, {13, 14, "15"}}},
+        {"   A  B", {{4, 6, "A"}, {7, 8, "B"}}},      // leading spaces make no empty column
+        {"a b  c", {{1, 5, "a b"}, {6, 7, "c"}}},     // one space never splits
+        {"ab  cd", {{1, 4, "ab"}, {5, 6, "cd"}}},     // a field running to the end
+        {"x", {{1, 2, "x"}}},                         // a field on the last byte
+        {"a\tb  \t", {{1, 5, "a\tb"}, {6, 7, ""}}},   // tabs are bytes; a lone tab is an empty field
+        {"", {}},
+        {"    ", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Fields(c.line), c.fields) << '"' << c.line << '"';
+}
+
+TEST(DetectColumns, SalesReportExample) {
+    const Rows expected = {
+        {"", "SALES REPORT", ""}, {"Item", "Qty", "Price"}, {"Apple", "12", "1.50"},
+        {"Pear", "3", "12.00"},   {"", "", ""},             {"Total", "15", ""},
+    };
+    EXPECT_EQ(DetectRows(kSalesReport), expected);
+}
+
+TEST(DetectColumns, FieldsOutsideEveryColumnAreLeftOut) {
+    // "Note" lies wholly between the first two columns, "Right" wholly right of the last.
+    const std::vector<std::string> lines = {
+        "Name    Note",
+        "aaaa            bbbb      cccc",
+        "dddd            eeee      ffff",
+        "                                Right",
+    };
+    const Rows expected = {
+        {"Name", "", ""}, {"aaaa", "bbbb", "cccc"}, {"dddd", "eeee", "ffff"}, {"", "", ""}};
+    EXPECT_EQ(DetectRows(lines), expected);
+}
+
+TEST(DetectColumns, EmptyAndSingleLineTables) {
+    std::vector<std::string> blank = {"", "   ", ""};
+    EXPECT_TRUE(DetectColumns(blank, TextEncoding::SingleByte).empty());
+    EXPECT_EQ(DetectRows({"a  b  c"}), (Rows{{"a", "b", "c"}}));
+}
+
+TEST(DetectColumns, EachFieldIsPlacedOnce) {
+    // The two widest lines disagree, so the merged columns (1,14) and (7,16) overlap;
+    // the short line's one field overlaps both and lands only in the first.
+    const std::vector<std::string> lines = {"abcdefghijkl  z", "aaaa  bbbbbbbbb", "   wide   "};
+    const Rows rows = DetectRows(lines);
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"wide", ""}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"abcdefghijkl", "z"}));
+}
+
+TEST(ColumnBoundsMerger, WidestLinesWidenEachColumn) {
+    ColumnBoundsMerger merger;
+    merger.AddLine({{5, 12, {}}, {20, 25, {}}});
+    merger.AddLine({{1, 3, {}}});  // fewer fields: no part in the bounds
+    merger.AddLine({{8, 15, {}}, {18, 24, {}}});
+    ASSERT_EQ(merger.merged().size(), 2u);
+    EXPECT_EQ(merger.merged()[0].StartPos, 5);
+    EXPECT_EQ(merger.merged()[0].EndPos, 15);
+    EXPECT_EQ(merger.merged()[1].StartPos, 18);
+    EXPECT_EQ(merger.merged()[1].EndPos, 25);
+    merger.AddLine({{1, 2, {}}, {4, 5, {}}, {7, 8, {}}});  // a wider line starts over
+    EXPECT_EQ(merger.merged().size(), 3u);
+    EXPECT_EQ(merger.merged()[0].EndPos, 2);
+}
+
+TEST(NormaliseLine, ReplacesFullWidthPunctuationOnCharacterBoundaries) {
+    struct Case {
+        TextEncoding encoding;
+        std::string line;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {TextEncoding::Gbk, "A\xA1\xA1" "B", "A  B"},
+        {TextEncoding::Gbk, "1\xA3\xAC" "234\xA3\xAE" "5", "1,234.5"},
+        {TextEncoding::Gbk, "a\xA1\xA4" "b", "a.b"},
+        // B0 A1 and A1 B0 are two characters: no ideographic space between them.
+        {TextEncoding::Gbk, "\xB0\xA1\xA1\xB0", "\xB0\xA1\xA1\xB0"},
+        {TextEncoding::SingleByte, "\xB0\xA1\xA1\xB0", "\xB0  \xB0"},
+        {TextEncoding::SingleByte, "\xA1\xA1\xA1\xA4", "  ."},
+        {TextEncoding::Utf8, "A\u3000B", "A  B"},
+        {TextEncoding::Utf8, "1\uFF0C234\uFF0E5\u00B76", "1,234.5.6"},
+        {TextEncoding::Utf8, "caf\u00E9", "caf\u00E9"},
+    };
+    for (const Case& c : cases) {
+        std::string buffer;
+        EXPECT_EQ(NormaliseLine(c.line, c.encoding, buffer), c.expected) << c.line;
+    }
+}
+
+TEST(DetectColumns, IdeographicSpaceSeparatesLikeTwoSpaces) {
+    const std::vector<std::string> lines = {"Name\xA1\xA1" "Amount", "abcd  1\xA3\xAC" "234"};
+    const Rows expected = {{"Name", "Amount"}, {"abcd", "1,234"}};
+    EXPECT_EQ(DetectRows(lines, TextEncoding::Gbk), expected);
+}
+
+TEST(DetectColumns, Utf8ReportAlignsLikeItsAsciiTwin) {
+    // Each name has the display width of its ASCII twin; 東京 is two wide characters,
+    // "Zoe" + U+0308 carries a zero-width combining mark.
+    const std::vector<std::pair<std::string, std::string>> twins = {
+        {"Muller", "Müller"}, {"Zoe", "Zoë"}, {"Toky", "東京"}, {"Noe", "Noe\u0308"}};
+    const std::vector<std::string> ascii = {
+        "   CUSTOMERS",
+        "Name      City        Amount",
+        "Muller    Toky         1,200",
+        "Zoe       Noe             35",
+        "Toky      Muller      12,500",
+        "",
+        "Total                 13,735",
+    };
+    auto toUtf8 = [&](std::string text) {
+        for (const auto& [from, to] : twins) {
+            for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+                text.replace(at, from.size(), to);
+            }
+        }
+        return text;
+    };
+    std::vector<std::string> utf8;
+    for (const std::string& line : ascii) utf8.push_back(toUtf8(line));
+    ASSERT_EQ(ChooseEncoding(utf8, TextEncoding::SingleByte), TextEncoding::Utf8);
+
+    Rows expected = DetectRows(ascii);
+    for (auto& row : expected) {
+        for (auto& cell : row) cell = toUtf8(cell);
+    }
+    EXPECT_EQ(DetectRows(utf8, TextEncoding::Utf8), expected);
+    EXPECT_EQ(expected[2], (std::vector<std::string>{"Müller", "東京", "1,200"}));
+}
+
+TEST(ChooseEncoding, InvalidUtf8FallsBackToTheLegacyEncoding) {
+    EXPECT_EQ(ChooseEncoding({"plain", "caf\xC3\xA9"}, TextEncoding::Gbk), TextEncoding::Utf8);
+    EXPECT_EQ(ChooseEncoding({"plain", "caf\xE9"}, TextEncoding::Gbk), TextEncoding::Gbk);
+    EXPECT_EQ(ChooseEncoding({"\xC0\xAF"}, TextEncoding::SingleByte), TextEncoding::SingleByte);  // overlong
+    EXPECT_EQ(ChooseEncoding({"\xED\xA0\x80"}, TextEncoding::SingleByte), TextEncoding::SingleByte);  // surrogate
+}
+
+}  // namespace
+}  // namespace colvanta
+
+namespace colvanta {
+namespace {
+
+// The placement exactly as described: for each column, the first unplaced non-empty
+// field of the line that overlaps it, one comparison at a time.
+std::vector<std::string> PlaceNaively(const std::vector<TColNode>& columns,
+                                      std::vector<TColNode> fields) {
+    std::vector<std::string> row;
+    for (const TColNode& column : columns) {
+        std::string cell;
+        for (TColNode& field : fields) {
+            if (!field.Text.empty() && field.StartPos < column.EndPos && field.EndPos > column.StartPos) {
+                cell = std::string(field.Text);
+                field.Text = {};
+                break;
+            }
+        }
+        row.push_back(cell);
+    }
+    return row;
+}
+
+TEST(FieldPlacer, AgreesWithTheOneByOnePlacementOnRandomReports) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int report = 0; report < 300; ++report) {
+        std::vector<std::string> lines;
+        const std::uint32_t lineCount = 1 + next(12);
+        for (std::uint32_t l = 0; l < lineCount; ++l) {
+            std::string line;
+            const std::uint32_t length = next(40);
+            // Half spaces, so that runs of one, two and more spaces all occur.
+            for (std::uint32_t i = 0; i < length; ++i) line.push_back(next(2) ? ' ' : "xyz\t"[next(4)]);
+            lines.push_back(line);
+        }
+        LineScanner scanner(TextEncoding::SingleByte);
+        ColumnBoundsMerger merger;
+        for (const std::string& line : lines) merger.AddLine(scanner.Scan(line, false));
+        const FieldPlacer placer(merger.merged());
+        std::vector<std::string_view> row;
+        for (const std::string& line : lines) {
+            const std::vector<TColNode> fields = scanner.Scan(line, true);
+            placer.Place(fields, row);
+            const std::vector<std::string> placed(row.begin(), row.end());
+            ASSERT_EQ(placed, PlaceNaively(merger.merged(), fields)) << "report " << report << ": '" << line << "'";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace colvanta

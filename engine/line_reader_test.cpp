@@ -1,0 +1,80 @@
+#include "engine/line_reader.h"
+
+#include "common/failure.h"
+#include "testing/temp_folder.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace colvanta {
+namespace {
+
+std::vector<std::string> ReadLines(std::string_view bytes, std::size_t chunkSize) {
+    MemorySource source(bytes);
+    LineReader reader(source, chunkSize);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.Next(line)) lines.emplace_back(line);
+    return lines;
+}
+
+TEST(LineReader, SplitsAtEveryLineBreakInAnyChunkSize) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},  // a final line break adds no line
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},  // LF then CR are two breaks
+        {"\r\n", {""}},
+        {"\n\n", {"", ""}},
+        {std::string("a\0b\nc", 5), {"a"}},  // a NUL ends the text
+        {std::string("a\n\0b", 4), {"a"}},
+        {std::string("\0abc", 4), {}},
+        {"line one  x\r\nline two  y\r\n\r\nlast", {"line one  x", "line two  y", "", "last"}},
+    };
+    for (const std::size_t chunk : {1, 2, 3, 5, 64, 1 << 20}) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(ReadLines(c.bytes, chunk), c.lines) << "chunk " << chunk;
+        }
+    }
+}
+
+TEST(LineReader, RewindReadsTheSameLinesAgain) {
+    MemorySource source("one\r\ntwo\rthree");
+    LineReader reader(source, 4);
+    std::string_view line;
+    ASSERT_TRUE(reader.Next(line));
+    ASSERT_TRUE(reader.Next(line));
+    reader.Rewind();
+    std::vector<std::string> lines;
+    while (reader.Next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST(FileSource, RefusesWhatIsNotARegularFile) {
+    testing::TempFolder folder;
+    const std::string fifo = folder / "pipe.prn";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {folder.path(), fifo, folder / "missing.prn"}) {
+        try {
+            FileSource source(path);  // must not wait for a writer of the FIFO
+            FAIL() << path;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.what(), "Cannot open file " + path);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace colvanta
