@@ -1,0 +1,114 @@
+#include "engine/convert_source_file.h"
+
+#include "common/failure.h"
+#include "engine/format_table.h"
+#include "testing/temp_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace colvanta {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+using ::testing::ElementsAre;
+
+const RegionalSettings kUs{"$", ",", ".", TextEncoding::SingleByte};
+
+class RecordingInterface : public SilentUserInterface {
+public:
+    void ShowMessage(std::string_view text, MessageKind) override { messages.emplace_back(text); }
+    void ProcessPendingEvents() override { ++pendingEventCalls; }
+    std::vector<std::string> messages;
+    int pendingEventCalls = 0;
+};
+
+class ConvertSourceFileTest : public ::testing::Test {
+protected:
+    std::string Convert(const std::string& source, const std::string& destination,
+                        const std::string& code = "6", const std::string& options = "\r\ntextdelimit=-1\r\n\r\n") {
+        return ConvertSourceFile(source, destination, code, options, ui_, kUs);
+    }
+    RecordingInterface ui_;
+    TempFolder folder_;
+};
+
+TEST_F(ConvertSourceFileTest, EachCodeSelectsItsFormat) {
+    WriteFileBytes(folder_ / "in.prn", "a  1\r\n");
+    EXPECT_EQ(Convert(folder_ / "in.prn", folder_ / "out.csv", "6"), "");
+    EXPECT_EQ(Convert(folder_ / "in.prn", folder_ / "out.txt", "-4158"), "");
+    EXPECT_EQ(Convert(folder_ / "in.prn", folder_ / "out.xls", "-4143"), "");
+    EXPECT_EQ(ReadFileBytes(folder_ / "out.csv"), "a,1\r\n");
+    EXPECT_EQ(ReadFileBytes(folder_ / "out.txt"), "a\t1\r\n");
+    EXPECT_EQ(ReadFileBytes(folder_ / "out.xls").substr(0, 2), "\x09\x08");
+    EXPECT_EQ(ui_.pendingEventCalls, 3);
+}
+
+TEST_F(ConvertSourceFileTest, UnknownCodesNeverSucceed) {
+    WriteFileBytes(folder_ / "in.prn", "a  1\r\n");
+    for (const std::string code : {"0", "51", "-4142", "six", "6 ", ""}) {
+        EXPECT_EQ(Convert(folder_ / "in.prn", folder_ / "out.csv", code),
+                  "Unknown destination file format " + code);
+    }
+    EXPECT_THAT(folder_.Names(), ElementsAre("in.prn"));
+}
+
+TEST_F(ConvertSourceFileTest, BracketsAreReadThroughATemporaryCopy) {
+    WriteFileBytes(folder_ / "report[1].prn", "a  1\r\n");
+    EXPECT_EQ(Convert(folder_ / "report[1].prn", folder_ / "report[1].csv"), "");
+    EXPECT_EQ(ReadFileBytes(folder_ / "report(1).csv"), "a,1\r\n");
+    EXPECT_THAT(folder_.Names(), ElementsAre("report(1).csv", "report[1].prn"));
+}
+
+TEST_F(ConvertSourceFileTest, TheCopyNeverReplacesAnExistingFile) {
+    WriteFileBytes(folder_ / "report[1].prn", "new  1\r\n");
+    WriteFileBytes(folder_ / "report(1).prn", "someone else's file");
+    EXPECT_EQ(Convert(folder_ / "report[1].prn", folder_ / "out.csv"), "");
+    EXPECT_EQ(ReadFileBytes(folder_ / "out.csv"), "new,1\r\n");
+    EXPECT_EQ(ReadFileBytes(folder_ / "report(1).prn"), "someone else's file");
+    EXPECT_THAT(folder_.Names(), ElementsAre("out.csv", "report(1).prn", "report[1].prn"));
+}
+
+TEST_F(ConvertSourceFileTest, TheDestinationFolderMustExist) {
+    WriteFileBytes(folder_ / "in.prn", "a  1\r\n");
+    struct Case {
+        std::string destination;
+        std::string error;
+    };
+    const Case cases[] = {
+        {folder_ / "out[2]/x.csv", (folder_ / "out(2)") + " directory do not exist"},
+        {"x.csv", " directory do not exist"},
+        {folder_ / "in.prn/x.csv", (folder_ / "in.prn") + " directory do not exist"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Convert(folder_ / "in.prn", c.destination), c.error);
+}
+
+TEST_F(ConvertSourceFileTest, OptionsChangeNothing) {
+    WriteFileBytes(folder_ / "in.prn", "Item  Qty\r\nApple  12\r\n");
+    EXPECT_EQ(Convert(folder_ / "in.prn", folder_ / "a.xls", "-4143", ""), "");
+    EXPECT_EQ(Convert(folder_ / "in.prn", folder_ / "b.xls", "-4143",
+                      "\r\nopenpassword=x\r\nrunplugin\r\ntextdelimit=2\r\nsheetrangedelimit=3\r\n\r\n"),
+              "");
+    EXPECT_EQ(ReadFileBytes(folder_ / "a.xls"), ReadFileBytes(folder_ / "b.xls"));
+}
+
+TEST(FormatTable, HoldsTheThreeFormatsInPickerOrder) {
+    FormatTable table;
+    EXPECT_EQ(BuildFormatTable(table), "");
+    EXPECT_EQ(FormatTableText(table),
+              "-4143=Excel Files(*.xls)\r\n-4158=Text(Tab delimited)(*.txt)\r\n6=CSV(Comma delimited)(*.csv)");
+    EXPECT_EQ(FormatCodeAt(table, 1), "-4158");
+    RecordingInterface ui;
+    EXPECT_EQ(FormatExtensionAt(table, 2, ui), ".csv");
+    EXPECT_EQ(FormatExtensionAt(table, 3, ui), "");
+    EXPECT_THAT(ui.messages, ElementsAre("Destination file format 3 does not exist!"));
+    EXPECT_THROW(FormatCodeAt(table, -1), Failure);
+}
+
+}  // namespace
+}  // namespace colvanta

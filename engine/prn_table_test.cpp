@@ -1,0 +1,188 @@
+#include "engine/prn_table.h"
+
+#include "testing/temp_folder.h"
+
+#include <sys/stat.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace colvanta {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+const RegionalSettings kUs{"$", ",", ".", TextEncoding::SingleByte};
+
+const char* const kSalesReport =
+    "        SALES REPORT\r\n"
+    "Item        Qty     Price\r\n"
+    "Apple        12      1.50\r\n"
+    "Pear          3     12.00\r\n"
+    "\r\n"
+    "Total       15\r\n";
+
+std::string ConvertBytes(TableFormat format, std::string_view source,
+                         const RegionalSettings& regional = kUs) {
+    MemorySource input(source);
+    StringSink output;
+    ConvertPrnStream(format, input, output, regional);
+    return output.bytes();
+}
+
+TEST(ConvertPrnTable, TextFormatsKeepEveryRow) {
+    EXPECT_EQ(ConvertBytes(TableFormat::Tab, kSalesReport),
+              "\tSALES REPORT\t\r\n"
+              "Item\tQty\tPrice\r\n"
+              "Apple\t12\t1.50\r\n"
+              "Pear\t3\t12.00\r\n"
+              "\t\t\r\n"
+              "Total\t15\t\r\n");
+    EXPECT_EQ(ConvertBytes(TableFormat::Csv, "Name      Amount\nSmith, J  \"1,234.56\"\n"),
+              "Name,Amount\r\n\"Smith, J\",\"\"\"1,234.56\"\"\"\r\n");
+}
+
+TEST(ConvertPrnTable, TextFormatsKeepTheSourceBytes) {
+    // Latin-1 bytes that are not UTF-8 go through unchanged.
+    EXPECT_EQ(ConvertBytes(TableFormat::Csv, "M\xFCller  Z\xFCrich\r\n"), "M\xFCller,Z\xFCrich\r\n");
+    EXPECT_EQ(ConvertBytes(TableFormat::Tab, "東京  1\r\n"), "東京\t1\r\n");
+}
+
+TEST(ConvertPrnTable, WorkbookTypesCellsAndSkipsBlankRows) {
+    const std::string bytes = ConvertBytes(TableFormat::Xls, "a  1\r\n\r\nb  2,000\r\n");
+    const std::string expected = std::string("\x09\x08\x06\x00\x00\x00\x10\x00\x00\x00", 10) +
+                                 std::string("\x00\x00\x08\x00\x00\x00\xE8\x03\x00\x00\x64\x00", 12) +
+                                 std::string("\x04\x00\x09\x00\x00\x00\x00\x00\x00\x00\x00\x01" "a", 13) +
+                                 std::string("\x03\x00\x0F\x00\x00\x00\x01\x00\x00\x00\x00", 11) +
+                                 std::string("\x00\x00\x00\x00\x00\x00\xF0\x3F", 8) +
+                                 std::string("\x04\x00\x09\x00\x02\x00\x00\x00\x00\x00\x00\x01" "b", 13) +
+                                 std::string("\x03\x00\x0F\x00\x02\x00\x01\x00\x00\x00\x00", 11) +
+                                 std::string("\x00\x00\x00\x00\x00\x40\x9F\x40", 8) +
+                                 std::string("\x0A\x00\x00\x00", 4);
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST(ConvertPrnTable, ResultDoesNotDependOnTheChunkSize) {
+    std::string report;
+    for (int i = 0; i < 200; ++i) {
+        report += "Item " + std::to_string(i) + "    " + std::to_string(i * 7) + "\r\n";
+        if (i % 13 == 0) report += "\r";  // a lone CR: one more blank line
+    }
+    MemorySource input(report);
+    StringSink whole;
+    ConvertPrnStream(TableFormat::Csv, input, whole, kUs);
+    for (const std::size_t chunk : {1, 7, 100}) {
+        MemorySource again(report);
+        StringSink chunked;
+        ConvertPrnStream(TableFormat::Csv, again, chunked, kUs, chunk);
+        EXPECT_EQ(chunked.bytes(), whole.bytes()) << chunk;
+    }
+}
+
+class ConvertPrnFile : public ::testing::Test {
+protected:
+    std::string Convert(const char* format, const std::string& source, const std::string& destination) {
+        return ConvertPrnTable(format, source, destination, kUs);
+    }
+    TempFolder folder_;
+};
+
+TEST_F(ConvertPrnFile, WritesTheDestinationAndNothingElse) {
+    WriteFileBytes(folder_ / "in.prn", kSalesReport);
+    EXPECT_EQ(Convert("csv", folder_ / "in.prn", folder_ / "out.csv"), "");
+    EXPECT_THAT(ReadFileBytes(folder_ / "out.csv"), StartsWith(",SALES REPORT,\r\nItem,Qty,Price\r\n"));
+    EXPECT_EQ(Convert("xls", folder_ / "in.prn", folder_ / "in.prn.xls"), "");
+    EXPECT_THAT(folder_.Names(), ElementsAre("in.prn", "in.prn.xls", "out.csv"));
+}
+
+TEST_F(ConvertPrnFile, ConvertingOverTheSourceItselfIsSafe) {
+    WriteFileBytes(folder_ / "report.txt", kSalesReport);
+    EXPECT_EQ(Convert("tab", folder_ / "report.txt", folder_ / "report.txt"), "");
+    EXPECT_THAT(ReadFileBytes(folder_ / "report.txt"), StartsWith("\tSALES REPORT\t\r\n"));
+}
+
+TEST_F(ConvertPrnFile, BadInputGivesAClearErrorAndLeavesNoFile) {
+    const std::string fifo = folder_ / "pipe.prn";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    WriteFileBytes(folder_ / "empty.prn", "");
+    WriteFileBytes(folder_ / "nuls.prn", std::string(1000, '\0'));
+    WriteFileBytes(folder_ / "ok.prn", "a  b\r\n");
+    struct Case {
+        const char* format;
+        std::string source;
+        std::string destination;
+        std::string error;
+    };
+    const std::string out = folder_ / "out.csv";
+    const Case cases[] = {
+        {"csv", folder_ / "empty.prn", out, "Division by zero"},
+        {"xls", folder_ / "nuls.prn", out, "Division by zero"},
+        {"csv", folder_ / "missing.prn", out, "Cannot open file " + (folder_ / "missing.prn")},
+        {"csv", folder_.path(), out, "Cannot open file " + folder_.path()},
+        {"csv", fifo, out, "Cannot open file " + fifo},  // must not wait for a writer
+        {"csv", folder_ / "ok.prn", folder_ / "nowhere/out.csv", "Cannot create file " + (folder_ / "nowhere/out.csv")},
+        {"csv", folder_ / "ok.prn", "/proc/out.csv", "Cannot create file /proc/out.csv"},  // refuses even root
+        {"tab", folder_ / "ok.prn", folder_.path(), "Cannot create file " + folder_.path()},
+        {"pdf", folder_ / "ok.prn", out, "Destination file format pdf does not exist!"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Convert(c.format, c.source, c.destination), c.error) << c.source;
+    }
+    EXPECT_THAT(folder_.Names(), ElementsAre("empty.prn", "nuls.prn", "ok.prn", "pipe.prn"));
+}
+
+TEST_F(ConvertPrnFile, FailedWorkbookKeepsTheOldDestination) {
+    std::string tooMany;
+    for (int i = 0; i < 65537; ++i) tooMany += "x  1\n";
+    std::string wide;
+    for (int i = 0; i < 300; ++i) wide += "c" + std::to_string(i) + "  ";
+    WriteFileBytes(folder_ / "long.prn", tooMany);
+    WriteFileBytes(folder_ / "wide.prn", wide);
+    WriteFileBytes(folder_ / "hebrew.prn", "שלום  1\n");
+    WriteFileBytes(folder_ / "out.xls", "previous workbook");
+    EXPECT_THAT(Convert("xls", folder_ / "long.prn", folder_ / "out.xls"),
+                AllOf(HasSubstr("65537 lines"), HasSubstr("65536 rows"), HasSubstr(".csv")));
+    EXPECT_THAT(Convert("xls", folder_ / "wide.prn", folder_ / "out.xls"),
+                AllOf(HasSubstr("256 columns"), HasSubstr(".csv")));
+    EXPECT_THAT(Convert("xls", folder_ / "hebrew.prn", folder_ / "out.xls"), HasSubstr("code page"));
+    EXPECT_EQ(ReadFileBytes(folder_ / "out.xls"), "previous workbook");
+    EXPECT_THAT(folder_.Names(), ElementsAre("hebrew.prn", "long.prn", "out.xls", "wide.prn"));
+    // The text formats have no such limits.
+    EXPECT_EQ(Convert("csv", folder_ / "wide.prn", folder_ / "wide.csv"), "");
+    EXPECT_EQ(ReadFileBytes(folder_ / "wide.csv").substr(0, 9), "c0,c1,c2,");
+}
+
+TEST_F(ConvertPrnFile, HugeLinesAndManyFieldsConvertWhole) {
+    const std::string hugeField(50 << 20, 'x');
+    WriteFileBytes(folder_ / "huge.prn", "a  " + hugeField + "\r\nb  c\r\n");
+    EXPECT_EQ(Convert("csv", folder_ / "huge.prn", folder_ / "huge.csv"), "");
+    EXPECT_EQ(ReadFileBytes(folder_ / "huge.csv"), "a," + hugeField + "\r\nb,c\r\n");
+
+    std::string fields;
+    std::string expected;
+    for (int i = 0; i < 100000; ++i) {
+        fields += (i ? "  " : "") + std::to_string(i);
+        expected += (i ? "\t" : "") + std::to_string(i);
+    }
+    WriteFileBytes(folder_ / "fields.prn", fields);
+    EXPECT_EQ(Convert("tab", folder_ / "fields.prn", folder_ / "fields.txt"), "");
+    EXPECT_EQ(ReadFileBytes(folder_ / "fields.txt"), expected + "\r\n");
+}
+
+TEST_F(ConvertPrnFile, InvalidUtf8IsReadAsSingleBytes) {
+    // One stray byte makes the whole file single-byte: "Müller" in UTF-8 is then
+    // seven columns wide and the columns follow the bytes.
+    WriteFileBytes(folder_ / "mixed.prn", "M\xC3\xBCller  1\r\nZ\xFC" "rich  2\r\n");
+    EXPECT_EQ(Convert("csv", folder_ / "mixed.prn", folder_ / "mixed.csv"), "");
+    EXPECT_EQ(ReadFileBytes(folder_ / "mixed.csv"), "M\xC3\xBCller,1\r\nZ\xFC" "rich,2\r\n");
+}
+
+}  // namespace
+}  // namespace colvanta
