@@ -1,16 +1,30 @@
 #include "engine/column_layout.h"
 
+#include "engine/csv_quote.h"
 #include "engine/source_text.h"
+
+#include <cstring>
 
 #include <algorithm>
 
 namespace colvanta {
 
 const std::vector<TColNode>& LineScanner::Scan(std::string_view rawLine, bool withText) {
-    normalised_ = NormaliseLine(rawLine, encoding_, buffer_);
-    const std::string_view columns = display_.Map(normalised_, encoding_);
-    ScanLineColumns(columns, fields_);
+    // Most report lines are ASCII: they need neither normalising nor column mapping.
+    ascii_ = spaces_.Build(rawLine);
+    std::string_view columns = rawLine;
+    normalised_ = rawLine;
+    display_.MapAscii(rawLine);
+    if (!ascii_) {
+        normalised_ = NormaliseLine(rawLine, encoding_, buffer_);
+        columns = display_.Map(normalised_, encoding_);
+        spaces_.Build(columns);
+    }
+    ScanLineColumns(columns, spaces_, fields_);
     if (withText) {
+        if (padded_.size() < normalised_.size() + kCellSlack) padded_.resize(normalised_.size() + kCellSlack);
+        std::memcpy(padded_.data(), normalised_.data(), normalised_.size());
+        normalised_ = std::string_view(padded_.data(), normalised_.size());
         const auto length = static_cast<std::int64_t>(columns.size());
         for (TColNode& field : fields_) {
             const std::int64_t last = std::min(field.EndPos, length);
@@ -36,27 +50,24 @@ void FieldPlacer::Place(const std::vector<TColNode>& fields,
                         std::vector<std::string_view>& row) const {
     const std::size_t columnCount = merged_.size();
     row.assign(columnCount, std::string_view());
-    std::size_t field = 0;
+    const TColNode* columns = merged_.data();
+    const TColNode* field = fields.data();
+    const TColNode* const fieldsEnd = field + fields.size();
     std::size_t firstOverlapped = 0;  // first column whose end lies beyond the field's start
     std::size_t pastOverlapped = 0;   // first column that starts at or after the field's end
-    auto advanceBounds = [&](const TColNode& f) {
-        while (firstOverlapped < columnCount && merged_[firstOverlapped].EndPos <= f.StartPos) {
+    std::size_t k = 0;
+    for (; field != fieldsEnd && k < columnCount; ++field) {
+        if (field->Text.empty()) continue;
+        while (firstOverlapped < columnCount && columns[firstOverlapped].EndPos <= field->StartPos) {
             ++firstOverlapped;
         }
-        while (pastOverlapped < columnCount && merged_[pastOverlapped].StartPos < f.EndPos) {
+        while (pastOverlapped < columnCount && columns[pastOverlapped].StartPos < field->EndPos) {
             ++pastOverlapped;
         }
-    };
-    if (field < fields.size()) advanceBounds(fields[field]);
-    for (std::size_t k = 0; k < columnCount && field < fields.size(); ++k) {
-        // Skip fields that are empty or lie wholly left of this column.
-        while (field < fields.size() && (fields[field].Text.empty() || pastOverlapped <= k)) {
-            if (++field < fields.size()) advanceBounds(fields[field]);
-        }
-        if (field < fields.size() && firstOverlapped <= k) {
-            row[k] = fields[field].Text;
-            if (++field < fields.size()) advanceBounds(fields[field]);
-        }
+        // The field overlaps columns [firstOverlapped, pastOverlapped); it takes the first
+        // of them not taken yet, or none when they are all behind.
+        k = std::max(k, firstOverlapped);
+        if (k < pastOverlapped) row[k++] = field->Text;
     }
 }
 

@@ -18,16 +18,21 @@ public:
     explicit LineScanner(TextEncoding encoding) : encoding_(encoding) {}
 
     // The fields of `rawLine`; with `withText` their trimmed texts too, which stay valid
-    // until the next call.
+    // until the next call and are followed by kCellSlack readable bytes.
     const std::vector<TColNode>& Scan(std::string_view rawLine, bool withText);
     // The normalised text of the line last scanned.
     std::string_view normalised() const { return normalised_; }
+    // Whether the line last scanned was plain ASCII (and so valid in every encoding).
+    bool wasAscii() const { return ascii_; }
 
 private:
     TextEncoding encoding_;
     std::string buffer_;
+    std::vector<char> padded_;  // the line with room after it for word-wide reads
     std::string_view normalised_;
+    bool ascii_ = true;
     DisplayColumns display_;
+    SpaceBitmap spaces_;
     std::vector<TColNode> fields_;
 };
 

@@ -209,7 +209,26 @@ std::vector<std::string> PlaceNaively(const std::vector<TColNode>& columns,
     return row;
 }
 
-TEST(FieldPlacer, AgreesWithTheOneByOnePlacementOnRandomReports) {
+// The field scan exactly as described, byte by byte with 1-based positions.
+std::vector<std::pair<std::int64_t, std::int64_t>> ScanNaively(const std::string& line) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> fields;
+    const auto len = static_cast<std::int64_t>(line.size());
+    auto at = [&](std::int64_t i) { return line[static_cast<std::size_t>(i - 1)]; };
+    std::int64_t i = 1;
+    while (i <= len) {
+        if (at(i) != ' ' && (fields.empty() || (i >= 3 && at(i - 1) == ' ' && at(i - 2) == ' '))) {
+            std::int64_t p = i + 1;
+            while (p < len && !(at(p - 1) == ' ' && at(p) == ' ')) ++p;
+            fields.emplace_back(i, p);
+            i = p + 1;
+        } else {
+            ++i;
+        }
+    }
+    return fields;
+}
+
+TEST(FieldPlacer, AgreesWithTheOneByOneScanAndPlacementOnRandomReports) {
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t bound) {
         seed = seed * 1664525u + 1013904223u;
@@ -220,7 +239,7 @@ TEST(FieldPlacer, AgreesWithTheOneByOnePlacementOnRandomReports) {
         const std::uint32_t lineCount = 1 + next(12);
         for (std::uint32_t l = 0; l < lineCount; ++l) {
             std::string line;
-            const std::uint32_t length = next(40);
+            const std::uint32_t length = next(200);  // across 64-byte boundaries too
             // Half spaces, so that runs of one, two and more spaces all occur.
             for (std::uint32_t i = 0; i < length; ++i) line.push_back(next(2) ? ' ' : "xyz\t"[next(4)]);
             lines.push_back(line);
@@ -232,6 +251,9 @@ TEST(FieldPlacer, AgreesWithTheOneByOnePlacementOnRandomReports) {
         std::vector<std::string_view> row;
         for (const std::string& line : lines) {
             const std::vector<TColNode> fields = scanner.Scan(line, true);
+            std::vector<std::pair<std::int64_t, std::int64_t>> positions;
+            for (const TColNode& f : fields) positions.emplace_back(f.StartPos, f.EndPos);
+            ASSERT_EQ(positions, ScanNaively(line)) << "'" << line << "'";
             placer.Place(fields, row);
             const std::vector<std::string> placed(row.begin(), row.end());
             ASSERT_EQ(placed, PlaceNaively(merger.merged(), fields)) << "report " << report << ": '" << line << "'";

@@ -1,14 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace colvanta {
 
+// The writers below move cells eight bytes at a time. They may read up to this many
+// bytes past a cell's end and write as many past what they return, so callers keep
+// that much room on both sides (LineScanner's texts have it).
+inline constexpr std::size_t kCellSlack = 8;
+
 // A cell as written into a CSV line: enclosed in double quotes, with its double quotes
 // doubled, when it holds a double quote or a comma; otherwise unchanged.
 std::string CsvQuote(std::string_view cell);
-// The same, appended to `line` without a temporary string.
-void AppendCsvQuoted(std::string& line, std::string_view cell);
+
+// CsvQuote written at `out`, which has room for twice the cell, two quotes and the
+// slack; returns the end of what was written.
+char* WriteCsvQuoted(char* out, std::string_view cell);
+// The cell unchanged at `out`, which has room for it and the slack.
+char* WriteCell(char* out, std::string_view cell);
 
 }  // namespace colvanta

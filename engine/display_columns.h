@@ -17,6 +17,11 @@ class DisplayColumns {
 public:
     // Returns the column text of `line`, valid until the next call.
     std::string_view Map(std::string_view line, TextEncoding encoding);
+    // The same for a line known to be ASCII: its bytes are its columns.
+    std::string_view MapAscii(std::string_view line) {
+        identity_ = true;
+        return line;
+    }
     // The bytes of the mapped line that the 1-based columns `first`..`last` cover.
     std::string_view Bytes(std::string_view line, std::int64_t first, std::int64_t last) const;
 

@@ -67,13 +67,14 @@ SourceLayout ScanSourceLayout(LineReader& reader, TextEncoding legacyEncoding) {
         bool restarted = false;
         std::string_view line;
         while (reader.Next(line)) {
-            if (encoding == TextEncoding::Utf8 && !IsValidUtf8(line)) {
+            const std::vector<TColNode>& fields = scanner.Scan(line, false);
+            if (encoding == TextEncoding::Utf8 && !scanner.wasAscii() && !IsValidUtf8(line)) {
                 encoding = legacyEncoding;
                 reader.Rewind();
                 restarted = true;
                 break;
             }
-            merger.AddLine(scanner.Scan(line, false));
+            merger.AddLine(fields);
             ++layout.lineCount;
         }
         if (!restarted) {

@@ -4,31 +4,32 @@
 #include "engine/column_scan.h"
 #include "engine/csv_quote.h"
 
+#include <algorithm>
+
 namespace colvanta {
 namespace {
 constexpr std::size_t kFlushSize = 1 << 20;
 }  // namespace
 
 void TextTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
+    std::size_t longest = 2 + cells.size() + kCellSlack;  // line break and separators
+    for (const std::string_view cell : cells) longest += csv_ ? 2 * cell.size() + 2 : cell.size();
+    if (buffer_.size() < used_ + longest) buffer_.resize(std::max(used_ + longest, 2 * kFlushSize));
+    char* out = buffer_.data() + used_;
     const char separator = csv_ ? ',' : '\t';
     for (std::size_t k = 0; k < cells.size(); ++k) {
-        if (k > 0) buffer_.push_back(separator);
-        if (csv_) {
-            AppendCsvQuoted(buffer_, cells[k]);
-        } else {
-            buffer_.append(cells[k]);
-        }
+        if (k > 0) *out++ = separator;
+        out = csv_ ? WriteCsvQuoted(out, cells[k]) : WriteCell(out, cells[k]);
     }
-    buffer_.append("\r\n");
-    if (buffer_.size() >= kFlushSize) {
-        sink_.Write(buffer_);
-        buffer_.clear();
-    }
+    *out++ = '\r';
+    *out++ = '\n';
+    used_ = static_cast<std::size_t>(out - buffer_.data());
+    if (used_ >= kFlushSize) Finish();
 }
 
 void TextTableWriter::Finish() {
-    sink_.Write(buffer_);
-    buffer_.clear();
+    sink_.Write(std::string_view(buffer_.data(), used_));
+    used_ = 0;
 }
 
 WorkbookTableWriter::WorkbookTableWriter(ByteSink& sink, TextEncoding encoding,

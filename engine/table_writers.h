@@ -22,7 +22,7 @@ public:
 };
 
 // Tab-delimited or comma-separated lines ending in CR LF, in the source's bytes; only
-// the comma format quotes.
+// the comma format quotes. Cells must have kCellSlack readable bytes after them.
 class TextTableWriter : public TableWriter {
 public:
     TextTableWriter(ByteSink& sink, TableFormat format) : sink_(sink), csv_(format == TableFormat::Csv) {}
@@ -32,7 +32,10 @@ public:
 private:
     ByteSink& sink_;
     bool csv_;
-    std::string buffer_;
+    // Rows are written through raw pointers into room reserved for the longest row
+    // they could make, which costs far less than appending cell by cell.
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
 };
 
 // A workbook: cells that read as numbers become number cells, other non-empty cells
