@@ -41,6 +41,9 @@ private:
 class ColumnBoundsMerger {
 public:
     void AddLine(const std::vector<TColNode>& fields);
+    // Takes in the bounds merged over another part of the file, as if its lines had
+    // been added here.
+    void Merge(const ColumnBoundsMerger& other) { AddLine(other.merged_); }
     const std::vector<TColNode>& merged() const { return merged_; }
 
 private:

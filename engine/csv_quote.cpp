@@ -3,47 +3,48 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace colvanta {
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-std::uint64_t Load(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-// The high bit of each byte of `word` that equals `byte`. The lowest flagged byte is
-// always a true match, so masking off high bytes keeps the answer exact.
-std::uint64_t MatchingBytes(std::uint64_t word, unsigned char byte) {
-    const std::uint64_t x = word ^ (kOnes * byte);
-    return (x - kOnes) & ~x & kHighBits;
-}
 
 struct QuoteNeeds {
     bool quote = false;
     bool comma = false;
 };
 
+#if defined(__SSE2__)
 QuoteNeeds FindQuoteNeeds(std::string_view cell) {
-    std::uint64_t quotes = 0;
-    std::uint64_t commas = 0;
-    for (std::size_t i = 0; i < cell.size(); i += 8) {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i comma = _mm_set1_epi8(',');
+    std::uint32_t quotes = 0;
+    std::uint32_t commas = 0;
+    for (std::size_t i = 0; i < cell.size(); i += 16) {
         const std::size_t left = cell.size() - i;
-        const std::uint64_t inCell = left >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * left)) - 1;
-        const std::uint64_t word = Load(cell.data() + i);
-        quotes |= MatchingBytes(word, '"') & inCell;
-        commas |= MatchingBytes(word, ',') & inCell;
+        const std::uint32_t inCell = left >= 16 ? 0xFFFF : (1u << left) - 1;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell.data() + i));
+        quotes |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))) & inCell;
+        commas |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))) & inCell;
     }
     return {quotes != 0, commas != 0};
 }
+#else
+QuoteNeeds FindQuoteNeeds(std::string_view cell) {
+    QuoteNeeds needs;
+    for (const char c : cell) {
+        needs.quote |= c == '"';
+        needs.comma |= c == ',';
+    }
+    return needs;
+}
+#endif
 
 }  // namespace
 
 char* WriteCell(char* out, std::string_view cell) {
-    for (std::size_t i = 0; i < cell.size(); i += 8) std::memcpy(out + i, cell.data() + i, 8);
+    for (std::size_t i = 0; i < cell.size(); i += 16) std::memcpy(out + i, cell.data() + i, 16);
     return out + cell.size();
 }
 

@@ -6,10 +6,10 @@
 
 namespace colvanta {
 
-// The writers below move cells eight bytes at a time. They may read up to this many
+// The writers below move cells sixteen bytes at a time. They may read up to this many
 // bytes past a cell's end and write as many past what they return, so callers keep
 // that much room on both sides (LineScanner's texts have it).
-inline constexpr std::size_t kCellSlack = 8;
+inline constexpr std::size_t kCellSlack = 16;
 
 // A cell as written into a CSV line: enclosed in double quotes, with its double quotes
 // doubled, when it holds a double quote or a comma; otherwise unchanged.

@@ -62,17 +62,45 @@ TEST(LineReader, RewindReadsTheSameLinesAgain) {
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
 }
 
-TEST(FileSource, RefusesWhatIsNotARegularFile) {
+TEST(SourceFile, RefusesWhatIsNotARegularFile) {
     testing::TempFolder folder;
     const std::string fifo = folder / "pipe.prn";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {folder.path(), fifo, folder / "missing.prn"}) {
         try {
-            FileSource source(path);  // must not wait for a writer of the FIFO
+            SourceFile source(path);  // must not wait for a writer of the FIFO
             FAIL() << path;
         } catch (const Failure& failure) {
             EXPECT_EQ(failure.what(), "Cannot open file " + path);
         }
+    }
+}
+
+}  // namespace
+}  // namespace colvanta
+
+namespace colvanta {
+namespace {
+
+TEST(SplitAtLineStarts, EveryPartBeginsAtALineStart) {
+    testing::TempFolder folder;
+    struct Case {
+        std::string bytes;
+        std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+    };
+    const Case cases[] = {
+        {"ab\r\ncd\ref\ngh", {{0, 4}, {4, 7}, {7, 10}, {10, 12}}},
+        {"ab\r\n\r\n", {{0, 4}, {4, 6}}},  // never between CR and LF
+        {"\r\r\r", {{0, 1}, {1, 2}, {2, 3}}},
+        {"no breaks at all", {{0, 16}}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder / "split.prn";
+        testing::WriteFileBytes(path, c.bytes);
+        const SourceFile file(path);
+        EXPECT_EQ(SplitAtLineStarts(file, static_cast<unsigned>(c.bytes.size())), c.ranges) << c.bytes;
+        EXPECT_EQ(SplitAtLineStarts(file, 1), (std::vector<std::pair<std::int64_t, std::int64_t>>{
+                                                   {0, static_cast<std::int64_t>(c.bytes.size())}}));
     }
 }
 

@@ -2,48 +2,43 @@
 
 #include "common/byte_sink.h"
 #include "common/regional_settings.h"
-#include "engine/column_scan.h"
-#include "engine/line_reader.h"
+#include "engine/byte_source.h"
 #include "engine/table_writers.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace colvanta {
 
-// What the first pass learns about a source: how its bytes are read, how many lines it
-// has and where its merged columns lie.
-struct SourceLayout {
-    TextEncoding encoding = TextEncoding::Utf8;
-    std::int64_t lineCount = 0;
-    std::vector<TColNode> columns;
+// How a file conversion spreads over threads: the file is cut at line starts into
+// parts of about `partBytes`, which up to `threads` threads scan and write at once; the
+// parts' rows are written in order. Lines are independent once the columns are known,
+// so the result is the same as from one pass, and each thread holds one part's rows.
+struct ParallelPlan {
+    unsigned threads = 1;
+    std::int64_t partBytes = std::int64_t{4} << 20;
+
+    unsigned PartsFor(std::int64_t size) const;
+    // One thread per processor, up to four.
+    static ParallelPlan ForThisMachine();
 };
-
-// First pass: reads every line once. A line that is not valid UTF-8 switches to the
-// legacy encoding and starts the pass again.
-SourceLayout ScanSourceLayout(LineReader& reader, TextEncoding legacyEncoding);
-
-// Both passes over `source`, the table written in `format` to the sink that `openSink`
-// gives, which is asked for only once the first pass found the source convertible.
-// Throws Failure: "Division by zero" for a source without lines, the workbook limits.
-void ConvertPrnStream(TableFormat format, ByteSource& source,
-                      const std::function<ByteSink&()>& openSink, const RegionalSettings& regional,
-                      std::size_t chunkSize = 1 << 20);
-void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
-                      const RegionalSettings& regional, std::size_t chunkSize = 1 << 20);
 
 // "xls", "tab" or "csv".
 std::optional<TableFormat> TableFormatByName(std::string_view name);
 
+// Both passes over `source` on this thread, the table written to `sink` in `format`.
+// Throws Failure: "Division by zero" for a source without lines, the workbook limits.
+void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
+                      const RegionalSettings& regional, std::size_t chunkSize = 1 << 20);
+
 // Converts the PRN file `source` into `destination`; the error text, empty on success.
 // The destination is written through a temporary file, so it is either the complete
-// new table or left as it was.
+// new table or left as it was; it is not touched when the source cannot be converted.
 std::string ConvertPrnTable(std::string_view formatName, const std::string& source,
-                            const std::string& destination, const RegionalSettings& regional);
+                            const std::string& destination, const RegionalSettings& regional,
+                            const ParallelPlan& plan = ParallelPlan::ForThisMachine());
 std::string ConvertPrnToXls(const std::string& source, const std::string& destination,
                             const RegionalSettings& regional);
 std::string ConvertPrnToTab(const std::string& source, const std::string& destination,

@@ -184,5 +184,35 @@ TEST_F(ConvertPrnFile, InvalidUtf8IsReadAsSingleBytes) {
     EXPECT_EQ(ReadFileBytes(folder_ / "mixed.csv"), "M\xC3\xBCller,1\r\nZ\xFC" "rich,2\r\n");
 }
 
+TEST_F(ConvertPrnFile, PartsConvertedAtOnceGiveTheBytesOfOnePass) {
+    // Widest lines, line breaks of every kind, a non-UTF-8 byte and a NUL in different
+    // parts of the file.
+    std::string plain;
+    std::string widestLate;
+    for (int i = 0; i < 300; ++i) {
+        const std::string breaks[] = {"\r\n", "\n", "\r"};
+        plain += "Item " + std::to_string(i) + "  " + std::to_string(i * 13 % 1000) + ",50" + breaks[i % 3];
+        widestLate += "Müller  " + std::to_string(i) + (i == 250 ? "  extra  wide  line" : "") + "\r\n";
+    }
+    const std::string invalidLate = widestLate + "Z\xFCrich  1\r\n";
+    const std::string nulInside = plain.substr(0, plain.size() / 3) + std::string(1, '\0') + widestLate;
+    const std::string texts[] = {plain, widestLate, invalidLate, nulInside};
+    for (std::size_t t = 0; t < std::size(texts); ++t) {
+        const std::string source = folder_ / ("parts" + std::to_string(t) + ".prn");
+        WriteFileBytes(source, texts[t]);
+        for (const auto& [name, format] : {std::pair{"csv", TableFormat::Csv}, {"tab", TableFormat::Tab},
+                                          {"xls", TableFormat::Xls}}) {
+            const std::string onePass = ConvertBytes(format, texts[t]);
+            for (const unsigned threads : {2u, 3u, 7u}) {
+                const ParallelPlan plan{threads, 97};  // many small parts
+                const std::string destination = folder_ / "parts.out";
+                ASSERT_EQ(ConvertPrnTable(name, source, destination, kUs, plan), "");
+                EXPECT_EQ(ReadFileBytes(destination), onePass) << "text " << t << ", " << name << ", " << threads;
+            }
+        }
+    }
+    EXPECT_EQ(folder_.Names().size(), std::size(texts) + 1);  // no part files left behind
+}
+
 }  // namespace
 }  // namespace colvanta

@@ -11,11 +11,16 @@ namespace {
 constexpr std::size_t kFlushSize = 1 << 20;
 }  // namespace
 
+TextTableWriter::TextTableWriter(ByteSink& sink, TableFormat format)
+    : sink_(&sink), csv_(format == TableFormat::Csv), rows_(ownRows_) {}
+
+TextTableWriter::TextTableWriter(ByteBuffer& rows, TableFormat format)
+    : csv_(format == TableFormat::Csv), rows_(rows) {}
+
 void TextTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
     std::size_t longest = 2 + cells.size() + kCellSlack;  // line break and separators
     for (const std::string_view cell : cells) longest += csv_ ? 2 * cell.size() + 2 : cell.size();
-    if (buffer_.size() < used_ + longest) buffer_.resize(std::max(used_ + longest, 2 * kFlushSize));
-    char* out = buffer_.data() + used_;
+    char* out = rows_.Reserve(longest);
     const char separator = csv_ ? ',' : '\t';
     for (std::size_t k = 0; k < cells.size(); ++k) {
         if (k > 0) *out++ = separator;
@@ -23,13 +28,14 @@ void TextTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
     }
     *out++ = '\r';
     *out++ = '\n';
-    used_ = static_cast<std::size_t>(out - buffer_.data());
-    if (used_ >= kFlushSize) Finish();
+    rows_.CommitUpTo(out);
+    if (sink_ && rows_.size() >= kFlushSize) Finish();
 }
 
 void TextTableWriter::Finish() {
-    sink_.Write(std::string_view(buffer_.data(), used_));
-    used_ = 0;
+    if (!sink_) return;
+    sink_->Write(rows_.view());
+    rows_.Clear();
 }
 
 WorkbookTableWriter::WorkbookTableWriter(ByteSink& sink, TextEncoding encoding,

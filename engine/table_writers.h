@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/byte_buffer.h"
 #include "common/byte_sink.h"
 #include "common/regional_settings.h"
 #include "engine/xls_file.h"
@@ -25,17 +26,20 @@ public:
 // the comma format quotes. Cells must have kCellSlack readable bytes after them.
 class TextTableWriter : public TableWriter {
 public:
-    TextTableWriter(ByteSink& sink, TableFormat format) : sink_(sink), csv_(format == TableFormat::Csv) {}
+    // Hands the rows to `sink` a megabyte at a time.
+    TextTableWriter(ByteSink& sink, TableFormat format);
+    // Keeps every row in `rows`, for a caller that writes them later.
+    TextTableWriter(ByteBuffer& rows, TableFormat format);
     void WriteRow(const std::vector<std::string_view>& cells) override;
     void Finish() override;
 
 private:
-    ByteSink& sink_;
+    ByteSink* sink_ = nullptr;
     bool csv_;
     // Rows are written through raw pointers into room reserved for the longest row
     // they could make, which costs far less than appending cell by cell.
-    std::vector<char> buffer_;
-    std::size_t used_ = 0;
+    ByteBuffer ownRows_;
+    ByteBuffer& rows_;
 };
 
 // A workbook: cells that read as numbers become number cells, other non-empty cells

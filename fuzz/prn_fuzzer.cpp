@@ -4,7 +4,9 @@
 #include "common/failure.h"
 #include "engine/cell_number.h"
 #include "engine/column_layout.h"
+#include "engine/line_reader.h"
 #include "engine/prn_table.h"
+#include "engine/source_layout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (format == TableFormat::Tab) {
             MemorySource again(report);
-            LineReader reader(again, chunkSize);
-            lines = ScanSourceLayout(reader, regional.legacyEncoding).lineCount;
+            lines = ScanSourceLayout({&again}, regional.legacyEncoding, 1, chunkSize).lineCount;
             // Every source line becomes exactly one output line.
             if (static_cast<std::int64_t>(CountLineBreaks(sink.bytes())) != lines) std::abort();
         }
