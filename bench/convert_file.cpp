@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     colvanta::SilentUserInterface ui;
     const auto regional = colvanta::RegionalSettings::FromEnvironment();
-    const std::string error = colvanta::ConvertSourceFile(argv[1], argv[2], argv[3], "", ui, regional);
+    const std::string error =
+        colvanta::ConvertSourceFile(argv[1], argv[2], argv[3], "", ui, regional);
     if (!error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

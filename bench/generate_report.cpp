@@ -41,9 +41,10 @@ std::string Left(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-const char* const kCustomers[] = {"Northwind Traders", "Contoso Ltd", "Fabrikam Inc", "Adventure Works",
-                                  "Tailspin Toys",     "Wide World Importers", "Alpine Ski House",
-                                  "Blue Yonder Airlines", "Coho Winery", "Litware Inc"};
+const char* const kCustomers[] = {
+    "Northwind Traders", "Contoso Ltd",          "Fabrikam Inc",     "Adventure Works",
+    "Tailspin Toys",     "Wide World Importers", "Alpine Ski House", "Blue Yonder Airlines",
+    "Coho Winery",       "Litware Inc"};
 const char* const kRegions[] = {"North", "South", "East", "West", "Central"};
 const char* const kStatus[] = {"Shipped", "Open", "Invoiced", "Back order"};
 
@@ -80,12 +81,13 @@ int main(int argc, char** argv) {
             qtyTotal += qty;
             amountTotal += amount;
             char date[16];
-            std::snprintf(date, sizeof date, "2026-%02u-%02u", static_cast<unsigned>(1 + Next() % 12),
+            std::snprintf(date, sizeof date, "2026-%02u-%02u",
+                          static_cast<unsigned>(1 + Next() % 12),
                           static_cast<unsigned>(1 + Next() % 28));
             emit(Left(date, 12) + Left("ACC-" + std::to_string(100000 + Next() % 900000), 12) +
                  Left(kCustomers[Next() % 10], 24) + Left(kRegions[Next() % 5], 10) +
-                 Right(Grouped(qty), 8) + Right(Money(price), 14) + Right(Money(amount), 18) + "  " +
-                 kStatus[Next() % 4]);
+                 Right(Grouped(qty), 8) + Right(Money(price), 14) + Right(Money(amount), 18) +
+                 "  " + kStatus[Next() % 4]);
         }
         emit("");
         emit(Left("Page total", 58) + Right(Grouped(qtyTotal), 8) + std::string(14, ' ') +

@@ -10,7 +10,7 @@ namespace colvanta {
 // A growable run of bytes that is never zero-filled and keeps its memory when cleared,
 // so hot loops can write through raw pointers and reuse it part after part.
 class ByteBuffer {
-public:
+  public:
     explicit ByteBuffer(std::size_t capacity = 0) { Grow(capacity); }
 
     char* data() { return data_.get(); }
@@ -34,7 +34,7 @@ public:
     // Doubles the capacity, keeping the bytes.
     void GrowCapacity() { Grow(std::max<std::size_t>(capacity_ * 2, 64)); }
 
-private:
+  private:
     void Grow(std::size_t capacity) {
         if (capacity <= capacity_) return;
         std::unique_ptr<char[]> bigger(new char[capacity]);

@@ -7,18 +7,18 @@ namespace colvanta {
 
 // Where a writer puts its bytes. Write throws Failure when the bytes cannot be kept.
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     virtual void Write(std::string_view bytes) = 0;
 };
 
 // Keeps everything in memory (tests, fuzzing).
 class StringSink : public ByteSink {
-public:
+  public:
     void Write(std::string_view bytes) override { bytes_.append(bytes); }
     const std::string& bytes() const { return bytes_; }
 
-private:
+  private:
     std::string bytes_;
 };
 

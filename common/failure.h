@@ -8,7 +8,7 @@ namespace colvanta {
 // An unexpected failure carrying a message meant for the log; the step that owns the
 // operation turns it into its error text.
 class Failure : public std::runtime_error {
-public:
+  public:
     explicit Failure(const std::string& message) : std::runtime_error(message) {}
 };
 

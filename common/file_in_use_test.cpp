@@ -18,7 +18,7 @@ using testing::WriteFileBytes;
 
 // A child process that holds `path` open with `flags` until it is killed.
 class HoldingProcess {
-public:
+  public:
     HoldingProcess(const std::string& path, int flags) {
         int ready[2];
         EXPECT_EQ(pipe(ready), 0);
@@ -40,7 +40,7 @@ public:
         waitpid(pid_, nullptr, 0);
     }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 

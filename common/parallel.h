@@ -49,7 +49,8 @@ void RunInOrder(std::size_t count, unsigned threads, Produce produce, Consume co
         }
     };
     std::vector<std::thread> helpers;
-    const std::size_t helperCount = std::min<std::size_t>(threads, count) > 0 ? std::min<std::size_t>(threads, count) - 1 : 0;
+    const std::size_t helperCount =
+        std::min<std::size_t>(threads, count) > 0 ? std::min<std::size_t>(threads, count) - 1 : 0;
     for (std::size_t t = 0; t < helperCount; ++t) helpers.emplace_back(work);
     work();
     for (std::thread& helper : helpers) helper.join();

@@ -16,7 +16,8 @@ struct PathCase {
 
 TEST(PathHelpers, SplitAndChangeExtension) {
     const PathCase cases[] = {
-        {"/data/in/report.prn", "report.prn", "/data/in/", "/data/in", ".prn", "/data/in/report.csv"},
+        {"/data/in/report.prn", "report.prn", "/data/in/", "/data/in", ".prn",
+         "/data/in/report.csv"},
         {"/data/in/report", "report", "/data/in/", "/data/in", "", "/data/in/report.csv"},
         {"/data/v1.2/report", "report", "/data/v1.2/", "/data/v1.2", "", "/data/v1.2/report.csv"},
         {"/report.tar.gz", "report.tar.gz", "/", "/", ".gz", "/report.tar.csv"},

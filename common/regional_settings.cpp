@@ -2,8 +2,8 @@
 
 #include "common/path_helpers.h"
 
-#include <clocale>
 #include <langinfo.h>
+#include <clocale>
 
 namespace colvanta {
 

@@ -14,7 +14,7 @@ enum class TextEncoding {
 // The user's regional settings as the conversion needs them. Read once from the
 // C library locale; tests build their own so that no result depends on the machine.
 struct RegionalSettings {
-    std::string currencySymbol;           // empty when the locale has none
+    std::string currencySymbol;  // empty when the locale has none
     std::string thousandsSeparator = ",";
     std::string decimalSeparator = ".";
     // How sources that are not valid UTF-8 are read.

@@ -89,7 +89,8 @@ void ReplacementFile::WriteAll(std::string_view bytes) {
 }
 
 void ReplacementFile::FailWrite(int error) {
-    throw Failure(FormatTranslated("Cannot write file %s (%s)", destination_, std::strerror(error)));
+    throw Failure(
+        FormatTranslated("Cannot write file %s (%s)", destination_, std::strerror(error)));
 }
 
 void ReplacementFile::Commit() {

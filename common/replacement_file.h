@@ -11,7 +11,7 @@ namespace colvanta {
 // file and an existing destination is replaced only by a complete new one. A temporary
 // that was not committed is removed on destruction.
 class ReplacementFile : public ByteSink {
-public:
+  public:
     // Throws Failure("Cannot create file %s") when the temporary cannot be made or the
     // destination is a folder.
     explicit ReplacementFile(std::string destination);
@@ -24,7 +24,7 @@ public:
 
     const std::string& destination() const { return destination_; }
 
-private:
+  private:
     void Flush();
     void WriteAll(std::string_view bytes);
     [[noreturn]] void FailWrite(int error);

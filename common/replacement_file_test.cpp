@@ -11,11 +11,11 @@
 namespace colvanta {
 namespace {
 
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 
 TEST(ReplacementFile, CommitReplacesTheDestinationAndKeepsItsMode) {
     TempFolder folder;

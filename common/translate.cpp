@@ -2,6 +2,8 @@
 
 namespace colvanta {
 
-std::string Translate(std::string_view text) { return std::string(text); }
+std::string Translate(std::string_view text) {
+    return std::string(text);
+}
 
 }  // namespace colvanta

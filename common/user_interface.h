@@ -9,7 +9,7 @@ enum class MessageKind { Plain, Error };
 // The only way the core talks to a person: the window implements it with dialogs,
 // the command line on standard error.
 class UserInterface {
-public:
+  public:
     virtual ~UserInterface() = default;
     virtual void ShowMessage(std::string_view text, MessageKind kind) = 0;
     // A Yes/No question; true for "Yes".
@@ -22,7 +22,7 @@ public:
 
 // For callers with nobody to talk to: shows nothing, answers "No".
 class SilentUserInterface : public UserInterface {
-public:
+  public:
     void ShowMessage(std::string_view, MessageKind) override {}
     bool AskQuestion(std::string_view) override { return false; }
     void ProcessPendingEvents() override {}

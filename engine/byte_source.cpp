@@ -40,7 +40,8 @@ std::size_t SourceFile::ReadAt(std::int64_t offset, char* buffer, std::size_t si
         const ssize_t n = pread(fd_, buffer, size, offset);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) {
-            throw Failure(FormatTranslated("Cannot read file %s (%s)", path_, std::strerror(errno)));
+            throw Failure(
+                FormatTranslated("Cannot read file %s (%s)", path_, std::strerror(errno)));
         }
     }
 }
@@ -53,7 +54,8 @@ bool SourceFile::ChangedSinceOpen() const {
 }
 
 std::size_t FileRange::Read(char* buffer, std::size_t size) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(size), end_ - position_));
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(size), end_ - position_));
     if (wanted == 0) return 0;
     const std::size_t n = file_.ReadAt(position_, buffer, wanted);
     position_ += static_cast<std::int64_t>(n);
@@ -74,8 +76,8 @@ std::int64_t NextLineStart(const SourceFile& file, std::int64_t from) {
             if (block[i] == '\n') return at + 1;
             if (block[i] == '\r') {
                 char next = 0;
-                const bool hasNext = i + 1 < n ? (next = block[i + 1], true)
-                                               : file.ReadAt(at + 1, &next, 1) == 1;
+                const bool hasNext =
+                    i + 1 < n ? (next = block[i + 1], true) : file.ReadAt(at + 1, &next, 1) == 1;
                 return hasNext && next == '\n' ? at + 2 : at + 1;
             }
         }
@@ -87,7 +89,7 @@ std::int64_t NextLineStart(const SourceFile& file, std::int64_t from) {
 }  // namespace
 
 std::vector<std::pair<std::int64_t, std::int64_t>> SplitAtLineStarts(const SourceFile& file,
-                                                                      unsigned parts) {
+                                                                     unsigned parts) {
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
     std::int64_t begin = 0;
     for (unsigned part = 1; part < parts && begin < file.size(); ++part) {

@@ -12,7 +12,7 @@ namespace colvanta {
 
 // The bytes of a source, readable from the start again for a second pass.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Up to `size` bytes; 0 at the end. Throws Failure when the source cannot be read.
     virtual std::size_t Read(char* buffer, std::size_t size) = 0;
@@ -20,19 +20,19 @@ public:
 };
 
 class MemorySource : public ByteSource {
-public:
+  public:
     explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
     std::size_t Read(char* buffer, std::size_t size) override;
     void Rewind() override { position_ = 0; }
 
-private:
+  private:
     std::string_view bytes_;
     std::size_t position_ = 0;
 };
 
 // A source file, opened once for both passes and for every part read in parallel.
 class SourceFile {
-public:
+  public:
     // Throws Failure("Cannot open file %s") when `path` is missing, unreadable or not a
     // regular file (a folder, or a pipe that would block the conversion).
     explicit SourceFile(const std::string& path);
@@ -47,7 +47,7 @@ public:
     // would make the two passes disagree.
     bool ChangedSinceOpen() const;
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
     struct stat opened_ {};
@@ -55,13 +55,13 @@ private:
 
 // The bytes [begin, end) of a source file; parts of one file are read independently.
 class FileRange : public ByteSource {
-public:
+  public:
     FileRange(const SourceFile& file, std::int64_t begin, std::int64_t end)
         : file_(file), begin_(begin), end_(end), position_(begin) {}
     std::size_t Read(char* buffer, std::size_t size) override;
     void Rewind() override { position_ = begin_; }
 
-private:
+  private:
     const SourceFile& file_;
     std::int64_t begin_;
     std::int64_t end_;
@@ -71,6 +71,6 @@ private:
 // Cuts a file into at most `parts` ranges of about equal size, each beginning at the
 // start of a line (after LF, CR LF or a lone CR), so that their lines are the file's.
 std::vector<std::pair<std::int64_t, std::int64_t>> SplitAtLineStarts(const SourceFile& file,
-                                                                      unsigned parts);
+                                                                     unsigned parts);
 
 }  // namespace colvanta

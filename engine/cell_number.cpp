@@ -19,7 +19,9 @@ void RemoveAll(std::string& text, std::string_view symbol) {
     text = std::move(kept);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Rounds digits * 10^scale to an integer, ties to even. Fails when the magnitude
 // exceeds `limit`.
@@ -84,7 +86,8 @@ std::optional<FixedPoint> ReadNumber(std::string_view s, std::string_view decima
         ++i;
         bool negativeExponent = false;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) negativeExponent = s[i++] == '-';
-        while (i < s.size() && IsDigit(s[i]) && exponent < 500) exponent = exponent * 10 + (s[i++] - '0');
+        while (i < s.size() && IsDigit(s[i]) && exponent < 500)
+            exponent = exponent * 10 + (s[i++] - '0');
         if (i < s.size() && IsDigit(s[i])) return std::nullopt;
         if (negativeExponent) exponent = -exponent;
     }
@@ -92,7 +95,8 @@ std::optional<FixedPoint> ReadNumber(std::string_view s, std::string_view decima
     if (i != s.size()) return std::nullopt;
 
     constexpr auto kMax = static_cast<unsigned __int128>(std::numeric_limits<FixedPoint>::max());
-    const auto magnitude = ScaleDigits(digits, exponent - fractionDigits + 4, negative ? kMax + 1 : kMax);
+    const auto magnitude =
+        ScaleDigits(digits, exponent - fractionDigits + 4, negative ? kMax + 1 : kMax);
     if (!magnitude) return std::nullopt;
     if (negative) return static_cast<FixedPoint>(-static_cast<__int128>(*magnitude));
     return static_cast<FixedPoint>(*magnitude);

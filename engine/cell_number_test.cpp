@@ -33,15 +33,15 @@ TEST(ParseCellNumber, ReadsNumbersWithUsSeparators) {
         {".", 0},
         {"  42  ", 420000},
         {"+3", 30000},
-        {"0.00005", 0},    // half a unit rounds to even
-        {"0.00015", 2},    // 1.5 units rounds to 2
+        {"0.00005", 0},  // half a unit rounds to even
+        {"0.00015", 2},  // 1.5 units rounds to 2
         {"0.000051", 1},
         {"-0.00015", -2},
         {"50%", 5000},
         {"12.345%", 1234},  // 1234.5 rounds to even
         {"12.355%", 1236},
         {"%", std::nullopt},
-        {"$5%", std::nullopt},    // with "%" neither "$" nor "," is removed
+        {"$5%", std::nullopt},  // with "%" neither "$" nor "," is removed
         {"1,000%", std::nullopt},
         {"(12)", std::nullopt},
         {"12-", std::nullopt},
@@ -53,12 +53,12 @@ TEST(ParseCellNumber, ReadsNumbersWithUsSeparators) {
         {"", std::nullopt},
         {"e5", std::nullopt},
         {"abc", std::nullopt},
-        {"1e499", std::nullopt},  // far beyond the range
-        {"0e999", 0},             // the exponent stops at 999, no digits left over
-        {"1e5000", std::nullopt}, // digits left over after the exponent passed 500
-        {"1e-600", 0},           // far below the smallest unit
+        {"1e499", std::nullopt},                   // far beyond the range
+        {"0e999", 0},                              // the exponent stops at 999, no digits left over
+        {"1e5000", std::nullopt},                  // digits left over after the exponent passed 500
+        {"1e-600", 0},                             // far below the smallest unit
         {"900000000000000", 9000000000000000000},  // 9 x 10^14 fits
-        {"1000000000000000", std::nullopt},          // 10^15 times 10000 does not
+        {"1000000000000000", std::nullopt},        // 10^15 times 10000 does not
         {"922337203685477.5807", 9223372036854775807},
         {"922337203685477.5808", std::nullopt},
         {"-922337203685477.5808", std::numeric_limits<FixedPoint>::min()},
@@ -71,11 +71,9 @@ TEST(ParseCellNumber, ReadsNumbersWithUsSeparators) {
 TEST(ParseCellNumber, UsesTheRegionalSeparatorsFirst) {
     const RegionalSettings german{"€", ".", ",", TextEncoding::SingleByte};
     const NumberCase cases[] = {
-        {"1.234,5", 12345000},
-        {"1.234,5 €", 12345000},
-        {"12,5%", 1250},
-        {"$1,5", 150000},  // the fixed pass removes "$" and "," too: 15
-        {"1.5", 150000},  // "." is removed as the thousands separator
+        {"1.234,5", 12345000}, {"1.234,5 €", 12345000},
+        {"12,5%", 1250},       {"$1,5", 150000},  // the fixed pass removes "$" and "," too: 15
+        {"1.5", 150000},                          // "." is removed as the thousands separator
     };
     for (const NumberCase& c : cases) {
         EXPECT_EQ(ParseCellNumber(c.text, german), c.value) << '"' << c.text << '"';

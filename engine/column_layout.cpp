@@ -22,7 +22,8 @@ const std::vector<TColNode>& LineScanner::Scan(std::string_view rawLine, bool wi
     }
     ScanLineColumns(columns, spaces_, fields_);
     if (withText) {
-        if (padded_.size() < normalised_.size() + kCellSlack) padded_.resize(normalised_.size() + kCellSlack);
+        if (padded_.size() < normalised_.size() + kCellSlack)
+            padded_.resize(normalised_.size() + kCellSlack);
         std::memcpy(padded_.data(), normalised_.data(), normalised_.size());
         normalised_ = std::string_view(padded_.data(), normalised_.size());
         const auto length = static_cast<std::int64_t>(columns.size());
@@ -58,7 +59,8 @@ void FieldPlacer::Place(const std::vector<TColNode>& fields,
     std::size_t k = 0;
     for (; field != fieldsEnd && k < columnCount; ++field) {
         if (field->Text.empty()) continue;
-        while (firstOverlapped < columnCount && columns[firstOverlapped].EndPos <= field->StartPos) {
+        while (firstOverlapped < columnCount &&
+               columns[firstOverlapped].EndPos <= field->StartPos) {
             ++firstOverlapped;
         }
         while (pastOverlapped < columnCount && columns[pastOverlapped].StartPos < field->EndPos) {

@@ -14,7 +14,7 @@ namespace colvanta {
 // Normalises one source line and cuts it into fields, reusing its buffers from line to
 // line so that no string is allocated per field.
 class LineScanner {
-public:
+  public:
     explicit LineScanner(TextEncoding encoding) : encoding_(encoding) {}
 
     // The fields of `rawLine`; with `withText` their trimmed texts too, which stay valid
@@ -25,7 +25,7 @@ public:
     // Whether the line last scanned was plain ASCII (and so valid in every encoding).
     bool wasAscii() const { return ascii_; }
 
-private:
+  private:
     TextEncoding encoding_;
     std::string buffer_;
     std::vector<char> padded_;  // the line with room after it for word-wide reads
@@ -39,14 +39,14 @@ private:
 // The merged columns of a file, built line by line: for each column index the smallest
 // start and the largest end over the lines that have the most fields.
 class ColumnBoundsMerger {
-public:
+  public:
     void AddLine(const std::vector<TColNode>& fields);
     // Takes in the bounds merged over another part of the file, as if its lines had
     // been added here.
     void Merge(const ColumnBoundsMerger& other) { AddLine(other.merged_); }
     const std::vector<TColNode>& merged() const { return merged_; }
 
-private:
+  private:
     std::vector<TColNode> merged_;
 };
 
@@ -56,13 +56,13 @@ private:
 // column, so the fields a column can take form a run that moves right, and one sweep
 // over columns and fields places a line.
 class FieldPlacer {
-public:
+  public:
     explicit FieldPlacer(const std::vector<TColNode>& merged) : merged_(merged) {}
 
     // Fills `row` with one text per merged column (empty where nothing is placed).
     void Place(const std::vector<TColNode>& fields, std::vector<std::string_view>& row) const;
 
-private:
+  private:
     const std::vector<TColNode>& merged_;
 };
 

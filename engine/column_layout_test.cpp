@@ -36,8 +36,12 @@ Rows DetectRows(std::vector<std::string> lines, TextEncoding encoding = TextEnco
 }
 
 const std::vector<std::string> kSalesReport = {
-    "        SALES REPORT",       "Item        Qty     Price", "Apple        12      1.50",
-    "Pear          3     12.00", "",                          "Total       15",
+    "        SALES REPORT",
+    "Item        Qty     Price",
+    "Apple        12      1.50",
+    "Pear          3     12.00",
+    "",
+    "Total       15",
 };
 
 TEST(ScanLineColumns, FindsFieldsAfterTwoSpaces) {
@@ -51,11 +55,11 @@ TEST(ScanLineColumns, FindsFieldsAfterTwoSpaces) {
         {"Apple        12      1.50", {{1, 7, "Apple"}, {14, 17, "12"}, {22, 25, "1.50"}}},
         {"Pear          3     12.00", {{1, 6, "Pear"}, {15, 17, "3"}, {21, 25, "12.00"}}},
         {"Total       15", {{1, 7, "Total"}, {13, 14, "15"}}},
-        {"   A  B", {{4, 6, "A"}, {7, 8, "B"}}},      // leading spaces make no empty column
-        {"a b  c", {{1, 5, "a b"}, {6, 7, "c"}}},     // one space never splits
-        {"ab  cd", {{1, 4, "ab"}, {5, 6, "cd"}}},     // a field running to the end
-        {"x", {{1, 2, "x"}}},                         // a field on the last byte
-        {"a\tb  \t", {{1, 5, "a\tb"}, {6, 7, ""}}},   // tabs are bytes; a lone tab is an empty field
+        {"   A  B", {{4, 6, "A"}, {7, 8, "B"}}},     // leading spaces make no empty column
+        {"a b  c", {{1, 5, "a b"}, {6, 7, "c"}}},    // one space never splits
+        {"ab  cd", {{1, 4, "ab"}, {5, 6, "cd"}}},    // a field running to the end
+        {"x", {{1, 2, "x"}}},                        // a field on the last byte
+        {"a\tb  \t", {{1, 5, "a\tb"}, {6, 7, ""}}},  // tabs are bytes; a lone tab is an empty field
         {"", {}},
         {"    ", {}},
     };
@@ -64,8 +68,12 @@ TEST(ScanLineColumns, FindsFieldsAfterTwoSpaces) {
 
 TEST(DetectColumns, SalesReportExample) {
     const Rows expected = {
-        {"", "SALES REPORT", ""}, {"Item", "Qty", "Price"}, {"Apple", "12", "1.50"},
-        {"Pear", "3", "12.00"},   {"", "", ""},             {"Total", "15", ""},
+        {"", "SALES REPORT", ""},
+        {"Item", "Qty", "Price"},
+        {"Apple", "12", "1.50"},
+        {"Pear", "3", "12.00"},
+        {"", "", ""},
+        {"Total", "15", ""},
     };
     EXPECT_EQ(DetectRows(kSalesReport), expected);
 }
@@ -120,9 +128,19 @@ TEST(NormaliseLine, ReplacesFullWidthPunctuationOnCharacterBoundaries) {
         std::string expected;
     };
     const Case cases[] = {
-        {TextEncoding::Gbk, "A\xA1\xA1" "B", "A  B"},
-        {TextEncoding::Gbk, "1\xA3\xAC" "234\xA3\xAE" "5", "1,234.5"},
-        {TextEncoding::Gbk, "a\xA1\xA4" "b", "a.b"},
+        {TextEncoding::Gbk,
+         "A\xA1\xA1"
+         "B",
+         "A  B"},
+        {TextEncoding::Gbk,
+         "1\xA3\xAC"
+         "234\xA3\xAE"
+         "5",
+         "1,234.5"},
+        {TextEncoding::Gbk,
+         "a\xA1\xA4"
+         "b",
+         "a.b"},
         // B0 A1 and A1 B0 are two characters: no ideographic space between them.
         {TextEncoding::Gbk, "\xB0\xA1\xA1\xB0", "\xB0\xA1\xA1\xB0"},
         {TextEncoding::SingleByte, "\xB0\xA1\xA1\xB0", "\xB0  \xB0"},
@@ -138,7 +156,11 @@ TEST(NormaliseLine, ReplacesFullWidthPunctuationOnCharacterBoundaries) {
 }
 
 TEST(DetectColumns, IdeographicSpaceSeparatesLikeTwoSpaces) {
-    const std::vector<std::string> lines = {"Name\xA1\xA1" "Amount", "abcd  1\xA3\xAC" "234"};
+    const std::vector<std::string> lines = {
+        "Name\xA1\xA1"
+        "Amount",
+        "abcd  1\xA3\xAC"
+        "234"};
     const Rows expected = {{"Name", "Amount"}, {"abcd", "1,234"}};
     EXPECT_EQ(DetectRows(lines, TextEncoding::Gbk), expected);
 }
@@ -159,7 +181,8 @@ TEST(DetectColumns, Utf8ReportAlignsLikeItsAsciiTwin) {
     };
     auto toUtf8 = [&](std::string text) {
         for (const auto& [from, to] : twins) {
-            for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+            for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;
+                 at += to.size()) {
                 text.replace(at, from.size(), to);
             }
         }
@@ -180,8 +203,10 @@ TEST(DetectColumns, Utf8ReportAlignsLikeItsAsciiTwin) {
 TEST(ChooseEncoding, InvalidUtf8FallsBackToTheLegacyEncoding) {
     EXPECT_EQ(ChooseEncoding({"plain", "caf\xC3\xA9"}, TextEncoding::Gbk), TextEncoding::Utf8);
     EXPECT_EQ(ChooseEncoding({"plain", "caf\xE9"}, TextEncoding::Gbk), TextEncoding::Gbk);
-    EXPECT_EQ(ChooseEncoding({"\xC0\xAF"}, TextEncoding::SingleByte), TextEncoding::SingleByte);  // overlong
-    EXPECT_EQ(ChooseEncoding({"\xED\xA0\x80"}, TextEncoding::SingleByte), TextEncoding::SingleByte);  // surrogate
+    EXPECT_EQ(ChooseEncoding({"\xC0\xAF"}, TextEncoding::SingleByte),
+              TextEncoding::SingleByte);  // overlong
+    EXPECT_EQ(ChooseEncoding({"\xED\xA0\x80"}, TextEncoding::SingleByte),
+              TextEncoding::SingleByte);  // surrogate
 }
 
 }  // namespace
@@ -198,7 +223,8 @@ std::vector<std::string> PlaceNaively(const std::vector<TColNode>& columns,
     for (const TColNode& column : columns) {
         std::string cell;
         for (TColNode& field : fields) {
-            if (!field.Text.empty() && field.StartPos < column.EndPos && field.EndPos > column.StartPos) {
+            if (!field.Text.empty() && field.StartPos < column.EndPos &&
+                field.EndPos > column.StartPos) {
                 cell = std::string(field.Text);
                 field.Text = {};
                 break;
@@ -241,7 +267,8 @@ TEST(FieldPlacer, AgreesWithTheOneByOneScanAndPlacementOnRandomReports) {
             std::string line;
             const std::uint32_t length = next(200);  // across 64-byte boundaries too
             // Half spaces, so that runs of one, two and more spaces all occur.
-            for (std::uint32_t i = 0; i < length; ++i) line.push_back(next(2) ? ' ' : "xyz\t"[next(4)]);
+            for (std::uint32_t i = 0; i < length; ++i)
+                line.push_back(next(2) ? ' ' : "xyz\t"[next(4)]);
             lines.push_back(line);
         }
         LineScanner scanner(TextEncoding::SingleByte);
@@ -256,7 +283,8 @@ TEST(FieldPlacer, AgreesWithTheOneByOneScanAndPlacementOnRandomReports) {
             ASSERT_EQ(positions, ScanNaively(line)) << "'" << line << "'";
             placer.Place(fields, row);
             const std::vector<std::string> placed(row.begin(), row.end());
-            ASSERT_EQ(placed, PlaceNaively(merger.merged(), fields)) << "report " << report << ": '" << line << "'";
+            ASSERT_EQ(placed, PlaceNaively(merger.merged(), fields))
+                << "report " << report << ": '" << line << "'";
         }
     }
 }

@@ -23,7 +23,8 @@ bool SpaceBitmap::Build(std::string_view line) {
     const __m128i space = _mm_set1_epi8(' ');
     for (; i + 16 <= n; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
+        const auto mask =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
         words[i / 64] |= static_cast<std::uint64_t>(mask) << (i % 64);
         high |= static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
     }
@@ -33,7 +34,8 @@ bool SpaceBitmap::Build(std::string_view line) {
         alignas(16) char tail[16] = {};
         std::memcpy(tail, s + i, n - i);
         const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
+        const auto mask =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
         words[i / 64] |= static_cast<std::uint64_t>(mask) << (i % 64);
         high |= static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
     }
@@ -47,7 +49,8 @@ bool SpaceBitmap::Build(std::string_view line) {
     return high == 0;
 }
 
-void ScanLineColumns(std::string_view columns, const SpaceBitmap& spaces, std::vector<TColNode>& fields) {
+void ScanLineColumns(std::string_view columns, const SpaceBitmap& spaces,
+                     std::vector<TColNode>& fields) {
     fields.clear();
     const std::size_t n = columns.size();
     const std::size_t first = spaces.NextNonSpace(0);
@@ -61,14 +64,16 @@ void ScanLineColumns(std::string_view columns, const SpaceBitmap& spaces, std::v
         const std::uint64_t s = spaces.Word(w);
         const std::uint64_t previous = w > 0 ? spaces.Word(w - 1) : 0;
         const std::uint64_t next = spaces.Word(w + 1);
-        const std::uint64_t inLine = n - w * 64 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - w * 64)) - 1;
+        const std::uint64_t inLine =
+            n - w * 64 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - w * 64)) - 1;
         const std::uint64_t spaceBefore = (s << 1) | (previous >> 63);
         const std::uint64_t spaceTwoBefore = (s << 2) | (previous >> 62);
         const std::uint64_t spaceAfter = (s >> 1) | (next << 63);
         const std::uint64_t starts = ~s & inLine & spaceBefore & spaceTwoBefore;
         const std::uint64_t runs = s & spaceAfter & ~spaceBefore;
         std::uint64_t events = starts | runs;
-        if (w == first / 64) events &= ~std::uint64_t{0} << (first % 64) << 1;  // after the first field's start
+        if (w == first / 64)
+            events &= ~std::uint64_t{0} << (first % 64) << 1;  // after the first field's start
         for (; events != 0; events &= events - 1) {
             const auto bit = static_cast<std::size_t>(std::countr_zero(events));
             const auto position = static_cast<std::int64_t>(w * 64 + bit);
@@ -82,7 +87,8 @@ void ScanLineColumns(std::string_view columns, const SpaceBitmap& spaces, std::v
     // A last field with no run of spaces after it ends with the line, or one beyond it
     // when it starts on the last byte.
     TColNode& last = fields.back();
-    if (last.EndPos == 0) last.EndPos = std::max<std::int64_t>(last.StartPos + 1, static_cast<std::int64_t>(n));
+    if (last.EndPos == 0)
+        last.EndPos = std::max<std::int64_t>(last.StartPos + 1, static_cast<std::int64_t>(n));
 }
 
 void ScanLineColumns(std::string_view columns, std::vector<TColNode>& fields) {

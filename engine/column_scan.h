@@ -20,7 +20,7 @@ struct TColNode {
 // One bit per byte of a line, set where the byte is a space. Reports are mostly
 // spaces, so field edges are found a word of 64 bytes at a time.
 class SpaceBitmap {
-public:
+  public:
     // Returns whether every byte is ASCII, which the same pass learns for free.
     bool Build(std::string_view line);
     // The first byte at or after `from` that is not a space; the line length or more
@@ -35,7 +35,7 @@ public:
     // Word `w` of the bitmap; zero past the line.
     std::uint64_t Word(std::size_t w) const { return w < used_ ? words_[w] : 0; }
 
-private:
+  private:
     std::vector<std::uint64_t> words_;  // grows to the longest line, never shrinks
     std::size_t used_ = 0;              // words of the current line, plus a zero word
 };
@@ -43,7 +43,8 @@ private:
 // Splits a column text into fields: a field starts at the first non-space and, after
 // that, only after two or more spaces, so one space never splits a field. Fills only
 // the positions; `fields` is cleared first. `spaces` must be built on `columns`.
-void ScanLineColumns(std::string_view columns, const SpaceBitmap& spaces, std::vector<TColNode>& fields);
+void ScanLineColumns(std::string_view columns, const SpaceBitmap& spaces,
+                     std::vector<TColNode>& fields);
 void ScanLineColumns(std::string_view columns, std::vector<TColNode>& fields);
 
 // `text` without its leading and trailing bytes up to 0x20.

@@ -40,7 +40,7 @@ bool CopyBytes(int from, int to) {
 
 // Removes the temporary copy when the conversion is over, however it ended.
 class TemporaryCopy {
-public:
+  public:
     explicit TemporaryCopy(std::string path) : path_(std::move(path)) {}
     ~TemporaryCopy() {
         if (!path_.empty()) unlink(path_.c_str());
@@ -48,7 +48,7 @@ public:
     TemporaryCopy(const TemporaryCopy&) = delete;
     TemporaryCopy& operator=(const TemporaryCopy&) = delete;
 
-private:
+  private:
     std::string path_;
 };
 

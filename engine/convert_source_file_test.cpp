@@ -13,15 +13,15 @@
 namespace colvanta {
 namespace {
 
+using ::testing::ElementsAre;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
-using ::testing::ElementsAre;
 
 const RegionalSettings kUs{"$", ",", ".", TextEncoding::SingleByte};
 
 class RecordingInterface : public SilentUserInterface {
-public:
+  public:
     void ShowMessage(std::string_view text, MessageKind) override { messages.emplace_back(text); }
     void ProcessPendingEvents() override { ++pendingEventCalls; }
     std::vector<std::string> messages;
@@ -29,9 +29,10 @@ public:
 };
 
 class ConvertSourceFileTest : public ::testing::Test {
-protected:
+  protected:
     std::string Convert(const std::string& source, const std::string& destination,
-                        const std::string& code = "6", const std::string& options = "\r\ntextdelimit=-1\r\n\r\n") {
+                        const std::string& code = "6",
+                        const std::string& options = "\r\ntextdelimit=-1\r\n\r\n") {
         return ConvertSourceFile(source, destination, code, options, ui_, kUs);
     }
     RecordingInterface ui_;
@@ -91,9 +92,10 @@ TEST_F(ConvertSourceFileTest, TheDestinationFolderMustExist) {
 TEST_F(ConvertSourceFileTest, OptionsChangeNothing) {
     WriteFileBytes(folder_ / "in.prn", "Item  Qty\r\nApple  12\r\n");
     EXPECT_EQ(Convert(folder_ / "in.prn", folder_ / "a.xls", "-4143", ""), "");
-    EXPECT_EQ(Convert(folder_ / "in.prn", folder_ / "b.xls", "-4143",
-                      "\r\nopenpassword=x\r\nrunplugin\r\ntextdelimit=2\r\nsheetrangedelimit=3\r\n\r\n"),
-              "");
+    EXPECT_EQ(
+        Convert(folder_ / "in.prn", folder_ / "b.xls", "-4143",
+                "\r\nopenpassword=x\r\nrunplugin\r\ntextdelimit=2\r\nsheetrangedelimit=3\r\n\r\n"),
+        "");
     EXPECT_EQ(ReadFileBytes(folder_ / "a.xls"), ReadFileBytes(folder_ / "b.xls"));
 }
 
@@ -101,7 +103,8 @@ TEST(FormatTable, HoldsTheThreeFormatsInPickerOrder) {
     FormatTable table;
     EXPECT_EQ(BuildFormatTable(table), "");
     EXPECT_EQ(FormatTableText(table),
-              "-4143=Excel Files(*.xls)\r\n-4158=Text(Tab delimited)(*.txt)\r\n6=CSV(Comma delimited)(*.csv)");
+              "-4143=Excel Files(*.xls)\r\n-4158=Text(Tab delimited)(*.txt)\r\n6=CSV(Comma "
+              "delimited)(*.csv)");
     EXPECT_EQ(FormatCodeAt(table, 1), "-4158");
     RecordingInterface ui;
     EXPECT_EQ(FormatExtensionAt(table, 2, ui), ".csv");

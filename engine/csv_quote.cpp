@@ -25,8 +25,10 @@ QuoteNeeds FindQuoteNeeds(std::string_view cell) {
         const std::size_t left = cell.size() - i;
         const std::uint32_t inCell = left >= 16 ? 0xFFFF : (1u << left) - 1;
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cell.data() + i));
-        quotes |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))) & inCell;
-        commas |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))) & inCell;
+        quotes |=
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))) & inCell;
+        commas |=
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))) & inCell;
     }
     return {quotes != 0, commas != 0};
 }

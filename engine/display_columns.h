@@ -14,7 +14,7 @@ namespace colvanta {
 // columns). In UTF-8 text each character takes its display width, so "Müller" and "東京"
 // line up as they do on screen; only the space character reads as a space.
 class DisplayColumns {
-public:
+  public:
     // Returns the column text of `line`, valid until the next call.
     std::string_view Map(std::string_view line, TextEncoding encoding);
     // The same for a line known to be ASCII: its bytes are its columns.
@@ -25,7 +25,7 @@ public:
     // The bytes of the mapped line that the 1-based columns `first`..`last` cover.
     std::string_view Bytes(std::string_view line, std::int64_t first, std::int64_t last) const;
 
-private:
+  private:
     bool identity_ = true;
     std::string columns_;
     // Byte range of the character at each column; zero-width characters join the one

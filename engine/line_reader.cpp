@@ -27,8 +27,8 @@ void LineReader::Rewind() {
 std::size_t LineReader::Find(char c, std::size_t& cached) {
     if (cached == kUnknown || cached < begin_) {
         const void* hit = std::memchr(buffer_.data() + begin_, c, end_ - begin_);
-        cached = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data())
-                     : end_;
+        cached =
+            hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - buffer_.data()) : end_;
     }
     return cached;
 }

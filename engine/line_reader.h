@@ -14,7 +14,7 @@ namespace colvanta {
 // chunk and the current line are held. A NUL byte ends the text, and a final line break
 // adds no empty line.
 class LineReader {
-public:
+  public:
     explicit LineReader(ByteSource& source, std::size_t chunkSize = 1 << 20);
     // Reads through `buffer`, which a caller reuses from part to part of a file.
     LineReader(ByteSource& source, ByteBuffer& buffer, std::size_t chunkSize);
@@ -26,7 +26,7 @@ public:
     // Whether a NUL byte ended the text before the end of the source.
     bool endedAtNul() const { return stopped_; }
 
-private:
+  private:
     bool Refill();
     std::size_t Find(char c, std::size_t& cached);
 

@@ -98,9 +98,10 @@ TEST(SplitAtLineStarts, EveryPartBeginsAtALineStart) {
         const std::string path = folder / "split.prn";
         testing::WriteFileBytes(path, c.bytes);
         const SourceFile file(path);
-        EXPECT_EQ(SplitAtLineStarts(file, static_cast<unsigned>(c.bytes.size())), c.ranges) << c.bytes;
+        EXPECT_EQ(SplitAtLineStarts(file, static_cast<unsigned>(c.bytes.size())), c.ranges)
+            << c.bytes;
         EXPECT_EQ(SplitAtLineStarts(file, 1), (std::vector<std::pair<std::int64_t, std::int64_t>>{
-                                                   {0, static_cast<std::int64_t>(c.bytes.size())}}));
+                                                  {0, static_cast<std::int64_t>(c.bytes.size())}}));
     }
 }
 

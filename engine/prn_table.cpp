@@ -26,7 +26,8 @@ namespace {
 void CheckConvertible(TableFormat format, const SourceLayout& layout) {
     if (layout.lineCount == 0) throw Failure(Translate("Division by zero"));
     if (format == TableFormat::Xls) {
-        if (layout.lineCount > kWorkbookMaxRows) throw Failure(TooManyRowsMessage(layout.lineCount));
+        if (layout.lineCount > kWorkbookMaxRows)
+            throw Failure(TooManyRowsMessage(layout.lineCount));
         if (static_cast<std::int64_t>(layout.columns.size()) > kWorkbookMaxColumns) {
             throw Failure(TooManyColumnsMessage());
         }
@@ -58,7 +59,8 @@ void WriteRows(ByteSource& part, const SourceLayout& layout, std::int64_t expect
 void ConvertParts(TableFormat format, const std::vector<ByteSource*>& parts,
                   const std::function<ByteSink&()>& openSink, const RegionalSettings& regional,
                   unsigned threads, std::size_t chunkSize) {
-    const SourceLayout layout = ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize);
+    const SourceLayout layout =
+        ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize);
     CheckConvertible(format, layout);
     ByteSink& sink = openSink();
     const std::size_t textParts = layout.partLineCounts.size();
@@ -113,7 +115,8 @@ std::optional<TableFormat> TableFormatByName(std::string_view name) {
 
 void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
                       const RegionalSettings& regional, std::size_t chunkSize) {
-    ConvertParts(format, {&source}, [&]() -> ByteSink& { return sink; }, regional, 1, chunkSize);
+    ConvertParts(
+        format, {&source}, [&]() -> ByteSink& { return sink; }, regional, 1, chunkSize);
 }
 
 std::string ConvertPrnTable(std::string_view formatName, const std::string& source,
@@ -122,7 +125,8 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
     try {
         const std::optional<TableFormat> format = TableFormatByName(formatName);
         if (!format) {
-            return FormatTranslated("Destination file format %s does not exist!", std::string(formatName));
+            return FormatTranslated("Destination file format %s does not exist!",
+                                    std::string(formatName));
         }
         const SourceFile file(source);
         std::vector<FileRange> ranges;

@@ -12,12 +12,12 @@
 namespace colvanta {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TempFolder;
-using testing::WriteFileBytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::ReadFileBytes;
 using ::testing::StartsWith;
+using testing::TempFolder;
+using testing::WriteFileBytes;
 
 const RegionalSettings kUs{"$", ",", ".", TextEncoding::SingleByte};
 
@@ -51,21 +51,28 @@ TEST(ConvertPrnTable, TextFormatsKeepEveryRow) {
 
 TEST(ConvertPrnTable, TextFormatsKeepTheSourceBytes) {
     // Latin-1 bytes that are not UTF-8 go through unchanged.
-    EXPECT_EQ(ConvertBytes(TableFormat::Csv, "M\xFCller  Z\xFCrich\r\n"), "M\xFCller,Z\xFCrich\r\n");
+    EXPECT_EQ(ConvertBytes(TableFormat::Csv, "M\xFCller  Z\xFCrich\r\n"),
+              "M\xFCller,Z\xFCrich\r\n");
     EXPECT_EQ(ConvertBytes(TableFormat::Tab, "東京  1\r\n"), "東京\t1\r\n");
 }
 
 TEST(ConvertPrnTable, WorkbookTypesCellsAndSkipsBlankRows) {
     const std::string bytes = ConvertBytes(TableFormat::Xls, "a  1\r\n\r\nb  2,000\r\n");
-    const std::string expected = std::string("\x09\x08\x06\x00\x00\x00\x10\x00\x00\x00", 10) +
-                                 std::string("\x00\x00\x08\x00\x00\x00\xE8\x03\x00\x00\x64\x00", 12) +
-                                 std::string("\x04\x00\x09\x00\x00\x00\x00\x00\x00\x00\x00\x01" "a", 13) +
-                                 std::string("\x03\x00\x0F\x00\x00\x00\x01\x00\x00\x00\x00", 11) +
-                                 std::string("\x00\x00\x00\x00\x00\x00\xF0\x3F", 8) +
-                                 std::string("\x04\x00\x09\x00\x02\x00\x00\x00\x00\x00\x00\x01" "b", 13) +
-                                 std::string("\x03\x00\x0F\x00\x02\x00\x01\x00\x00\x00\x00", 11) +
-                                 std::string("\x00\x00\x00\x00\x00\x40\x9F\x40", 8) +
-                                 std::string("\x0A\x00\x00\x00", 4);
+    const std::string expected =
+        std::string("\x09\x08\x06\x00\x00\x00\x10\x00\x00\x00", 10) +
+        std::string("\x00\x00\x08\x00\x00\x00\xE8\x03\x00\x00\x64\x00", 12) +
+        std::string(
+            "\x04\x00\x09\x00\x00\x00\x00\x00\x00\x00\x00\x01"
+            "a",
+            13) +
+        std::string("\x03\x00\x0F\x00\x00\x00\x01\x00\x00\x00\x00", 11) +
+        std::string("\x00\x00\x00\x00\x00\x00\xF0\x3F", 8) +
+        std::string(
+            "\x04\x00\x09\x00\x02\x00\x00\x00\x00\x00\x00\x01"
+            "b",
+            13) +
+        std::string("\x03\x00\x0F\x00\x02\x00\x01\x00\x00\x00\x00", 11) +
+        std::string("\x00\x00\x00\x00\x00\x40\x9F\x40", 8) + std::string("\x0A\x00\x00\x00", 4);
     EXPECT_EQ(bytes, expected);
 }
 
@@ -87,8 +94,9 @@ TEST(ConvertPrnTable, ResultDoesNotDependOnTheChunkSize) {
 }
 
 class ConvertPrnFile : public ::testing::Test {
-protected:
-    std::string Convert(const char* format, const std::string& source, const std::string& destination) {
+  protected:
+    std::string Convert(const char* format, const std::string& source,
+                        const std::string& destination) {
         return ConvertPrnTable(format, source, destination, kUs);
     }
     TempFolder folder_;
@@ -97,7 +105,8 @@ protected:
 TEST_F(ConvertPrnFile, WritesTheDestinationAndNothingElse) {
     WriteFileBytes(folder_ / "in.prn", kSalesReport);
     EXPECT_EQ(Convert("csv", folder_ / "in.prn", folder_ / "out.csv"), "");
-    EXPECT_THAT(ReadFileBytes(folder_ / "out.csv"), StartsWith(",SALES REPORT,\r\nItem,Qty,Price\r\n"));
+    EXPECT_THAT(ReadFileBytes(folder_ / "out.csv"),
+                StartsWith(",SALES REPORT,\r\nItem,Qty,Price\r\n"));
     EXPECT_EQ(Convert("xls", folder_ / "in.prn", folder_ / "in.prn.xls"), "");
     EXPECT_THAT(folder_.Names(), ElementsAre("in.prn", "in.prn.xls", "out.csv"));
 }
@@ -127,8 +136,10 @@ TEST_F(ConvertPrnFile, BadInputGivesAClearErrorAndLeavesNoFile) {
         {"csv", folder_ / "missing.prn", out, "Cannot open file " + (folder_ / "missing.prn")},
         {"csv", folder_.path(), out, "Cannot open file " + folder_.path()},
         {"csv", fifo, out, "Cannot open file " + fifo},  // must not wait for a writer
-        {"csv", folder_ / "ok.prn", folder_ / "nowhere/out.csv", "Cannot create file " + (folder_ / "nowhere/out.csv")},
-        {"csv", folder_ / "ok.prn", "/proc/out.csv", "Cannot create file /proc/out.csv"},  // refuses even root
+        {"csv", folder_ / "ok.prn", folder_ / "nowhere/out.csv",
+         "Cannot create file " + (folder_ / "nowhere/out.csv")},
+        {"csv", folder_ / "ok.prn", "/proc/out.csv",
+         "Cannot create file /proc/out.csv"},  // refuses even root
         {"tab", folder_ / "ok.prn", folder_.path(), "Cannot create file " + folder_.path()},
         {"pdf", folder_ / "ok.prn", out, "Destination file format pdf does not exist!"},
     };
@@ -151,7 +162,8 @@ TEST_F(ConvertPrnFile, FailedWorkbookKeepsTheOldDestination) {
                 AllOf(HasSubstr("65537 lines"), HasSubstr("65536 rows"), HasSubstr(".csv")));
     EXPECT_THAT(Convert("xls", folder_ / "wide.prn", folder_ / "out.xls"),
                 AllOf(HasSubstr("256 columns"), HasSubstr(".csv")));
-    EXPECT_THAT(Convert("xls", folder_ / "hebrew.prn", folder_ / "out.xls"), HasSubstr("code page"));
+    EXPECT_THAT(Convert("xls", folder_ / "hebrew.prn", folder_ / "out.xls"),
+                HasSubstr("code page"));
     EXPECT_EQ(ReadFileBytes(folder_ / "out.xls"), "previous workbook");
     EXPECT_THAT(folder_.Names(), ElementsAre("hebrew.prn", "long.prn", "out.xls", "wide.prn"));
     // The text formats have no such limits.
@@ -179,9 +191,13 @@ TEST_F(ConvertPrnFile, HugeLinesAndManyFieldsConvertWhole) {
 TEST_F(ConvertPrnFile, InvalidUtf8IsReadAsSingleBytes) {
     // One stray byte makes the whole file single-byte: "Müller" in UTF-8 is then
     // seven columns wide and the columns follow the bytes.
-    WriteFileBytes(folder_ / "mixed.prn", "M\xC3\xBCller  1\r\nZ\xFC" "rich  2\r\n");
+    WriteFileBytes(folder_ / "mixed.prn",
+                   "M\xC3\xBCller  1\r\nZ\xFC"
+                   "rich  2\r\n");
     EXPECT_EQ(Convert("csv", folder_ / "mixed.prn", folder_ / "mixed.csv"), "");
-    EXPECT_EQ(ReadFileBytes(folder_ / "mixed.csv"), "M\xC3\xBCller,1\r\nZ\xFC" "rich,2\r\n");
+    EXPECT_EQ(ReadFileBytes(folder_ / "mixed.csv"),
+              "M\xC3\xBCller,1\r\nZ\xFC"
+              "rich,2\r\n");
 }
 
 TEST_F(ConvertPrnFile, PartsConvertedAtOnceGiveTheBytesOfOnePass) {
@@ -191,23 +207,28 @@ TEST_F(ConvertPrnFile, PartsConvertedAtOnceGiveTheBytesOfOnePass) {
     std::string widestLate;
     for (int i = 0; i < 300; ++i) {
         const std::string breaks[] = {"\r\n", "\n", "\r"};
-        plain += "Item " + std::to_string(i) + "  " + std::to_string(i * 13 % 1000) + ",50" + breaks[i % 3];
-        widestLate += "Müller  " + std::to_string(i) + (i == 250 ? "  extra  wide  line" : "") + "\r\n";
+        plain += "Item " + std::to_string(i) + "  " + std::to_string(i * 13 % 1000) + ",50" +
+                 breaks[i % 3];
+        widestLate +=
+            "Müller  " + std::to_string(i) + (i == 250 ? "  extra  wide  line" : "") + "\r\n";
     }
     const std::string invalidLate = widestLate + "Z\xFCrich  1\r\n";
-    const std::string nulInside = plain.substr(0, plain.size() / 3) + std::string(1, '\0') + widestLate;
+    const std::string nulInside =
+        plain.substr(0, plain.size() / 3) + std::string(1, '\0') + widestLate;
     const std::string texts[] = {plain, widestLate, invalidLate, nulInside};
     for (std::size_t t = 0; t < std::size(texts); ++t) {
         const std::string source = folder_ / ("parts" + std::to_string(t) + ".prn");
         WriteFileBytes(source, texts[t]);
-        for (const auto& [name, format] : {std::pair{"csv", TableFormat::Csv}, {"tab", TableFormat::Tab},
-                                          {"xls", TableFormat::Xls}}) {
+        for (const auto& [name, format] : {std::pair{"csv", TableFormat::Csv},
+                                           {"tab", TableFormat::Tab},
+                                           {"xls", TableFormat::Xls}}) {
             const std::string onePass = ConvertBytes(format, texts[t]);
             for (const unsigned threads : {2u, 3u, 7u}) {
                 const ParallelPlan plan{threads, 97};  // many small parts
                 const std::string destination = folder_ / "parts.out";
                 ASSERT_EQ(ConvertPrnTable(name, source, destination, kUs, plan), "");
-                EXPECT_EQ(ReadFileBytes(destination), onePass) << "text " << t << ", " << name << ", " << threads;
+                EXPECT_EQ(ReadFileBytes(destination), onePass)
+                    << "text " << t << ", " << name << ", " << threads;
             }
         }
     }

@@ -19,7 +19,9 @@ constexpr Replacement kDoubleByteReplacements[] = {
 constexpr Replacement kUtf8Replacements[] = {
     {"\xE3\x80\x80", "  "}, {"\xEF\xBC\x8C", ","}, {"\xEF\xBC\x8E", "."}, {"\xC2\xB7", "."}};
 
-bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsGbkLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
 
 const Replacement* MatchAt(std::string_view line, std::size_t i, const Replacement (&table)[4]) {
     for (const Replacement& r : table) {
@@ -93,11 +95,11 @@ std::string_view NormaliseLine(std::string_view line, TextEncoding encoding, std
         }
         // A double-byte character is copied whole, so that a match never starts on its
         // second byte; UTF-8 and single-byte text can match anywhere.
-        const std::size_t width =
-            encoding == TextEncoding::Gbk && IsGbkLeadByte(static_cast<unsigned char>(line[i])) &&
-                    i + 1 < line.size()
-                ? 2
-                : 1;
+        const std::size_t width = encoding == TextEncoding::Gbk &&
+                                          IsGbkLeadByte(static_cast<unsigned char>(line[i])) &&
+                                          i + 1 < line.size()
+                                      ? 2
+                                      : 1;
         buffer.append(line.substr(i, width));
         i += width;
     }

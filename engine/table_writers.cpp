@@ -58,6 +58,8 @@ void WorkbookTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
     }
 }
 
-void WorkbookTableWriter::Finish() { workbook_.WriteRecords(sink_); }
+void WorkbookTableWriter::Finish() {
+    workbook_.WriteRecords(sink_);
+}
 
 }  // namespace colvanta

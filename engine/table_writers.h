@@ -15,7 +15,7 @@ enum class TableFormat { Xls, Tab, Csv };
 
 // Receives a table row by row and writes it in one destination format.
 class TableWriter {
-public:
+  public:
     virtual ~TableWriter() = default;
     virtual void WriteRow(const std::vector<std::string_view>& cells) = 0;
     // Writes whatever is still held. Throws Failure.
@@ -25,7 +25,7 @@ public:
 // Tab-delimited or comma-separated lines ending in CR LF, in the source's bytes; only
 // the comma format quotes. Cells must have kCellSlack readable bytes after them.
 class TextTableWriter : public TableWriter {
-public:
+  public:
     // Hands the rows to `sink` a megabyte at a time.
     TextTableWriter(ByteSink& sink, TableFormat format);
     // Keeps every row in `rows`, for a caller that writes them later.
@@ -33,7 +33,7 @@ public:
     void WriteRow(const std::vector<std::string_view>& cells) override;
     void Finish() override;
 
-private:
+  private:
     ByteSink* sink_ = nullptr;
     bool csv_;
     // Rows are written through raw pointers into room reserved for the longest row
@@ -45,12 +45,12 @@ private:
 // A workbook: cells that read as numbers become number cells, other non-empty cells
 // labels; empty cells are not written, so a blank line leaves a gap in the rows.
 class WorkbookTableWriter : public TableWriter {
-public:
+  public:
     WorkbookTableWriter(ByteSink& sink, TextEncoding encoding, const RegionalSettings& regional);
     void WriteRow(const std::vector<std::string_view>& cells) override;
     void Finish() override;
 
-private:
+  private:
     ByteSink& sink_;
     const RegionalSettings& regional_;
     TXLSfile workbook_;

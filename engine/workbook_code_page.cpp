@@ -18,7 +18,9 @@ CodePageConverter::CodePageConverter(std::uint16_t codePage) {
     handle_ = handle;
 }
 
-CodePageConverter::~CodePageConverter() { iconv_close(static_cast<iconv_t>(handle_)); }
+CodePageConverter::~CodePageConverter() {
+    iconv_close(static_cast<iconv_t>(handle_));
+}
 
 bool CodePageConverter::Convert(std::string_view utf8, std::string& out) {
     auto handle = static_cast<iconv_t>(handle_);

@@ -10,7 +10,7 @@ namespace colvanta {
 // Converts UTF-8 text into a Windows code page, refusing any character the code page
 // does not hold (nothing is replaced by "?").
 class CodePageConverter {
-public:
+  public:
     explicit CodePageConverter(std::uint16_t codePage);
     ~CodePageConverter();
     CodePageConverter(const CodePageConverter&) = delete;
@@ -19,7 +19,7 @@ public:
     // Appends the converted text to `out`; false when a character does not fit.
     bool Convert(std::string_view utf8, std::string& out);
 
-private:
+  private:
     void* handle_;
 };
 

@@ -19,9 +19,11 @@ using testing::WriteFileBytes;
 // Every non-empty cell as "row column type value", 0-based, as xlrd reads the file.
 std::vector<std::string> ReadWithXlrd(const std::string& workbook) {
     const char* sourceDir = std::getenv("COLVANTA_SOURCE_DIR");
-    const std::string script = std::string(sourceDir ? sourceDir : ".") + "/engine/testdata/read_workbook.py";
+    const std::string script =
+        std::string(sourceDir ? sourceDir : ".") + "/engine/testdata/read_workbook.py";
     int status = -1;
-    const std::string output = testing::RunCommand("/usr/bin/python3 '" + script + "' '" + workbook + "'", &status);
+    const std::string output =
+        testing::RunCommand("/usr/bin/python3 '" + script + "' '" + workbook + "'", &status);
     EXPECT_EQ(status, 0) << "xlrd could not read " << workbook;
     std::vector<std::string> cells;
     std::istringstream lines(output);
@@ -43,21 +45,32 @@ TEST(WorkbookReadByXlrd, EveryCellHasItsPositionTypeAndValue) {
          "        SALES REPORT\r\nItem        Qty     Price\r\nApple        12      1.50\r\n"
          "Pear          3     12.00\r\n\r\nTotal       15\r\n",
          TextEncoding::SingleByte,
-         {"0 1 text \"SALES REPORT\"", "1 0 text \"Item\"", "1 1 text \"Qty\"", "1 2 text \"Price\"",
-          "2 0 text \"Apple\"", "2 1 number 12.0", "2 2 number 1.5", "3 0 text \"Pear\"", "3 1 number 3.0",
-          "3 2 number 12.0", "5 0 text \"Total\"", "5 1 number 15.0"}},
+         {"0 1 text \"SALES REPORT\"", "1 0 text \"Item\"", "1 1 text \"Qty\"",
+          "1 2 text \"Price\"", "2 0 text \"Apple\"", "2 1 number 12.0", "2 2 number 1.5",
+          "3 0 text \"Pear\"", "3 1 number 3.0", "3 2 number 12.0", "5 0 text \"Total\"",
+          "5 1 number 15.0"}},
         {"numbers",
          "-$1,234.50  50%  1e3  (12)  007\r\n",
          TextEncoding::SingleByte,
-         {"0 0 number -1234.5", "0 1 number 0.5", "0 2 number 1000.0", "0 3 text \"(12)\"", "0 4 number 7.0"}},
-        {"western", "Name      City\r\nMüller    Zürich\r\nZoë       Nîmes\r\n", TextEncoding::SingleByte,
+         {"0 0 number -1234.5", "0 1 number 0.5", "0 2 number 1000.0", "0 3 text \"(12)\"",
+          "0 4 number 7.0"}},
+        {"western",
+         "Name      City\r\nMüller    Zürich\r\nZoë       Nîmes\r\n",
+         TextEncoding::SingleByte,
          {"0 0 text \"Name\"", "0 1 text \"City\"", "1 0 text \"Müller\"", "1 1 text \"Zürich\"",
           "2 0 text \"Zoë\"", "2 1 text \"Nîmes\""}},
-        {"japanese", "都市      人口\r\n東京      13,960,000\r\n", TextEncoding::SingleByte,
+        {"japanese",
+         "都市      人口\r\n東京      13,960,000\r\n",
+         TextEncoding::SingleByte,
          {"0 0 text \"都市\"", "0 1 text \"人口\"", "1 0 text \"東京\"", "1 1 number 13960000.0"}},
-        {"gbk", "\xB1\xB1\xBE\xA9  1\xA3\xAC" "000\r\n", TextEncoding::Gbk,
+        {"gbk",
+         "\xB1\xB1\xBE\xA9  1\xA3\xAC"
+         "000\r\n",
+         TextEncoding::Gbk,
          {"0 0 text \"北京\"", "0 1 number 1000.0"}},
-        {"long label", "x  " + longText + "\r\n", TextEncoding::SingleByte,
+        {"long label",
+         "x  " + longText + "\r\n",
+         TextEncoding::SingleByte,
          {"0 0 text \"x\"", "0 1 text \"" + longText + "\""}},
     };
     TempFolder folder;

@@ -141,7 +141,8 @@ void TXLSfile::PutLabel(std::int64_t column, std::int64_t row, std::uint16_t att
 void TXLSfile::WriteRecords(ByteSink& sink) const {
     const StoredLabels stored = StoreLabels(cells_, texts_, encoding_);
     auto labelBytes = [&](const TCell& cell, std::size_t labelIndex) {
-        if (stored.spans.empty()) return std::string_view(texts_).substr(cell.TextOffset, cell.TextLength);
+        if (stored.spans.empty())
+            return std::string_view(texts_).substr(cell.TextOffset, cell.TextLength);
         const auto [offset, length] = stored.spans[labelIndex];
         return std::string_view(stored.converted).substr(offset, length);
     };
@@ -177,7 +178,8 @@ void TXLSfile::WriteRecords(ByteSink& sink) const {
     writer.WriteWord(100);
     labelIndex = 0;
     for (const TCell& cell : cells_) {
-        const std::string_view text = cell.IsLabel ? labelBytes(cell, labelIndex++) : std::string_view();
+        const std::string_view text =
+            cell.IsLabel ? labelBytes(cell, labelIndex++) : std::string_view();
         const bool longLabel = text.size() > kWorkbookShortLabelBytes;
         if (!cell.IsLabel) {
             header(kRecordNumber, 15);

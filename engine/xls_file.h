@@ -49,7 +49,7 @@ std::array<std::uint8_t, 3> AttributeBytes(std::uint16_t flags);
 
 // Little-endian writer of record fields.
 class TMyWriter {
-public:
+  public:
     explicit TMyWriter(ByteSink& sink) : sink_(sink) {}
     void WriteByte(std::uint8_t value);
     void WriteWord(std::uint16_t value);
@@ -58,7 +58,7 @@ public:
     // Hands what is buffered to the sink.
     void Flush();
 
-private:
+  private:
     ByteSink& sink_;
     std::string buffer_;
 };
@@ -69,7 +69,7 @@ struct TCell {
     std::uint16_t Column = 0;
     std::uint16_t Row = 0;
     bool IsLabel = false;
-    double Value = 0;           // numbers
+    double Value = 0;            // numbers
     std::size_t TextOffset = 0;  // labels: their bytes in the sheet's text store
     std::size_t TextLength = 0;
 };
@@ -80,7 +80,7 @@ struct TCell {
 // that code page: 1252 for single-byte sources, 936 for GBK sources, and for UTF-8 the
 // first code page of kUtf8WorkbookCodePages that holds every label.
 class TXLSfile {
-public:
+  public:
     TXLSfile() { ResetSheet(); }
 
     // Forgets every cell.
@@ -104,7 +104,7 @@ public:
 
     const std::vector<TCell>& cells() const { return cells_; }
 
-private:
+  private:
     TCell& PutCell(std::int64_t column, std::int64_t row, std::uint16_t attributes);
 
     TextEncoding encoding_ = TextEncoding::SingleByte;

@@ -76,7 +76,7 @@ TEST(TXLSfile, LabelRecordsFitTheirText) {
     const Case cases[] = {
         {0, "04 00 08 00"},
         {255, "04 00 07 01"},
-        {256, "04 02 08 01"},   // the wider label record
+        {256, "04 02 08 01"},  // the wider label record
         {8216, "04 02 20 20"},
     };
     for (const Case& c : cases) {
@@ -89,7 +89,9 @@ TEST(TXLSfile, LabelRecordsFitTheirText) {
         EXPECT_EQ(Hex(record.substr(4, 4)), "01 00 02 00");  // row, column
         if (c.length > 255) {
             EXPECT_EQ(Hex(record.substr(8, 4)).substr(0, 5), "00 00");  // format index 0
-            EXPECT_EQ(static_cast<unsigned char>(record[10]) | static_cast<unsigned char>(record[11]) << 8, c.length);
+            EXPECT_EQ(static_cast<unsigned char>(record[10]) |
+                          static_cast<unsigned char>(record[11]) << 8,
+                      c.length);
         } else {
             EXPECT_EQ(static_cast<unsigned char>(record[11]), c.length);
         }
@@ -134,12 +136,14 @@ struct Stored {
 Stored StoreLabels(TextEncoding encoding, const std::vector<std::string>& labels) {
     TXLSfile workbook;
     workbook.SetTextEncoding(encoding);
-    for (std::size_t i = 0; i < labels.size(); ++i) workbook.PutLabel(1, static_cast<int>(i + 1), 0, labels[i]);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        workbook.PutLabel(1, static_cast<int>(i + 1), 0, labels[i]);
     const std::string bytes = Records(workbook);
     Stored stored;
     std::size_t at = 10;
     if (bytes.substr(10, 4) == std::string("\x42\x00\x02\x00", 4)) {
-        stored.codePage = static_cast<unsigned char>(bytes[14]) | static_cast<unsigned char>(bytes[15]) << 8;
+        stored.codePage =
+            static_cast<unsigned char>(bytes[14]) | static_cast<unsigned char>(bytes[15]) << 8;
         at = 16;
     }
     at += 12;  // DIMENSIONS
@@ -158,7 +162,11 @@ TEST(TXLSfile, StoresLabelsInTheFirstCodePageThatHoldsThemAll) {
     const Case cases[] = {
         {TextEncoding::Utf8, {"Item", "12 apples"}, std::nullopt, "Item"},
         {TextEncoding::Utf8, {"Müller", "Zoë"}, 1252, "M\xFCller"},
-        {TextEncoding::Utf8, {"Łódź"}, 1250, "\xA3\xF3" "d\x9F"},
+        {TextEncoding::Utf8,
+         {"Łódź"},
+         1250,
+         "\xA3\xF3"
+         "d\x9F"},
         {TextEncoding::Utf8, {"Москва"}, 1251, "\xCC\xEE\xF1\xEA\xE2\xE0"},
         {TextEncoding::Utf8, {"Αθήνα"}, 1253, "\xC1\xE8\xDE\xED\xE1"},
         {TextEncoding::Utf8, {"İzmir"}, 1254, "\xDDzmir"},

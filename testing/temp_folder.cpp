@@ -13,7 +13,8 @@
 namespace colvanta::testing {
 
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "colvanta-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "colvanta-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }

@@ -8,7 +8,7 @@ namespace colvanta::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -20,7 +20,7 @@ public:
     // The names in the folder, sorted, hidden ones included.
     std::vector<std::string> Names() const;
 
-private:
+  private:
     std::string path_;
 };
 
