@@ -6,17 +6,21 @@
 namespace colvanta {
 namespace {
 
+// Removes every occurrence of `symbol`, left to right, in one pass (what the removal
+// joins together is not looked at again).
 void RemoveAll(std::string& text, std::string_view symbol) {
     if (symbol.empty()) return;
-    std::string kept;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(symbol, from)) != std::string::npos;) {
-        kept.append(text, from, at - from);
-        from = at + symbol.size();
+    std::size_t at = text.find(symbol);
+    if (at == std::string::npos) return;
+    std::size_t kept = at;
+    for (std::size_t from = at + symbol.size();; from = at + symbol.size()) {
+        at = text.find(symbol, from);
+        const std::size_t end = at == std::string::npos ? text.size() : at;
+        text.replace(kept, end - from, text, from, end - from);
+        kept += end - from;
+        if (at == std::string::npos) break;
     }
-    if (from == 0) return;
-    kept.append(text, from);
-    text = std::move(kept);
+    text.resize(kept);
 }
 
 bool IsDigit(char c) {
@@ -70,7 +74,8 @@ std::optional<FixedPoint> ReadNumber(std::string_view s, std::string_view decima
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
     const std::size_t mantissaStart = i;
-    std::string digits;
+    thread_local std::string digits;  // reused: cells are typed one after another
+    digits.clear();
     std::int64_t fractionDigits = 0;
     while (i < s.size() && IsDigit(s[i])) digits.push_back(s[i++]);
     if (!decimalSeparator.empty() && s.compare(i, decimalSeparator.size(), decimalSeparator) == 0) {
@@ -107,7 +112,8 @@ std::optional<FixedPoint> ReadNumber(std::string_view s, std::string_view decima
 std::optional<FixedPoint> ParseStrippedNumber(std::string_view text, std::string_view first,
                                               std::string_view second,
                                               std::string_view decimalSeparator) {
-    std::string stripped(text);
+    thread_local std::string stripped;  // reused: cells are typed one after another
+    stripped.assign(text);
     const bool percentage = stripped.find('%') != std::string::npos;
     if (percentage) {
         RemoveAll(stripped, "%");
@@ -121,6 +127,11 @@ std::optional<FixedPoint> ParseStrippedNumber(std::string_view text, std::string
 }
 
 std::optional<FixedPoint> ParseCellNumber(std::string_view text, const RegionalSettings& regional) {
+    // A number needs a digit or a decimal separator; most labels have neither.
+    if (text.find_first_of("0123456789") == std::string_view::npos &&
+        text.find(regional.decimalSeparator) == std::string_view::npos) {
+        return std::nullopt;
+    }
     if (auto value = ParseStrippedNumber(text, regional.currencySymbol, regional.thousandsSeparator,
                                          regional.decimalSeparator)) {
         return value;

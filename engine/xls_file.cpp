@@ -89,8 +89,8 @@ void TMyWriter::WriteByte(std::uint8_t value) {
 }
 
 void TMyWriter::WriteWord(std::uint16_t value) {
-    buffer_.push_back(static_cast<char>(value & 0xFF));
-    buffer_.push_back(static_cast<char>(value >> 8));
+    const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    buffer_.append(bytes, 2);
 }
 
 void TMyWriter::WriteString(std::string_view bytes) {
@@ -100,7 +100,12 @@ void TMyWriter::WriteString(std::string_view bytes) {
 
 void TMyWriter::WriteDouble(double value) {
     auto bits = std::bit_cast<std::uint64_t>(value);
-    for (int i = 0; i < 8; ++i, bits >>= 8) buffer_.push_back(static_cast<char>(bits & 0xFF));
+    char bytes[8];
+    for (char& byte : bytes) {
+        byte = static_cast<char>(bits & 0xFF);
+        bits >>= 8;
+    }
+    buffer_.append(bytes, 8);
     if (buffer_.size() >= kWriterFlushSize) Flush();
 }
 
