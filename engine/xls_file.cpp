@@ -7,13 +7,13 @@
 #include "engine/workbook_code_page.h"
 
 #include <bit>
-#include <cstring>
 #include <optional>
 
 namespace colvanta {
 namespace {
 
 constexpr std::size_t kWriterFlushSize = 1 << 16;
+constexpr std::uint16_t kEofRecord = 0x000A;
 
 // Label bytes as they go into the file, and the code page they are in (none when
 // every label is ASCII).
@@ -23,24 +23,30 @@ struct StoredLabels {
     std::vector<std::pair<std::size_t, std::size_t>> spans;  // per label, into `converted`
 };
 
-std::optional<StoredLabels> ConvertUtf8Labels(const std::vector<TCell>& cells,
-                                              const std::string& texts, std::uint16_t codePage) {
+template <typename Visit>
+void ForEachLabel(const std::vector<TRecord>& records, Visit visit) {
+    for (const TRecord& record : records) {
+        if (const auto* label = std::get_if<TStrCell>(&record)) visit(*label);
+    }
+}
+
+std::optional<StoredLabels> ConvertUtf8Labels(const std::vector<TRecord>& records,
+                                              std::string_view texts, std::uint16_t codePage) {
     CodePageConverter converter(codePage);
     StoredLabels stored;
     stored.codePage = codePage;
-    for (const TCell& cell : cells) {
-        if (!cell.IsLabel) continue;
+    bool fits = true;
+    ForEachLabel(records, [&](const TStrCell& label) {
         const std::size_t offset = stored.converted.size();
-        if (!converter.Convert(std::string_view(texts).substr(cell.TextOffset, cell.TextLength),
-                               stored.converted)) {
-            return std::nullopt;
-        }
+        fits = fits && converter.Convert(texts.substr(label.TextOffset, label.TextLength),
+                                         stored.converted);
         stored.spans.emplace_back(offset, stored.converted.size() - offset);
-    }
+    });
+    if (!fits) return std::nullopt;
     return stored;
 }
 
-StoredLabels StoreLabels(const std::vector<TCell>& cells, const std::string& texts,
+StoredLabels StoreLabels(const std::vector<TRecord>& records, const std::string& texts,
                          TextEncoding encoding) {
     StoredLabels stored;
     if (IsAscii(texts)) return stored;
@@ -53,7 +59,7 @@ StoredLabels StoreLabels(const std::vector<TCell>& cells, const std::string& tex
             return stored;
         case TextEncoding::Utf8:
             for (const std::uint16_t codePage : kUtf8WorkbookCodePages) {
-                if (auto converted = ConvertUtf8Labels(cells, texts, codePage)) return *converted;
+                if (auto converted = ConvertUtf8Labels(records, texts, codePage)) return *converted;
             }
             break;
     }
@@ -61,6 +67,51 @@ StoredLabels StoreLabels(const std::vector<TCell>& cells, const std::string& tex
         "The text of this report cannot be stored in an Excel workbook: no single code page "
         "holds all of its characters. Convert it to .csv or .txt, which keep every character"));
 }
+
+// Begins each record and writes its body; labels take their stored bytes in order.
+struct RecordBodyWriter {
+    TMyWriter& writer;
+    const std::vector<std::string_view>& labels;
+    std::size_t nextLabel = 0;
+
+    void operator()(const TBOF& bof) {
+        writer.BeginRecord(TBOF::Number);
+        bof.WriteBody(writer);
+    }
+    void operator()(const TDimension& dimension) {
+        writer.BeginRecord(TDimension::Number);
+        dimension.WriteBody(writer);
+    }
+    void operator()(const TDoubleCell& cell) {
+        writer.BeginRecord(TDoubleCell::Number);
+        Position(cell);
+        Attributes(cell);
+        writer.WriteDouble(cell.Value);
+    }
+    void operator()(const TStrCell& cell) {
+        const std::string_view text = labels[nextLabel++];
+        if (text.size() <= kWorkbookShortLabelBytes) {
+            writer.BeginRecord(TStrCell::Number);
+            Position(cell);
+            Attributes(cell);
+            writer.WriteByte(static_cast<std::uint8_t>(text.size()));
+        } else {
+            writer.BeginRecord(TStrCell::LongNumber);
+            Position(cell);
+            writer.WriteWord(0);  // index of the default cell format
+            writer.WriteWord(static_cast<std::uint16_t>(text.size()));
+        }
+        writer.WriteString(text);
+    }
+
+    void Position(const TCell& cell) {
+        writer.WriteWord(cell.Row);
+        writer.WriteWord(cell.Column);
+    }
+    void Attributes(const TCell& cell) {
+        for (const std::uint8_t byte : cell.Attributes) writer.WriteByte(byte);
+    }
+};
 
 }  // namespace
 
@@ -84,6 +135,19 @@ std::array<std::uint8_t, 3> AttributeBytes(std::uint16_t flags) {
     return bytes;
 }
 
+void TMyWriter::BeginRecord(std::uint16_t number) {
+    WriteWord(number);
+    lengthAt_ = buffer_.size();
+    WriteWord(0);  // placeholder for the body length
+}
+
+void TMyWriter::EndRecord() {
+    const std::size_t length = buffer_.size() - lengthAt_ - 2;
+    buffer_[lengthAt_] = static_cast<char>(length & 0xFF);
+    buffer_[lengthAt_ + 1] = static_cast<char>(length >> 8);
+    if (buffer_.size() >= kWriterFlushSize) Flush();
+}
+
 void TMyWriter::WriteByte(std::uint8_t value) {
     buffer_.push_back(static_cast<char>(value));
 }
@@ -95,7 +159,6 @@ void TMyWriter::WriteWord(std::uint16_t value) {
 
 void TMyWriter::WriteString(std::string_view bytes) {
     buffer_.append(bytes);
-    if (buffer_.size() >= kWriterFlushSize) Flush();
 }
 
 void TMyWriter::WriteDouble(double value) {
@@ -106,7 +169,6 @@ void TMyWriter::WriteDouble(double value) {
         bits >>= 8;
     }
     buffer_.append(bytes, 8);
-    if (buffer_.size() >= kWriterFlushSize) Flush();
 }
 
 void TMyWriter::Flush() {
@@ -114,15 +176,79 @@ void TMyWriter::Flush() {
     buffer_.clear();
 }
 
-void TXLSfile::ResetSheet() {
-    cells_.clear();
+void TBOF::WriteBody(TMyWriter& writer) const {
+    writer.WriteWord(0x0000);  // version
+    writer.WriteWord(0x0010);  // a worksheet
+    writer.WriteWord(0x0000);
+}
+
+void TDimension::WriteBody(TMyWriter& writer) const {
+    writer.WriteWord(FirstRow);
+    writer.WriteWord(RowLimit);
+    writer.WriteWord(FirstColumn);
+    writer.WriteWord(ColumnLimit);
+}
+
+void TDispatcher::FreeRecords() {
+    records_.clear();
     texts_.clear();
 }
 
-TCell& TXLSfile::PutCell(std::int64_t column, std::int64_t row, std::uint16_t attributes) {
+std::size_t TDispatcher::StoreText(std::string_view text) {
+    const std::size_t offset = texts_.size();
+    texts_.append(text);
+    return offset;
+}
+
+void TDispatcher::WriteRecords(ByteSink& sink, TextEncoding encoding) const {
+    const StoredLabels stored = StoreLabels(records_, texts_, encoding);
+    std::vector<std::string_view> labels;
+    ForEachLabel(records_, [&](const TStrCell& label) {
+        const std::size_t i = labels.size();
+        labels.push_back(stored.spans.empty()
+                             ? std::string_view(texts_).substr(label.TextOffset, label.TextLength)
+                             : std::string_view(stored.converted)
+                                   .substr(stored.spans[i].first, stored.spans[i].second));
+        if (labels.back().size() > kWorkbookMaxLabelBytes) {
+            throw Failure(FormatTranslated(
+                "The cell at row %d, column %d holds %d bytes, more than the %d an Excel cell "
+                "holds. Convert this report to .csv or .txt, which keep every byte",
+                label.Row + 1, label.Column + 1, labels.back().size(), kWorkbookMaxLabelBytes));
+        }
+    });
+
+    TMyWriter writer(sink);
+    RecordBodyWriter bodies{writer, labels};
+    for (const TRecord& record : records_) {
+        std::visit(bodies, record);
+        writer.EndRecord();
+        if (stored.codePage && std::holds_alternative<TBOF>(record)) {
+            writer.BeginRecord(TCodePage::Number);
+            TCodePage{.CodePage = *stored.codePage}.WriteBody(writer);
+            writer.EndRecord();
+        }
+    }
+    writer.BeginRecord(EndRecordNumber);
+    writer.EndRecord();
+    writer.Flush();
+}
+
+TXLSfile::TXLSfile() {
+    dispatcher_.EndRecordNumber = kEofRecord;
+    ResetSheet();
+}
+
+void TXLSfile::ResetSheet() {
+    dispatcher_.FreeRecords();
+    dispatcher_.AddRecord(TBOF{});
+    dispatcher_.AddRecord(TDimension{});
+}
+
+template <typename Cell>
+Cell TXLSfile::PutCell(std::int64_t column, std::int64_t row, std::uint16_t attributes) {
     if (row < 1 || row > kWorkbookMaxRows) throw Failure(TooManyRowsMessage(row));
     if (column < 1 || column > kWorkbookMaxColumns) throw Failure(TooManyColumnsMessage());
-    TCell& cell = cells_.emplace_back();
+    Cell cell;
     cell.Column = static_cast<std::uint16_t>(column - 1);
     cell.Row = static_cast<std::uint16_t>(row - 1);
     cell.Attributes = AttributeBytes(attributes);
@@ -131,83 +257,17 @@ TCell& TXLSfile::PutCell(std::int64_t column, std::int64_t row, std::uint16_t at
 
 void TXLSfile::PutNumber(std::int64_t column, std::int64_t row, std::uint16_t attributes,
                          double value) {
-    PutCell(column, row, attributes).Value = value;
+    auto cell = PutCell<TDoubleCell>(column, row, attributes);
+    cell.Value = value;
+    dispatcher_.AddRecord(cell);
 }
 
 void TXLSfile::PutLabel(std::int64_t column, std::int64_t row, std::uint16_t attributes,
                         std::string_view text) {
-    TCell& cell = PutCell(column, row, attributes);
-    cell.IsLabel = true;
-    cell.TextOffset = texts_.size();
+    auto cell = PutCell<TStrCell>(column, row, attributes);
+    cell.TextOffset = dispatcher_.StoreText(text);
     cell.TextLength = text.size();
-    texts_.append(text);
-}
-
-void TXLSfile::WriteRecords(ByteSink& sink) const {
-    const StoredLabels stored = StoreLabels(cells_, texts_, encoding_);
-    auto labelBytes = [&](const TCell& cell, std::size_t labelIndex) {
-        if (stored.spans.empty())
-            return std::string_view(texts_).substr(cell.TextOffset, cell.TextLength);
-        const auto [offset, length] = stored.spans[labelIndex];
-        return std::string_view(stored.converted).substr(offset, length);
-    };
-    std::size_t labelIndex = 0;
-    for (const TCell& cell : cells_) {
-        if (!cell.IsLabel) continue;
-        const std::size_t length = labelBytes(cell, labelIndex++).size();
-        if (length > kWorkbookMaxLabelBytes) {
-            throw Failure(FormatTranslated(
-                "The cell at row %d, column %d holds %d bytes, more than the %d an Excel cell "
-                "holds. Convert this report to .csv or .txt, which keep every byte",
-                cell.Row + 1, cell.Column + 1, length, kWorkbookMaxLabelBytes));
-        }
-    }
-
-    TMyWriter writer(sink);
-    auto header = [&](std::uint16_t number, std::size_t length) {
-        writer.WriteWord(number);
-        writer.WriteWord(static_cast<std::uint16_t>(length));
-    };
-    header(kRecordBof, 6);
-    writer.WriteWord(0x0000);
-    writer.WriteWord(0x0010);  // a worksheet
-    writer.WriteWord(0x0000);
-    if (stored.codePage) {
-        header(kRecordCodePage, 2);
-        writer.WriteWord(*stored.codePage);
-    }
-    header(kRecordDimension, 8);
-    writer.WriteWord(0);
-    writer.WriteWord(1000);
-    writer.WriteWord(0);
-    writer.WriteWord(100);
-    labelIndex = 0;
-    for (const TCell& cell : cells_) {
-        const std::string_view text =
-            cell.IsLabel ? labelBytes(cell, labelIndex++) : std::string_view();
-        const bool longLabel = text.size() > kWorkbookShortLabelBytes;
-        if (!cell.IsLabel) {
-            header(kRecordNumber, 15);
-        } else {
-            header(longLabel ? kRecordLongLabel : kRecordLabel, 8 + text.size());
-        }
-        writer.WriteWord(cell.Row);
-        writer.WriteWord(cell.Column);
-        if (longLabel) {
-            writer.WriteWord(0);  // index of the default cell format
-            writer.WriteWord(static_cast<std::uint16_t>(text.size()));
-        } else {
-            for (const std::uint8_t byte : cell.Attributes) writer.WriteByte(byte);
-            if (cell.IsLabel) writer.WriteByte(static_cast<std::uint8_t>(text.size()));
-        }
-        if (cell.IsLabel) {
-            writer.WriteString(text);
-        } else {
-            writer.WriteDouble(cell.Value);
-        }
-    }
-    header(kRecordEof, 0);
-    writer.Flush();
+    dispatcher_.AddRecord(cell);
 }
 
 void TXLSfile::WriteWorkbook() const {

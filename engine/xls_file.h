@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace colvanta {
@@ -17,17 +18,6 @@ inline constexpr std::int64_t kWorkbookMaxRows = 65536;
 inline constexpr std::int64_t kWorkbookMaxColumns = 256;
 inline constexpr std::size_t kWorkbookShortLabelBytes = 255;
 inline constexpr std::size_t kWorkbookMaxLabelBytes = 8216;
-
-// Record numbers of the file layout.
-enum TRecordNumber : std::uint16_t {
-    kRecordDimension = 0x0000,
-    kRecordNumber = 0x0003,
-    kRecordLabel = 0x0004,
-    kRecordEof = 0x000A,
-    kRecordCodePage = 0x0042,
-    kRecordLongLabel = 0x0204,
-    kRecordBof = 0x0809,
-};
 
 // Cell attribute flags for PutNumber and PutLabel.
 enum TCellAttribute : std::uint16_t {
@@ -47,43 +37,100 @@ enum TCellAttribute : std::uint16_t {
 // The three attribute bytes of a cell record for a set of TCellAttribute flags.
 std::array<std::uint8_t, 3> AttributeBytes(std::uint16_t flags);
 
-// Little-endian writer of record fields.
+// Writes records to a sink, little-endian. Each record is its number, a 16-bit length
+// and its body; the length is filled in once the body is written.
 class TMyWriter {
   public:
     explicit TMyWriter(ByteSink& sink) : sink_(sink) {}
+    void BeginRecord(std::uint16_t number);
+    void EndRecord();
     void WriteByte(std::uint8_t value);
     void WriteWord(std::uint16_t value);
     void WriteString(std::string_view bytes);
     void WriteDouble(double value);
-    // Hands what is buffered to the sink.
+    // Hands what is buffered to the sink; only between records.
     void Flush();
 
   private:
     ByteSink& sink_;
     std::string buffer_;
+    std::size_t lengthAt_ = 0;  // where the current record's length goes
 };
 
-// One number or label cell; 0-based position.
+// The records of a sheet. Each writes its body; the record number is its own.
+struct TBOF {
+    static constexpr std::uint16_t Number = 0x0809;
+    void WriteBody(TMyWriter& writer) const;
+};
+
+struct TCodePage {
+    static constexpr std::uint16_t Number = 0x0042;
+    std::uint16_t CodePage = 1252;
+    void WriteBody(TMyWriter& writer) const { writer.WriteWord(CodePage); }
+};
+
+// Fixed at creation; not derived from the cells.
+struct TDimension {
+    static constexpr std::uint16_t Number = 0x0000;
+    std::uint16_t FirstRow = 0;
+    std::uint16_t RowLimit = 1000;
+    std::uint16_t FirstColumn = 0;
+    std::uint16_t ColumnLimit = 100;
+    void WriteBody(TMyWriter& writer) const;
+};
+
+// A cell's attribute bytes and its 0-based position.
 struct TCell {
     std::array<std::uint8_t, 3> Attributes{};
     std::uint16_t Column = 0;
     std::uint16_t Row = 0;
-    bool IsLabel = false;
-    double Value = 0;            // numbers
-    std::size_t TextOffset = 0;  // labels: their bytes in the sheet's text store
+};
+
+struct TDoubleCell : TCell {
+    static constexpr std::uint16_t Number = 0x0003;
+    double Value = 0;
+};
+
+// A label; its bytes are kept in the dispatcher's text store, not one string per cell.
+// Up to 255 bytes it is record 0x0004 with a one-byte length; longer labels use the
+// wider record 0x0204 (format index and a 16-bit length instead of the attributes).
+struct TStrCell : TCell {
+    static constexpr std::uint16_t Number = 0x0004;
+    static constexpr std::uint16_t LongNumber = 0x0204;
+    std::size_t TextOffset = 0;
     std::size_t TextLength = 0;
 };
 
-// A one-sheet workbook in BIFF records, collected in memory and written in one piece.
-// A sheet whose labels are all ASCII is written exactly as BOF, DIMENSIONS, the cells
-// in the order added, EOF. Other text needs a CODEPAGE record after BOF and labels in
-// that code page: 1252 for single-byte sources, 936 for GBK sources, and for UTF-8 the
-// first code page of kUtf8WorkbookCodePages that holds every label.
+using TRecord = std::variant<TBOF, TDimension, TDoubleCell, TStrCell>;
+
+// Owns the records of a sheet in the order they were added and writes them, followed
+// by the end record. Labels are stored in a code page when they are not all ASCII:
+// 1252 for single-byte text, 936 for GBK text, and for UTF-8 text the first code page
+// of kUtf8WorkbookCodePages that holds every label; a CODEPAGE record follows BOF.
+class TDispatcher {
+  public:
+    void AddRecord(const TRecord& record) { records_.push_back(record); }
+    void FreeRecords();
+    // Keeps the bytes of a label; returns their offset in the text store.
+    std::size_t StoreText(std::string_view text);
+    // Throws Failure when the labels fit no code page or one is too long; nothing is
+    // written to the sink then.
+    void WriteRecords(ByteSink& sink, TextEncoding encoding) const;
+
+    std::uint16_t EndRecordNumber = 999;
+
+  private:
+    std::vector<TRecord> records_;
+    std::string texts_;
+};
+
+// A one-sheet workbook in BIFF records, collected in memory and written in one piece:
+// BOF, DIMENSIONS, the cells in the order added, EOF.
 class TXLSfile {
   public:
-    TXLSfile() { ResetSheet(); }
+    TXLSfile();
 
-    // Forgets every cell.
+    // Forgets every cell; the sheet starts again with BOF and DIMENSIONS.
     void ResetSheet();
     // Columns and rows count from 1. Throw Failure for a cell outside the worksheet,
     // which could only be written at a wrong position.
@@ -94,22 +141,19 @@ class TXLSfile {
     // The encoding the label bytes are in.
     void SetTextEncoding(TextEncoding encoding) { encoding_ = encoding; }
 
-    // Writes the sheet to `sink`. Throws Failure when the labels fit no code page or a
-    // label is too long; nothing is written then.
-    void WriteRecords(ByteSink& sink) const;
+    // Writes the sheet to `sink`.
+    void WriteRecords(ByteSink& sink) const { dispatcher_.WriteRecords(sink, encoding_); }
     // Writes the sheet to FileName, replacing it only once the whole file is written.
     void WriteWorkbook() const;
 
     std::string FileName;
 
-    const std::vector<TCell>& cells() const { return cells_; }
-
   private:
-    TCell& PutCell(std::int64_t column, std::int64_t row, std::uint16_t attributes);
+    template <typename Cell>
+    Cell PutCell(std::int64_t column, std::int64_t row, std::uint16_t attributes);
 
+    TDispatcher dispatcher_;
     TextEncoding encoding_ = TextEncoding::SingleByte;
-    std::vector<TCell> cells_;
-    std::string texts_;
 };
 
 // Error texts of conversions that do not fit a worksheet.
