@@ -1,5 +1,6 @@
 #include "engine/prn_table.h"
 
+#include "common/failure.h"
 #include "testing/temp_folder.h"
 
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace colvanta {
@@ -90,6 +92,35 @@ TEST(ConvertPrnTable, ResultDoesNotDependOnTheChunkSize) {
         StringSink chunked;
         ConvertPrnStream(TableFormat::Csv, again, chunked, kUs, chunk);
         EXPECT_EQ(chunked.bytes(), whole.bytes()) << chunk;
+    }
+}
+
+// A source whose text changes between the two passes, as a file being rewritten would.
+class ChangingSource : public ByteSource {
+  public:
+    ChangingSource(std::string first, std::string second)
+        : texts_{std::move(first), std::move(second)} {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+        return current_->Read(buffer, size);
+    }
+    void Rewind() override { current_.emplace(texts_[std::min<std::size_t>(passes_++, 1)]); }
+
+  private:
+    std::string texts_[2];
+    std::size_t passes_ = 0;
+    std::optional<MemorySource> current_{std::in_place, ""};
+};
+
+TEST(ConvertPrnStream, ASourceThatChangesBetweenPassesIsRefused) {
+    for (const char* second : {"a  1\r\n", "a  1\r\nb  2\r\nc  3\r\n"}) {
+        ChangingSource source("a  1\r\nb  2\r\n", second);
+        StringSink sink;
+        try {
+            ConvertPrnStream(TableFormat::Csv, source, sink, kUs);
+            FAIL() << second;
+        } catch (const Failure& failure) {
+            EXPECT_STREQ(failure.what(), "The source file changed while it was being converted");
+        }
     }
 }
 
