@@ -1,11 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <mutex>
-#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -49,9 +50,14 @@ void RunInOrder(std::size_t count, unsigned threads, Produce produce, Consume co
         }
     };
     std::vector<std::thread> helpers;
-    const std::size_t helperCount =
-        std::min<std::size_t>(threads, count) > 0 ? std::min<std::size_t>(threads, count) - 1 : 0;
-    for (std::size_t t = 0; t < helperCount; ++t) helpers.emplace_back(work);
+    const std::size_t threadCount = std::min<std::size_t>(threads, count);
+    for (std::size_t t = 1; t < threadCount; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: the parts are shared out all the same
+        }
+    }
     work();
     for (std::thread& helper : helpers) helper.join();
     if (error) std::rethrow_exception(error);
