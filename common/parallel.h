@@ -13,12 +13,16 @@
 namespace colvanta {
 
 // Runs produce(i) for every i in [0, count) on up to `threads` threads (the calling
-// thread is one of them) and hands each result to consume(i, result) strictly in the
-// order of i, one at a time. A thread holds at most one result while it waits for its
-// turn, so memory stays bounded by the number of threads. The first exception thrown
-// stops the others and is rethrown here.
-template <typename Produce, typename Consume>
-void RunInOrder(std::size_t count, unsigned threads, Produce produce, Consume consume) {
+// thread is one of them) and hands each result to inOrder(i, result) strictly in the
+// order of i, one at a time; what inOrder returns goes with the result to
+// afterwards(i, result, ticket), which runs at once on the producing thread. So the
+// ordered step can stay short (say, taking a file offset) while the slow work after it
+// runs in parallel. A thread holds at most one result at a time, so memory stays
+// bounded by the number of threads. The first exception thrown stops the others and is
+// rethrown here.
+template <typename Produce, typename InOrder, typename Afterwards>
+void RunInOrder(std::size_t count, unsigned threads, Produce produce, InOrder inOrder,
+                Afterwards afterwards) {
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     std::condition_variable turnChanged;
@@ -35,12 +39,13 @@ void RunInOrder(std::size_t count, unsigned threads, Produce produce, Consume co
                     turnChanged.wait(lock, [&] { return turn == i || failed; });
                     if (failed) return;
                 }
-                consume(i, result);
+                auto ticket = inOrder(i, result);
                 {
                     const std::lock_guard lock(mutex);
                     ++turn;
                 }
                 turnChanged.notify_all();
+                afterwards(i, result, ticket);
             }
         } catch (...) {
             const std::lock_guard lock(mutex);
@@ -61,6 +66,18 @@ void RunInOrder(std::size_t count, unsigned threads, Produce produce, Consume co
     work();
     for (std::thread& helper : helpers) helper.join();
     if (error) std::rethrow_exception(error);
+}
+
+// The same with nothing to do after the ordered step.
+template <typename Produce, typename Consume>
+void RunInOrder(std::size_t count, unsigned threads, Produce produce, Consume consume) {
+    RunInOrder(
+        count, threads, produce,
+        [&](std::size_t i, auto& result) {
+            consume(i, result);
+            return 0;
+        },
+        [](std::size_t, auto&, int) {});
 }
 
 }  // namespace colvanta

@@ -88,6 +88,18 @@ void ReplacementFile::WriteAll(std::string_view bytes) {
     }
 }
 
+void ReplacementFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            FailWrite(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += static_cast<std::uint64_t>(written);
+    }
+}
+
 void ReplacementFile::FailWrite(int error) {
     throw Failure(
         FormatTranslated("Cannot write file %s (%s)", destination_, std::strerror(error)));

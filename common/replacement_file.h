@@ -2,6 +2,7 @@
 
 #include "common/byte_sink.h"
 
+#include <cstdint>
 #include <string>
 
 namespace colvanta {
@@ -20,6 +21,9 @@ class ReplacementFile : public ByteSink {
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     void Write(std::string_view bytes) override;
+    // Writes `bytes` at `offset`, unbuffered; threads may write different ranges at
+    // once. Not to be mixed with Write.
+    void WriteAt(std::uint64_t offset, std::string_view bytes);
     void Commit();
 
     const std::string& destination() const { return destination_; }

@@ -9,6 +9,7 @@
 #include "engine/source_layout.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,42 +55,55 @@ void WriteRows(ByteSource& part, const SourceLayout& layout, std::int64_t expect
     if (lines != expectedLines) FailChangedSource();
 }
 
-// Both passes over the parts of one source; the sink is asked for only once the source
-// proved convertible.
-void ConvertParts(TableFormat format, const std::vector<ByteSource*>& parts,
-                  const std::function<ByteSink&()>& openSink, const RegionalSettings& regional,
-                  unsigned threads, std::size_t chunkSize) {
-    const SourceLayout layout =
-        ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize);
+// The first pass with the checks that need no destination yet.
+SourceLayout ScanConvertibleLayout(TableFormat format, const std::vector<ByteSource*>& parts,
+                                   const RegionalSettings& regional, unsigned threads,
+                                   std::size_t chunkSize) {
+    SourceLayout layout = ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize);
     CheckConvertible(format, layout);
-    ByteSink& sink = openSink();
-    const std::size_t textParts = layout.partLineCounts.size();
+    return layout;
+}
+
+// The second pass, part after part, into one writer.
+void WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& parts,
+                    const SourceLayout& layout, ByteSink& sink, const RegionalSettings& regional,
+                    std::size_t chunkSize) {
+    std::unique_ptr<TableWriter> writer;
     if (format == TableFormat::Xls) {
-        // A workbook is collected whole before it is written: one writer, parts in order.
-        WorkbookTableWriter writer(sink, layout.encoding, regional);
-        for (std::size_t i = 0; i < textParts; ++i) {
-            WriteRows(*parts[i], layout, layout.partLineCounts[i], writer, chunkSize);
-        }
-        writer.Finish();
-        return;
+        writer = std::make_unique<WorkbookTableWriter>(sink, layout.encoding, regional);
+    } else {
+        writer = std::make_unique<TextTableWriter>(sink, format);
     }
-    if (textParts == 1) {
-        TextTableWriter writer(sink, format);
-        WriteRows(*parts[0], layout, layout.partLineCounts[0], writer, chunkSize);
-        writer.Finish();
-        return;
+    for (std::size_t i = 0; i < layout.partLineCounts.size(); ++i) {
+        WriteRows(*parts[i], layout, layout.partLineCounts[i], *writer, chunkSize);
     }
+    writer->Finish();
+}
+
+// The second pass over text parts on several threads. Each part's rows are made in a
+// buffer of the thread's; in part order a part only takes the next offset of the
+// output, and is then written there while the next parts are being made.
+void WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>& parts,
+                      const SourceLayout& layout, ReplacementFile& output, unsigned threads,
+                      std::size_t chunkSize) {
+    std::uint64_t nextOffset = 0;
     RunInOrder(
-        textParts, threads,
+        layout.partLineCounts.size(), threads,
         [&](std::size_t i) {
-            // Each thread keeps one part's rows until its turn; the buffer is reused.
-            thread_local ByteBuffer rows;
+            thread_local ByteBuffer rows;  // reused by every part this thread makes
             rows.Clear();
             TextTableWriter writer(rows, format);
             WriteRows(*parts[i], layout, layout.partLineCounts[i], writer, chunkSize);
             return &rows;
         },
-        [&](std::size_t, const ByteBuffer* rows) { sink.Write(rows->view()); });
+        [&](std::size_t, const ByteBuffer* rows) {
+            const std::uint64_t offset = nextOffset;
+            nextOffset += rows->size();
+            return offset;
+        },
+        [&](std::size_t, const ByteBuffer* rows, std::uint64_t offset) {
+            output.WriteAt(offset, rows->view());
+        });
 }
 
 }  // namespace
@@ -103,6 +117,11 @@ unsigned ParallelPlan::PartsFor(std::int64_t size) const {
 ParallelPlan ParallelPlan::ForThisMachine() {
     ParallelPlan plan;
     plan.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    // COLVANTA_THREADS limits the threads, for a machine shared with other work.
+    if (const char* limit = std::getenv("COLVANTA_THREADS")) {
+        const long wanted = std::strtol(limit, nullptr, 10);
+        if (wanted >= 1) plan.threads = std::min(plan.threads, static_cast<unsigned>(wanted));
+    }
     return plan;
 }
 
@@ -115,8 +134,9 @@ std::optional<TableFormat> TableFormatByName(std::string_view name) {
 
 void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
                       const RegionalSettings& regional, std::size_t chunkSize) {
-    ConvertParts(
-        format, {&source}, [&]() -> ByteSink& { return sink; }, regional, 1, chunkSize);
+    const std::vector<ByteSource*> parts{&source};
+    const SourceLayout layout = ScanConvertibleLayout(format, parts, regional, 1, chunkSize);
+    WriteInOnePass(format, parts, layout, sink, regional, chunkSize);
 }
 
 std::string ConvertPrnTable(std::string_view formatName, const std::string& source,
@@ -135,12 +155,19 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         }
         std::vector<ByteSource*> parts;
         for (FileRange& range : ranges) parts.push_back(&range);
-        std::optional<ReplacementFile> output;
-        ConvertParts(
-            *format, parts, [&]() -> ByteSink& { return output.emplace(destination); }, regional,
-            plan.threads, std::size_t{1} << 20);
+        const std::size_t chunkSize = std::size_t{1} << 20;
+        const SourceLayout layout =
+            ScanConvertibleLayout(*format, parts, regional, plan.threads, chunkSize);
+
+        // Created only now: a source that cannot be converted leaves no file behind.
+        ReplacementFile output(destination);
+        if (*format == TableFormat::Xls || layout.partLineCounts.size() == 1) {
+            WriteInOnePass(*format, parts, layout, output, regional, chunkSize);
+        } else {
+            WritePartsAtOnce(*format, parts, layout, output, plan.threads, chunkSize);
+        }
         if (file.ChangedSinceOpen()) FailChangedSource();
-        output->Commit();
+        output.Commit();
         return {};
     } catch (const Failure& failure) {
         return failure.what();

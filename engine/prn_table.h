@@ -18,10 +18,10 @@ namespace colvanta {
 // so the result is the same as from one pass, and each thread holds one part's rows.
 struct ParallelPlan {
     unsigned threads = 1;
-    std::int64_t partBytes = std::int64_t{4} << 20;
+    std::int64_t partBytes = std::int64_t{2} << 20;
 
     unsigned PartsFor(std::int64_t size) const;
-    // One thread per processor, up to four.
+    // One thread per processor, up to four, or fewer when COLVANTA_THREADS says so.
     static ParallelPlan ForThisMachine();
 };
 

@@ -7,6 +7,7 @@
 #include "engine/workbook_code_page.h"
 
 #include <bit>
+#include <cstdint>
 #include <optional>
 
 namespace colvanta {
@@ -18,9 +19,16 @@ constexpr std::uint16_t kEofRecord = 0x000A;
 // Label bytes as they go into the file, and the code page they are in (none when
 // every label is ASCII).
 struct StoredLabels {
+    std::string_view texts;  // the dispatcher's text store
     std::optional<std::uint16_t> codePage;
     std::string converted;                                   // only for UTF-8 text
     std::vector<std::pair<std::size_t, std::size_t>> spans;  // per label, into `converted`
+
+    // The bytes of the label that is the `index`th of the sheet.
+    std::string_view Label(const TStrCell& cell, std::size_t index) const {
+        if (spans.empty()) return texts.substr(cell.TextOffset, cell.TextLength);
+        return std::string_view(converted).substr(spans[index].first, spans[index].second);
+    }
 };
 
 template <typename Visit>
@@ -34,6 +42,7 @@ std::optional<StoredLabels> ConvertUtf8Labels(const std::vector<TRecord>& record
                                               std::string_view texts, std::uint16_t codePage) {
     CodePageConverter converter(codePage);
     StoredLabels stored;
+    stored.texts = texts;
     stored.codePage = codePage;
     bool fits = true;
     ForEachLabel(records, [&](const TStrCell& label) {
@@ -49,6 +58,7 @@ std::optional<StoredLabels> ConvertUtf8Labels(const std::vector<TRecord>& record
 StoredLabels StoreLabels(const std::vector<TRecord>& records, const std::string& texts,
                          TextEncoding encoding) {
     StoredLabels stored;
+    stored.texts = texts;
     if (IsAscii(texts)) return stored;
     switch (encoding) {
         case TextEncoding::SingleByte:
@@ -71,7 +81,7 @@ StoredLabels StoreLabels(const std::vector<TRecord>& records, const std::string&
 // Begins each record and writes its body; labels take their stored bytes in order.
 struct RecordBodyWriter {
     TMyWriter& writer;
-    const std::vector<std::string_view>& labels;
+    const StoredLabels& labels;
     std::size_t nextLabel = 0;
 
     void operator()(const TBOF& bof) {
@@ -89,7 +99,7 @@ struct RecordBodyWriter {
         writer.WriteDouble(cell.Value);
     }
     void operator()(const TStrCell& cell) {
-        const std::string_view text = labels[nextLabel++];
+        const std::string_view text = labels.Label(cell, nextLabel++);
         if (text.size() <= kWorkbookShortLabelBytes) {
             writer.BeginRecord(TStrCell::Number);
             Position(cell);
@@ -194,31 +204,32 @@ void TDispatcher::FreeRecords() {
     texts_.clear();
 }
 
-std::size_t TDispatcher::StoreText(std::string_view text) {
-    const std::size_t offset = texts_.size();
+std::uint32_t TDispatcher::StoreText(std::string_view text) {
+    if (texts_.size() + text.size() > UINT32_MAX) {
+        throw Failure(
+            Translate("This report holds too much text for an Excel workbook. Convert "
+                      "it to .csv or .txt, which have no such limit"));
+    }
+    const auto offset = static_cast<std::uint32_t>(texts_.size());
     texts_.append(text);
     return offset;
 }
 
 void TDispatcher::WriteRecords(ByteSink& sink, TextEncoding encoding) const {
     const StoredLabels stored = StoreLabels(records_, texts_, encoding);
-    std::vector<std::string_view> labels;
+    std::size_t labelIndex = 0;
     ForEachLabel(records_, [&](const TStrCell& label) {
-        const std::size_t i = labels.size();
-        labels.push_back(stored.spans.empty()
-                             ? std::string_view(texts_).substr(label.TextOffset, label.TextLength)
-                             : std::string_view(stored.converted)
-                                   .substr(stored.spans[i].first, stored.spans[i].second));
-        if (labels.back().size() > kWorkbookMaxLabelBytes) {
+        const std::size_t length = stored.Label(label, labelIndex++).size();
+        if (length > kWorkbookMaxLabelBytes) {
             throw Failure(FormatTranslated(
                 "The cell at row %d, column %d holds %d bytes, more than the %d an Excel cell "
                 "holds. Convert this report to .csv or .txt, which keep every byte",
-                label.Row + 1, label.Column + 1, labels.back().size(), kWorkbookMaxLabelBytes));
+                label.Row + 1, label.Column + 1, length, kWorkbookMaxLabelBytes));
         }
     });
 
     TMyWriter writer(sink);
-    RecordBodyWriter bodies{writer, labels};
+    RecordBodyWriter bodies{writer, stored};
     for (const TRecord& record : records_) {
         std::visit(bodies, record);
         writer.EndRecord();
@@ -266,7 +277,7 @@ void TXLSfile::PutLabel(std::int64_t column, std::int64_t row, std::uint16_t att
                         std::string_view text) {
     auto cell = PutCell<TStrCell>(column, row, attributes);
     cell.TextOffset = dispatcher_.StoreText(text);
-    cell.TextLength = text.size();
+    cell.TextLength = static_cast<std::uint32_t>(text.size());
     dispatcher_.AddRecord(cell);
 }
 

@@ -97,8 +97,8 @@ struct TDoubleCell : TCell {
 struct TStrCell : TCell {
     static constexpr std::uint16_t Number = 0x0004;
     static constexpr std::uint16_t LongNumber = 0x0204;
-    std::size_t TextOffset = 0;
-    std::size_t TextLength = 0;
+    std::uint32_t TextOffset = 0;
+    std::uint32_t TextLength = 0;
 };
 
 using TRecord = std::variant<TBOF, TDimension, TDoubleCell, TStrCell>;
@@ -111,8 +111,9 @@ class TDispatcher {
   public:
     void AddRecord(const TRecord& record) { records_.push_back(record); }
     void FreeRecords();
-    // Keeps the bytes of a label; returns their offset in the text store.
-    std::size_t StoreText(std::string_view text);
+    // Keeps the bytes of a label; returns their offset in the text store. Throws
+    // Failure beyond 4 GB of labels.
+    std::uint32_t StoreText(std::string_view text);
     // Throws Failure when the labels fit no code page or one is too long; nothing is
     // written to the sink then.
     void WriteRecords(ByteSink& sink, TextEncoding encoding) const;
