@@ -1,0 +1,210 @@
+#include "batch/find_file.h"
+
+#include "batch/wildcard_mask.h"
+#include "common/path_helpers.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <utility>
+
+namespace colvanta {
+
+struct ThhFindFile::Entry {
+    std::string name;
+    unsigned attributes = 0;
+    std::int64_t size = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+namespace {
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+bool ContainsAnyWord(const std::string& lowerText, const std::vector<std::string>& lowerWords) {
+    return std::any_of(lowerWords.begin(), lowerWords.end(), [&](const std::string& word) {
+        return !word.empty() && lowerText.find(word) != std::string::npos;
+    });
+}
+
+std::vector<std::string> LowerWordList(const std::string& text) {
+    return SplitWordList(LowerCaseAscii(text), false);
+}
+
+unsigned char FoldAscii(char c) {
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = FoldAscii(a[i]);
+        const unsigned char y = FoldAscii(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+}  // namespace
+
+bool PathLess(const std::string& a, const std::string& b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const std::size_t ai = std::min(a.find('/', i), a.size());
+        const std::size_t bj = std::min(b.find('/', j), b.size());
+        const int order = CompareNoCase(std::string_view(a).substr(i, ai - i),
+                                        std::string_view(b).substr(j, bj - j));
+        if (order != 0) return order < 0;
+        i = ai + 1;
+        j = bj + 1;
+    }
+    if ((i >= a.size()) != (j >= b.size())) return i >= a.size();  // a folder before its contents
+    return a < b;
+}
+
+void ThhFindFile::ProcessPendingEvents() {
+    if (Ui) Ui->ProcessPendingEvents();
+}
+
+std::vector<ThhFindFile::Entry> ThhFindFile::Enumerate(const std::string& folder,
+                                                       unsigned mask) const {
+    std::vector<Entry> entries;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return entries;
+    while (const dirent* item = readdir(dir)) {
+        const std::string name = item->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        const std::string path = folder + name;
+        if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) continue;
+        Entry entry{name, 0, static_cast<std::int64_t>(st.st_size), st.st_dev, st.st_ino};
+        if (S_ISDIR(st.st_mode)) {
+            entry.attributes |= ffDirectory;
+        } else if (!S_ISREG(st.st_mode)) {
+            entry.attributes |= ffSysFile;
+        }
+        if (name.front() == '.') entry.attributes |= ffHidden;
+        if ((st.st_mode & 0222) == 0) entry.attributes |= ffReadOnly;
+        // The read-only bit never hides an entry; the others must be asked for.
+        if ((entry.attributes & ~mask & (ffHidden | ffSysFile | ffVolumeID | ffDirectory)) != 0) {
+            continue;
+        }
+        entries.push_back(std::move(entry));
+    }
+    closedir(dir);
+    // The kernel returns names in no useful order; sorted searches take them by name.
+    if (Sorted) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return PathLess(a.name, b.name); });
+    }
+    return entries;
+}
+
+void ThhFindFile::Execute() {
+    Abort = false;
+    searchMask_ = Attributes;
+    includeWords_ = LowerWordList(IncludeWords);
+    excludeWords_ = LowerWordList(ExcludeWords);
+    Files.clear();
+    TotalSize = DirCount = FileCount = 0;
+    if (BeforeExecute) BeforeExecute(*this);
+    if (!Directory.empty()) {
+        if (Recurse) {
+            SearchTree(Directory);
+        } else {
+            SearchFolder(Directory);
+        }
+    }
+    if (AfterExecute) AfterExecute(*this);
+    includeWords_.clear();
+    excludeWords_.clear();
+}
+
+void ThhFindFile::SearchFolder(const std::string& directory) {
+    const std::string folder = WithSlash(directory);
+    if (OnNewPath) OnNewPath(*this, folder, Abort);
+    if (Abort) return;
+    std::set<std::string, decltype(&PathLess)> sorted(&PathLess);
+    const std::vector<Entry> entries = Enumerate(folder, searchMask_);
+    for (const std::string& mask : SplitWordList(Filter, true)) {
+        if (mask.empty()) continue;
+        for (const Entry& entry : entries) {
+            if (!MatchesFileMask(entry.name, mask)) continue;
+            const std::string path = folder + entry.name;
+            if (AllFinding) {
+                AllFinding(*this, path, Abort);
+                if (Abort) break;
+            }
+            const std::string lowerPath = LowerCaseAscii(path);
+            bool accept = includeWords_.empty() || ContainsAnyWord(lowerPath, includeWords_);
+            if (accept && ContainsAnyWord(lowerPath, excludeWords_)) accept = false;
+            if (!accept) {
+                ProcessPendingEvents();
+                continue;
+            }
+            if (StrictRO && !(searchMask_ & ffReadOnly) && (entry.attributes & ffReadOnly))
+                continue;
+            if (Finding) Finding(*this, path, Abort);
+            if (Sorted) {
+                sorted.insert(path);
+            } else {
+                Files.push_back(path);
+            }
+            if (entry.attributes & ffDirectory) {
+                ++DirCount;
+            } else {
+                ++FileCount;
+            }
+            TotalSize += entry.size;
+            if (Abort) break;
+        }
+        if (Abort) break;
+    }
+    Files.insert(Files.end(), sorted.begin(), sorted.end());
+}
+
+void ThhFindFile::SearchTree(const std::string& root) {
+    std::deque<std::string> pending{WithSlash(root)};
+    std::set<std::pair<dev_t, ino_t>> seen;
+    struct stat st {};
+    if (stat(root.c_str(), &st) == 0) seen.emplace(st.st_dev, st.st_ino);
+    while (!pending.empty()) {
+        const std::string folder = WithSlash(pending.front());
+        pending.pop_front();
+        std::size_t inserted = 0;
+        for (const Entry& entry : Enumerate(folder, searchMask_ | ffDirectory)) {
+            const std::string path = folder + entry.name;
+            if (AllFinding) {
+                AllFinding(*this, path, Abort);
+                if (Abort) break;
+            }
+            if (entry.attributes & ffDirectory) {
+                const bool excluded =
+                    ContainsAnyWord(LowerCaseAscii("/" + folder + entry.name + "/"), excludeWords_);
+                // Each folder once, however many links lead to it.
+                if (!excluded && seen.emplace(entry.device, entry.inode).second) {
+                    if (Sorted) {
+                        pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(inserted++),
+                                       path);
+                    } else {
+                        pending.push_back(path);
+                    }
+                }
+            }
+            ProcessPendingEvents();
+        }
+        SearchFolder(folder);
+        if (Sorted) std::sort(pending.begin(), pending.end(), &PathLess);
+        if (Abort) break;
+    }
+}
+
+}  // namespace colvanta
