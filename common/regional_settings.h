@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace colvanta {
@@ -20,11 +21,37 @@ struct RegionalSettings {
     // How sources that are not valid UTF-8 are read.
     TextEncoding legacyEncoding = TextEncoding::SingleByte;
 
+    // Dates and times. The formats are written in the program's date-and-time pattern
+    // language ("dd", "mmmm", "yyyy", "hh", "nn", "ss", "ampm"; see FormatDateTime).
+    std::string shortDateFormat = "mm/dd/yy";
+    std::string longDateFormat = "dddd, mmmm d, yyyy";
+    std::string shortTimeFormat = "hh:nn";
+    std::string longTimeFormat = "hh:nn:ss";
+    std::string dateSeparator = "/";
+    std::string timeSeparator = ":";
+    std::string amDesignator = "AM";
+    std::string pmDesignator = "PM";
+    std::string eraName = "AD";
+    std::array<std::string, 7> shortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::array<std::string, 7> longDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
+    std::array<std::string, 12> shortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> longMonthNames{"January",   "February", "March",    "April",
+                                               "May",       "June",     "July",     "August",
+                                               "September", "October",  "November", "December"};
+
     // From the locale the program runs in (after setlocale(LC_ALL, "")).
     static RegionalSettings FromEnvironment();
 };
 
 // The legacy encoding for a locale character set name such as "GB18030" or "UTF-8".
 TextEncoding LegacyEncodingForCodeset(const std::string& codeset);
+
+// A C library date or time format ("%m/%d/%y") in the program's pattern language
+// ("mm/dd/yy"); letters that are not fields are quoted.
+std::string PatternFromStrftime(const std::string& format);
+// The first separator character of a C library date or time format ("/" in "%m/%d/%y").
+std::string SeparatorOfStrftime(const std::string& format, const std::string& fallback);
 
 }  // namespace colvanta

@@ -1,0 +1,127 @@
+#include "batch/destination_rule.h"
+
+#include "common/failure.h"
+#include "common/path_helpers.h"
+#include "common/text_between.h"
+#include "common/translate.h"
+
+#include <sys/stat.h>
+
+namespace colvanta {
+namespace {
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Every occurrence of `what` removed from `text`, compared without regard to ASCII case.
+std::string RemoveAllNoCase(const std::string& text, const std::string& what) {
+    const std::string lowerText = LowerCaseAscii(text);
+    const std::string lowerWhat = LowerCaseAscii(what);
+    std::string kept;
+    std::size_t from = 0;
+    for (std::size_t at; (at = lowerText.find(lowerWhat, from)) != std::string::npos;) {
+        kept.append(text, from, at - from);
+        from = at + what.size();
+    }
+    kept.append(text, from);
+    return kept;
+}
+
+// The folder an output goes to, with the output's name; empty when the rule names none.
+std::string FolderDestination(const std::string& source, std::string folderPart,
+                              const std::string& ext, const std::string& root,
+                              const DestinationContext& context) {
+    if (folderPart == SameFilePathMarker()) return ChangeFileExt(source, ext);
+    if (folderPart.empty()) return {};
+    const std::string name = ChangeFileExt(ExtractFileName(source), ext);
+    std::string dir =
+        folderPart.front() == '/' ? folderPart : WithSlash(context.currentDirectory) + folderPart;
+    dir = WithSlash(dir);
+    if (!root.empty()) {
+        const std::string rootFolder = WithSlash(root);
+        if (LowerCaseAscii(source).find(LowerCaseAscii(rootFolder)) == std::string::npos) {
+            context.ui.ShowMessage(Translate("Error, Cann't get same file tree!"),
+                                   MessageKind::Error);
+            return {};
+        }
+        dir += RemoveAllNoCase(ExtractFilePath(source), rootFolder);
+    }
+    ForceFolders(dir);
+    return dir + name;
+}
+
+// Creates the folders of a result named by a pattern. A result without any folder, or a
+// relative one whose first folder is missing here, cannot be made.
+void ForcePatternFolders(const std::string& result, const std::string& currentDirectory) {
+    const std::string folder = ExtractFilePath(result);
+    if (folder.empty()) throw Failure(Translate("Unable to create directory"));
+    if (folder.front() != '/') {
+        const std::string first = folder.substr(0, folder.find('/'));
+        if (!IsFolder(WithSlash(currentDirectory) + first)) {
+            throw Failure(Translate("Unable to create directory"));
+        }
+        ForceFolders(WithSlash(currentDirectory) + folder);
+        return;
+    }
+    ForceFolders(folder);
+}
+
+}  // namespace
+
+std::string SameFilePathMarker() {
+    return Translate("Same File Path");
+}
+
+std::string SameFileTreeMarker() {
+    return Translate("[With Same File Tree]");
+}
+
+std::string SpecifiedFileMarker() {
+    return Translate("[Specified File]");
+}
+
+void ForceFolders(const std::string& folder) {
+    for (std::size_t at = folder.find('/', 1); at != std::string::npos;
+         at = folder.find('/', at + 1)) {
+        mkdir(folder.substr(0, at).c_str(), 0777);
+    }
+    if (!folder.empty() && folder.back() != '/') mkdir(folder.c_str(), 0777);
+}
+
+std::string ResolveDestination(const std::string& source, const std::string& rule,
+                               const std::string& ext, const std::string& root,
+                               const DestinationContext& context) {
+    const std::string marker = SpecifiedFileMarker();
+    const bool hasPattern = rule.find(marker) != std::string::npos;
+    const std::string pattern = hasPattern ? TextBetween(rule, marker, "", false) : std::string();
+    std::string folderPart = TextBetween(rule, "", marker, false);
+    const std::string treeMarker = SameFileTreeMarker();
+    if (folderPart.find(treeMarker) != std::string::npos) folderPart.erase(0, treeMarker.size());
+
+    const std::string base = FolderDestination(source, folderPart, ext, root, context);
+    if (pattern.empty()) return base;
+
+    std::string name = FormatDateTime(pattern, context.now, context.regional);
+    const std::string sourceName = ChangeFileExt(ExtractFileName(source), "");
+    for (std::size_t at = 0; (at = name.find('*', at)) != std::string::npos;
+         at += sourceName.size()) {
+        name.replace(at, 1, sourceName);
+    }
+    // "\" separates sub-folders in a pattern; "/" is the separator here.
+    for (char& c : name) {
+        if (c == '\\') c = '/';
+    }
+    std::string result = ExtractFilePath(base) + name;
+    if (LowerCaseAscii(ExtractFileExt(name)) != LowerCaseAscii(ext)) result += ext;
+    ForcePatternFolders(result, context.currentDirectory);
+    return result;
+}
+
+}  // namespace colvanta

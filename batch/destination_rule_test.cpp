@@ -1,0 +1,166 @@
+#include "batch/destination_rule.h"
+
+#include "common/failure.h"
+#include "testing/temp_folder.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using testing::TempFolder;
+
+class RecordingUi : public SilentUserInterface {
+  public:
+    void ShowMessage(std::string_view text, MessageKind) override { messages.emplace_back(text); }
+    std::vector<std::string> messages;
+};
+
+// 7 March 2024, 09:04:05.006, a Thursday.
+constexpr LocalTime kClock{2024, 3, 7, 9, 4, 5, 6, 4};
+
+TEST(FormatDateTime, PatternTable) {
+    RegionalSettings regional;
+    regional.shortDateFormat = "m/d/yyyy";
+    regional.longDateFormat = "dddd, mmmm dd, yyyy";
+    regional.longTimeFormat = "h:nn:ss ampm";
+    regional.shortTimeFormat = "h:nn ampm";
+    const LocalTime afternoon{2024, 3, 7, 14, 4, 5, 6, 4};
+    const LocalTime midnight{2024, 3, 7, 0, 0, 0, 0, 4};
+    struct Case {
+        const char* pattern;
+        LocalTime time;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"d dd ddd dddd", kClock, "7 07 Thu Thursday"},
+        {"ddddd", kClock, "3/7/2024"},
+        {"dddddd", kClock, "Thursday, March 07, 2024"},
+        {"m mm mmm mmmm mmmmm", kClock, "3 03 Mar March March"},
+        {"hh:mm hh-mm yyyy\\mm", kClock, "09:04 09-04 2024\\03"},
+        {"y yy yyy yyyy", kClock, "24 24 2024 2024"},
+        {"h hh hhh n nn s ss", kClock, "9 09 09 4 04 5 05"},
+        {"z zz zzz zzzz", kClock, "6 06 006 006"},
+        {"t tt", afternoon, "2:04 PM 2:04:05 PM"},
+        {"c", kClock, "3/7/2024 9:04:05 AM"},
+        {"c", midnight, "3/7/2024"},
+        {"h am/pm", afternoon, "2 pm"},
+        {"h AM/PM", kClock, "9 AM"},
+        {"hh a/p", afternoon, "02 p"},
+        {"hh ampm", midnight, "12 AM"},
+        {"hh", afternoon, "14"},
+        {"ampm hh", afternoon, "PM 02"},              // every later hour on the 12-hour clock
+        {"hh 'am/pm' hh", afternoon, "14 am/pm 14"},  // quoted markers count for nothing
+        {"aaa aaaa ax", kClock, "Thu Thursday ax"},
+        {"e ee eee", LocalTime{2005, 1, 1, 0, 0, 0, 0, 6}, "5 05 2005"},
+        {"g gg", kClock, "AD AD"},
+        {"\"dir1\"\\yyyy", kClock, "dir1\\2024"},
+        {"'open quote yyyy", kClock, "open quote yyyy"},
+        {"report*", kClock, "r24por9:04 AM*"},  // e and t are fields
+        {"*_-.", kClock, "*_-."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatDateTime(c.pattern, c.time, regional), c.output) << c.pattern;
+    }
+}
+
+class ResolveDestinationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(root_ / "in/may/week1");
+        std::filesystem::create_directories(root_ / "work");
+        regional_.shortDateFormat = "m/d/yyyy";
+    }
+    // Paths in the cases are written with "T" for the temporary root.
+    std::string Path(std::string text) const {
+        for (std::size_t at; (at = text.find("T/")) != std::string::npos;)
+            text.replace(at, 1, root_.path());
+        return text;
+    }
+    std::string Resolve(const std::string& source, const std::string& rule,
+                        const std::string& root = "") {
+        const DestinationContext context{regional_, kClock, root_ / "work", ui_};
+        return ResolveDestination(Path(source), Path(rule), ".xls", Path(root), context);
+    }
+    TempFolder root_;
+    RegionalSettings regional_;
+    RecordingUi ui_;
+};
+
+TEST_F(ResolveDestinationTest, WorkedExamples) {
+    struct Case {
+        std::string rule;
+        std::string result;
+    };
+    const std::string file = "[Specified File]";
+    const Case cases[] = {
+        {"Same File Path", "T/in/report.xls"},
+        {"T/out", "T/out/report.xls"},
+        {"T/out" + file + "mmddyy*", "T/out/030724report.xls"},
+        {"T/out" + file + "*mmddyy", "T/out/report030724.xls"},
+        {"T/out" + file + "mmddyyyy*", "T/out/03072024report.xls"},
+        {"T/out" + file + "*mmddyyyy", "T/out/report03072024.xls"},
+        {"T/out" + file + "*mm_dd_yyyy", "T/out/report03_07_2024.xls"},
+        {"T/out" + file + "\"dir1\"\\yyyy\\mm\\dd\\*-hh-nn-ss",
+         "T/out/dir1/2024/03/07/report-09-04-05.xls"},
+        // The pattern table holds: "s" is the second, so "*.XLS" is no extension here.
+        {"Same File Path" + file + "*.XLS", "T/in/report.XL5.xls"},
+        {"Same File Path" + file + "*.xLx", "T/in/report.xLx.xls"},
+        {"Same File Path" + file + "\"*.XLS\"", "T/in/report.XLS"},
+        {"Same File Path" + file + "*.", "T/in/report..xls"},
+        {"out", "T/work/out/report.xls"},
+        {"[With Same File Tree]T/out", "T/out/report.xls"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Resolve("T/in/report.prn", c.rule), Path(c.result)) << c.rule;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / "out/dir1/2024/03/07"));
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / "work/out"));
+}
+
+TEST_F(ResolveDestinationTest, SameTreeReproducesTheSourceFolders) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"T/out", "T/out/may/week1/report.xls"},
+        {"[With Same File Tree]T/out", "T/out/may/week1/report.xls"},
+        {"Same File Path", "T/in/may/week1/report.xls"},
+    };
+    for (const auto& [rule, result] : cases) {
+        EXPECT_EQ(Resolve("T/in/may/week1/report.prn", rule, "T/in"), Path(result)) << rule;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / "out/may/week1"));
+    EXPECT_TRUE(ui_.messages.empty());
+}
+
+TEST_F(ResolveDestinationTest, SourceOutsideTheRootIsRefused) {
+    EXPECT_EQ(Resolve("T/other/report.prn", "T/out", "T/in"), "");
+    EXPECT_THAT(ui_.messages, ::testing::ElementsAre("Error, Cann't get same file tree!"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "out"));
+}
+
+TEST_F(ResolveDestinationTest, PatternWithoutFolderCannotBeCreated) {
+    EXPECT_THROW(Resolve("T/in/report.prn", "[Specified File]*"), Failure);
+    EXPECT_THROW(Resolve("T/in/report.prn", "[Specified File]\"missing\"\\*"), Failure);
+    std::filesystem::create_directories(root_ / "work/here");
+    // Pattern letters are fields, so folder names go in quotes.
+    EXPECT_EQ(Resolve("T/in/report.prn", "[Specified File]\"here\\sub\"\\*"),
+              "here/sub/report.xls");
+    EXPECT_TRUE(std::filesystem::is_directory(root_ / "work/here/sub"));
+}
+
+TEST_F(ResolveDestinationTest, NamesWithoutOrOnlyExtension) {
+    const std::string rule = "T/out[Specified File]*mmddyy";
+    EXPECT_EQ(Resolve("T/in/README", rule), Path("T/out/README030724.xls"));
+    EXPECT_EQ(Resolve("T/in/.prn", rule), Path("T/out/030724.xls"));
+    EXPECT_EQ(Resolve("T/in/a.b.prn", rule), Path("T/out/a.b030724.xls"));
+}
+
+}  // namespace
+}  // namespace colvanta
