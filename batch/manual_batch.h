@@ -1,0 +1,63 @@
+#pragma once
+
+#include "batch/manual_list.h"
+#include "common/conversion_log.h"
+#include "common/date_time_format.h"
+#include "common/regional_settings.h"
+#include "common/user_interface.h"
+
+#include <functional>
+#include <string>
+
+namespace colvanta {
+
+// The destination format of a run, read afresh for every file.
+struct FormatChoice {
+    std::string codeText;   // "-4143"
+    std::string extension;  // ".xls"
+    std::string options;    // the conversion options text
+};
+
+// What a batch run reads and whom it tells, besides the list.
+struct BatchEnvironment {
+    UserInterface& ui;
+    ConversionLog& log;
+    const RegionalSettings& regional;
+    std::function<FormatChoice()> format;
+    std::function<bool()> deleteSourceAfterConversion = [] { return false; };
+    std::function<LocalTime()> clock = LocalTime::Now;
+    std::function<std::string()> currentDirectory = {};  // the process's, when not set
+    // A stop asked for from outside the window (Ctrl+C on the command line).
+    std::function<bool()> stopSignal = [] { return false; };
+    long inUseTimeoutMs = 300000;
+};
+
+// The manual batch: converts the ticked entries of the list one after another, each
+// file through ConvertAndReport, and can be stopped between files.
+class ManualBatch {
+  public:
+    ManualBatch(ManualList& list, BatchEnvironment environment);
+
+    // Runs the whole list once; true when it ran to its end or was stopped. Errors that
+    // escape a step (a destination folder that cannot be made, an invalid exclude mask)
+    // are thrown to the caller.
+    bool RunManualBatch();
+    void ConvertListEntry(int index);
+    // One conversion with its log line, and the source deleted after it when asked for.
+    bool ConvertAndReport(const std::string& source, const std::string& destination,
+                          const std::string& formatCodeText, const std::string& options);
+
+    bool StopRequested = false;
+    int FolderFileCounter = 0;
+
+  private:
+    // At a check point: whether the user wants the run to stop.
+    bool ConfirmStop();
+    std::string CurrentDirectory() const;
+    std::string TimeText() const;
+
+    ManualList& list_;
+    BatchEnvironment env_;
+};
+
+}  // namespace colvanta

@@ -1,0 +1,160 @@
+#include "batch/manual_batch.h"
+
+#include "common/failure.h"
+#include "testing/temp_folder.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+class RecordingLog : public ConversionLog {
+  public:
+    void AddResultLog(const std::string& line) override { lines.push_back(line); }
+    void AddErrorLog(const std::string& message) override {
+        errors.push_back(message);
+        lines.push_back("ERR " + message);
+    }
+    void ClearErrors() override { errors.clear(); }
+    bool HasErrors() const override { return !errors.empty(); }
+    void SaveLogs() override { ++saves; }
+    std::vector<std::string> lines;
+    std::vector<std::string> errors;
+    int saves = 0;
+};
+
+// Answers stop questions as told, and turns a chosen pending-events call into a click.
+class ScriptedUi : public SilentUserInterface {
+  public:
+    bool AskQuestion(std::string_view text) override {
+        questions.emplace_back(text);
+        return answer;
+    }
+    void SetStatusText(std::string_view text) override { statuses.emplace_back(text); }
+    std::vector<std::string> questions;
+    std::vector<std::string> statuses;
+    bool answer = false;
+};
+
+class ManualBatchTest : public ::testing::Test {
+  protected:
+    ManualBatchTest() {
+        std::filesystem::create_directories(root_ / "in/sub");
+        std::filesystem::create_directories(root_ / "out");
+    }
+    ManualBatch MakeBatch() {
+        BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+        env.deleteSourceAfterConversion = [this] { return deleteSource_; };
+        env.clock = [] { return LocalTime{2024, 3, 7, 9, 4, 5, 0, 4}; };
+        env.inUseTimeoutMs = 200;
+        return ManualBatch(list_, env);
+    }
+    void Add(const std::string& path, const std::string& rule, const std::string& filter = "",
+             const std::string& words = "", bool sub = false) {
+        ASSERT_TRUE(AddListEntry(list_, true, path, rule, filter, words, sub, ui_, regional_));
+    }
+
+    TempFolder root_;
+    ManualList list_;
+    RecordingLog log_;
+    ScriptedUi ui_;
+    RegionalSettings regional_;
+    bool deleteSource_ = false;
+};
+
+TEST_F(ManualBatchTest, FolderEntryConvertsWhatTheSearchAccepts) {
+    for (const char* name : {"in/a.prn", "in/sub/b.prn", "in/old.prn", "in/~tmp.prn", "in/c.doc"}) {
+        WriteFileBytes(root_ / name, "x  1\r\n");
+    }
+    Add(root_ / "in", (root_ / "out") + "", "*.prn", "old", true);
+    ManualBatch batch = MakeBatch();
+    ASSERT_TRUE(batch.RunManualBatch());
+    EXPECT_TRUE(log_.errors.empty());
+    ASSERT_EQ(log_.lines.size(), 2u);
+    EXPECT_EQ(log_.lines[0], "09:04:05        successfully convert " + (root_ / "in/a.prn") +
+                                 " to " + (root_ / "out/a.csv"));
+    EXPECT_THAT(log_.lines[1], HasSubstr((root_ / "out/sub/b.csv")));
+    EXPECT_EQ(testing::ReadFileBytes(root_ / "out/sub/b.csv"), "x,1\r\n");
+    EXPECT_EQ(batch.FolderFileCounter, 2);
+    EXPECT_THAT(ui_.statuses, ::testing::Contains("Converting Folder \"" + (root_ / "in") +
+                                                  "\" (No.2 File: " + (root_ / "in/sub/b.prn") +
+                                                  " to " + (root_ / "out/sub/b.csv") + ")"));
+}
+
+TEST_F(ManualBatchTest, EntriesThatFindNothingAreErrors) {
+    WriteFileBytes(root_ / "in/gone.prn", "x  1\r\n");
+    Add(root_ / "in", "Same File Path", "*.txt;*.dat");
+    Add(root_ / "in/gone.prn", "Same File Path");
+    std::filesystem::remove(root_ / "in/gone.prn");
+    ManualBatch batch = MakeBatch();
+    batch.RunManualBatch();
+    EXPECT_THAT(log_.errors, ElementsAre("Error, Cann't convert " + (root_ / "in") +
+                                             "*.txt;*.dat! Error Reason is \"Cann't find files\"",
+                                         "Error, Cann't convert " + (root_ / "in/gone.prn") +
+                                             "! Error Reason is \"Cann't find files\""));
+}
+
+TEST_F(ManualBatchTest, UntickedEntriesAndTildeFilesAreSkippedSilently) {
+    WriteFileBytes(root_ / "in/a.prn", "x  1\r\n");
+    Add(root_ / "in/a.prn", "Same File Path");
+    list_.entries[0].Checked = false;
+    ManualBatch batch = MakeBatch();
+    batch.RunManualBatch();
+    EXPECT_TRUE(log_.lines.empty());
+    EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.csv"));
+    EXPECT_FALSE(AddListEntry(list_, true, root_ / "in/~a.prn", "", "", "", false, ui_, regional_));
+}
+
+TEST_F(ManualBatchTest, SourcesAreDeletedOnlyAfterTheirOwnSuccess) {
+    WriteFileBytes(root_ / "in/a.prn", "x  1\r\n");
+    WriteFileBytes(root_ / "in/empty.prn", "");
+    WriteFileBytes(root_ / "in/same.csv", "x  1\r\n");
+    Add(root_ / "in/a.prn", "Same File Path");
+    Add(root_ / "in/empty.prn", "Same File Path");
+    Add(root_ / "in/same.csv", "Same File Path");  // written over itself: must stay
+    deleteSource_ = true;
+    ManualBatch batch = MakeBatch();
+    batch.RunManualBatch();
+    EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.prn"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "in/a.csv"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "in/empty.prn"));
+    EXPECT_EQ(testing::ReadFileBytes(root_ / "in/same.csv"), "x,1\r\n");
+    EXPECT_THAT(log_.errors, ElementsAre(HasSubstr("Division by zero")));
+}
+
+TEST_F(ManualBatchTest, StopRequestIsConfirmedBeforeTheNextEntry) {
+    for (const char* name : {"in/a.prn", "in/b.prn", "in/c.prn"})
+        WriteFileBytes(root_ / name, "x  1\r\n");
+    for (const char* name : {"in/a.prn", "in/b.prn", "in/c.prn"})
+        Add(root_ / name, "Same File Path");
+    for (const bool answer : {false, true}) {
+        log_.lines.clear();
+        ui_.questions.clear();
+        ui_.answer = answer;
+        ManualBatch batch = MakeBatch();
+        batch.StopRequested = true;  // a click before the first entry
+        batch.RunManualBatch();
+        EXPECT_THAT(ui_.questions, ElementsAre("Do you want to stop this conversion?"));
+        EXPECT_EQ(log_.lines.size(), answer ? 0u : 3u) << answer;
+    }
+}
+
+TEST_F(ManualBatchTest, ErrorsThatEscapeAStepEndTheRun) {
+    WriteFileBytes(root_ / "in/a.prn", "x  1\r\n");
+    Add(root_ / "in/a.prn", "[Specified File]*");
+    ManualBatch batch = MakeBatch();
+    EXPECT_THROW(batch.RunManualBatch(), Failure);
+}
+
+}  // namespace
+}  // namespace colvanta

@@ -1,0 +1,114 @@
+#include "batch/manual_list.h"
+
+#include "common/date_time_format.h"
+#include "common/path_helpers.h"
+#include "common/text_between.h"
+#include "common/translate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+namespace colvanta {
+namespace {
+
+std::string ConvertWord() {
+    return Translate("Convert");
+}
+
+std::string NoConvertWord() {
+    return Translate("No Convert");
+}
+
+// The file's size when it can be opened for reading, "0" otherwise.
+std::string SizeText(const std::string& path, const struct stat& st) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "0";
+    close(fd);
+    return std::to_string(st.st_size);
+}
+
+std::string ModifiedText(const struct stat& st, const RegionalSettings& regional) {
+    std::tm parts{};
+    localtime_r(&st.st_mtim.tv_sec, &parts);
+    const LocalTime t{parts.tm_year + 1900,
+                      parts.tm_mon + 1,
+                      parts.tm_mday,
+                      parts.tm_hour,
+                      parts.tm_min,
+                      parts.tm_sec,
+                      0,
+                      parts.tm_wday};
+    return FormatDateTime(regional.shortDateFormat, t, regional) + "  " +
+           FormatDateTime(regional.shortTimeFormat, t, regional);
+}
+
+}  // namespace
+
+std::string DefaultTypeName(const std::string& path, bool isFolder) {
+    if (isFolder) return Translate("Folder");
+    std::string extension = ExtractFileExt(path);
+    if (extension.size() <= 1) return Translate("File");
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return extension.substr(1) + " " + Translate("File");
+}
+
+std::string SubFolderText(bool includeSubFolders, const std::string& filter,
+                          const std::string& excludeWords) {
+    std::string text = (includeSubFolders ? ConvertWord() : NoConvertWord()) + "(" + filter + ")";
+    if (!excludeWords.empty()) text += "<-" + excludeWords + "->";
+    return text;
+}
+
+bool EntryIncludesSubFolders(const ManualListEntry& entry) {
+    return entry.SubFolderText.rfind(ConvertWord(), 0) == 0;
+}
+
+std::string EntryFilter(const ManualListEntry& entry) {
+    return TextBetween(entry.SubFolderText, "(", ")", true);
+}
+
+std::string EntryExcludeWords(const ManualListEntry& entry) {
+    return TextBetween(entry.SubFolderText, "<-", "->", true);
+}
+
+bool AddListEntry(ManualList& list, bool checked, const std::string& path, const std::string& rule,
+                  const std::string& filter, const std::string& excludeWords,
+                  bool includeSubFolders, UserInterface& ui, const RegionalSettings& regional,
+                  const TypeNamer& typeName) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        ui.ShowMessage(FormatTranslated("Error, \"%s\" is not exists!", path), MessageKind::Error);
+        return false;
+    }
+    const bool isFolder = S_ISDIR(st.st_mode);
+    if (!isFolder && ExtractFileName(path).rfind('~', 0) == 0) return false;
+
+    ManualListEntry entry;
+    entry.Checked = checked;
+    entry.SourcePath = path;
+    entry.Rule = rule;
+    entry.TypeName = typeName(path, isFolder).substr(0, 80);
+    if (isFolder) {
+        entry.SubFolderText = SubFolderText(includeSubFolders, filter, excludeWords);
+    } else {
+        entry.SizeText = SizeText(path, st);
+        entry.ModifiedText = ModifiedText(st, regional);
+    }
+    for (ManualListEntry& other : list.entries) other.Selected = false;
+    entry.Selected = true;
+    list.entries.push_back(std::move(entry));
+    list.focused = static_cast<int>(list.entries.size()) - 1;
+    return true;
+}
+
+std::string ListCountsText(const ManualList& list) {
+    const auto ticked = std::count_if(list.entries.begin(), list.entries.end(),
+                                      [](const ManualListEntry& e) { return e.Checked; });
+    return FormatTranslated("Total %d files, %d selected", list.entries.size(), ticked);
+}
+
+}  // namespace colvanta

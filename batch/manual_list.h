@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/regional_settings.h"
+#include "common/user_interface.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace colvanta {
+
+// One row of the manual list: a file or a folder to convert, and how.
+struct ManualListEntry {
+    bool Checked = true;
+    std::string SourcePath;
+    std::string Rule;           // the entry's destination rule
+    std::string SubFolderText;  // folder options; empty for a file entry
+    std::string TypeName;
+    std::string SizeText;
+    std::string ModifiedText;
+    bool Selected = false;
+};
+
+// The manual list as data; the window shows it, the command line fills it with one
+// entry. Not saved: it lives for one run of the program.
+struct ManualList {
+    std::vector<ManualListEntry> entries;
+    int focused = -1;
+    int sortColumn = 0;
+    bool sortDescending = false;
+};
+
+// How the list describes the type of a path (the desktop's MIME comment in the
+// window); the default says "Folder" or "<EXT> File".
+using TypeNamer = std::function<std::string(const std::string& path, bool isFolder)>;
+std::string DefaultTypeName(const std::string& path, bool isFolder);
+
+// The folder options of a folder entry: "Convert" or "No Convert", the filter in
+// parentheses, and the exclude words between "<-" and "->" when there are any.
+std::string SubFolderText(bool includeSubFolders, const std::string& filter,
+                          const std::string& excludeWords);
+bool EntryIncludesSubFolders(const ManualListEntry& entry);
+std::string EntryFilter(const ManualListEntry& entry);
+std::string EntryExcludeWords(const ManualListEntry& entry);
+
+// Appends an entry, selected and focused. Refuses a path that does not exist with
+// "Error, \"%s\" is not exists!", and silently a file whose name begins with "~".
+bool AddListEntry(ManualList& list, bool checked, const std::string& path, const std::string& rule,
+                  const std::string& filter, const std::string& excludeWords,
+                  bool includeSubFolders, UserInterface& ui, const RegionalSettings& regional,
+                  const TypeNamer& typeName = DefaultTypeName);
+
+// How many entries there are and how many are ticked, as the status bar shows them.
+std::string ListCountsText(const ManualList& list);
+
+}  // namespace colvanta
