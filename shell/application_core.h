@@ -1,0 +1,87 @@
+#pragma once
+
+#include "batch/manual_batch.h"
+#include "batch/manual_list.h"
+#include "common/regional_settings.h"
+#include "common/user_interface.h"
+#include "engine/format_table.h"
+#include "shell/command_line_lock.h"
+#include "shell/conversion_options.h"
+#include "shell/logger.h"
+#include "shell/program_paths.h"
+#include "shell/settings_store.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace colvanta {
+
+// The application's state and its start-up and shutdown: what the window shows and
+// drives, and what the command line drives with no window.
+class ApplicationCore {
+  public:
+    ApplicationCore(ProgramPaths paths, RegionalSettings regional, UserInterface& ui,
+                    std::vector<std::string> arguments);
+
+    // The start-up sequence: parameters, command-line lock, logs, formats, settings.
+    void Startup();
+    // The shutdown sequence; returns the exit code, the number of errors recorded.
+    int Shutdown();
+
+    // Parameters other than "/min" and "-Embedding"; above 0 means a command-line run.
+    int RealParameterCount() const;
+    bool IsEmbedding() const;
+    bool HasNoParameters() const { return arguments_.empty(); }
+    const std::vector<std::string>& arguments() const { return arguments_; }
+
+    // Settings: each setter changes the choice, then writes its key at once (throws
+    // Failure("Unable to write to %s") when the file refuses).
+    void LoadSettings();
+    void SetDeleteSourceAfterConversion(bool on);
+    void SetCreateLogFile(bool on);
+    void SetAutoRun(bool on);
+    void SetAutoStartWatch(bool on);
+    void SetMinimizedTrayIcon(bool on);
+    void SetAutoCheckUpdate(bool on);
+    void SetTextDelimited(int index);
+    void SetManualFormat(int index);
+    // Selects the format whose code is `code`; logs and returns false when there is none.
+    bool SelectFormatByCode(const std::string& code);
+
+    FormatChoice CurrentFormat() const;
+    ManualBatch MakeBatch(std::function<bool()> stopSignal = [] { return false; });
+
+    const ProgramPaths& paths() const { return paths_; }
+    const RegionalSettings& regional() const { return regional_; }
+    UserInterface& ui() { return ui_; }
+    Logger& log() { return log_; }
+    ManualList& list() { return list_; }
+    const FormatTable& formats() const { return formats_; }
+    int selectedFormat() const { return selectedFormat_; }
+    ConversionOptionState& options() { return options_; }
+    SettingsStore& settings() { return settings_; }
+
+    bool deleteSourceAfterConversion = false;
+    bool autoRun = false;
+    bool autoStartWatch = true;
+    bool minimizedTrayIcon = false;
+    bool autoCheckUpdate = false;
+    bool addToRightPopupMenu = true;
+    std::string language;
+
+  private:
+    ProgramPaths paths_;
+    RegionalSettings regional_;
+    UserInterface& ui_;
+    std::vector<std::string> arguments_;
+    Logger log_;
+    FormatTable formats_;
+    int selectedFormat_ = 0;
+    ManualList list_;
+    ConversionOptionState options_;
+    SettingsStore settings_;
+    CommandLineLock lock_;
+};
+
+}  // namespace colvanta

@@ -1,0 +1,123 @@
+#include "shell/logger.h"
+
+#include "common/failure.h"
+#include "common/replacement_file.h"
+#include "common/translate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+namespace colvanta {
+namespace {
+
+std::int64_t ModifiedNs(const struct stat& st) {
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::string Joined(const std::vector<std::string>& lines, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < lines.size(); ++i) text += lines[i] + "\r\n";
+    return text;
+}
+
+void AppendTo(const std::string& path, const std::string& text) {
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) throw Failure(std::strerror(errno));
+    std::string_view left = text;
+    while (!left.empty()) {
+        const ssize_t n = write(fd, left.data(), left.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            close(fd);
+            throw Failure(std::strerror(error));
+        }
+        left.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (close(fd) != 0) throw Failure(std::strerror(errno));
+}
+
+}  // namespace
+
+Logger::Logger(std::string logFolder, const RegionalSettings& regional, UserInterface& ui,
+               std::function<LocalTime()> clock)
+    : folder_(std::move(logFolder)), regional_(regional), ui_(ui), clock_(std::move(clock)) {}
+
+std::string Logger::DailyLogFileName() const {
+    return folder_ + FormatDateTime("dd", clock_(), regional_) + ".log";
+}
+
+void Logger::AddResultLog(const std::string& line) {
+    dayLog_.push_back(line);
+    if (onLine) onLine(line);
+}
+
+void Logger::AddErrorLog(const std::string& message) {
+    errors_.push_back(message);
+    AddResultLog(FormatDateTime("hh:nn:ss", clock_(), regional_) + "   " + message);
+    SaveLogs();
+}
+
+void Logger::ClearErrors() {
+    errors_.clear();
+    ++errorGeneration_;
+}
+
+void Logger::LoadTodayLog() {
+    dayLog_.clear();
+    const std::string path = DailyLogFileName();
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return;
+    std::tm parts{};
+    localtime_r(&st.st_mtim.tv_sec, &parts);
+    if (parts.tm_mon + 1 != clock_().month) {
+        unlink(path.c_str());  // last month's file of this day: the ring moves on
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        dayLog_.push_back(line);
+    }
+}
+
+void Logger::Save(const std::vector<std::string>& lines, unsigned generation,
+                  const std::string& path, Written& written) {
+    try {
+        struct stat st {};
+        const bool unchanged = written.path == path && stat(path.c_str(), &st) == 0 &&
+                               st.st_dev == written.device && st.st_ino == written.inode &&
+                               st.st_size == written.size && ModifiedNs(st) == written.modified &&
+                               written.generation == generation && written.lines <= lines.size();
+        if (unchanged) {
+            if (written.lines == lines.size()) return;
+            AppendTo(path, Joined(lines, written.lines));
+        } else {
+            ReplacementFile file(path);
+            file.Write(Joined(lines, 0));
+            file.Commit();
+        }
+        if (stat(path.c_str(), &st) == 0) {
+            written = {path,           st.st_dev,    st.st_ino, st.st_size,
+                       ModifiedNs(st), lines.size(), generation};
+        }
+    } catch (const Failure& failure) {
+        written = {};
+        ui_.ShowMessage(FormatTranslated("Error, reason is %s", failure.what()),
+                        MessageKind::Plain);
+    }
+}
+
+void Logger::SaveLogs() {
+    if (!createLogFile) return;
+    if (!errors_.empty()) Save(errors_, errorGeneration_, ErrorLogFileName(), errorWritten_);
+    Save(dayLog_, 0, DailyLogFileName(), dayWritten_);
+}
+
+}  // namespace colvanta

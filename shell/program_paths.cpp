@@ -1,0 +1,59 @@
+#include "shell/program_paths.h"
+
+#include "batch/destination_rule.h"
+#include "common/path_helpers.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace colvanta {
+namespace {
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+std::string XdgFolder(const char* variable, const char* fallbackBelowHome) {
+    if (const char* value = std::getenv(variable); value && *value == '/') return WithSlash(value);
+    const char* home = std::getenv("HOME");
+    return WithSlash(std::string(home && *home ? home : "/tmp") + fallbackBelowHome);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string ProgramPaths::ExecutablePath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+ProgramPaths ProgramPaths::Resolve() {
+    ProgramPaths paths;
+    paths.executable = ExecutablePath();
+    const std::string exeFolder = ExtractFilePath(paths.executable);
+    if (const char* home = std::getenv("COLVANTA_HOME"); home && *home) {
+        paths.settingsFolder = paths.logFolder = WithSlash(home);
+    } else if (!exeFolder.empty() && access(exeFolder.c_str(), W_OK) == 0) {
+        paths.settingsFolder = paths.logFolder = exeFolder;
+    } else {
+        paths.settingsFolder = XdgFolder("XDG_CONFIG_HOME", "/.config") + "colvanta/";
+        paths.logFolder = XdgFolder("XDG_STATE_HOME", "/.local/state") + "colvanta/";
+    }
+    ForceFolders(paths.settingsFolder);
+    ForceFolders(paths.logFolder);
+    const std::string installed = exeFolder + "../share/colvanta/";
+    paths.resourceFolder =
+        IsFolder(exeFolder + "locale") || !IsFolder(installed) ? exeFolder : installed;
+    return paths;
+}
+
+}  // namespace colvanta

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace colvanta {
+
+// Where the program's files live. COLVANTA_HOME names one folder for everything; else
+// the executable's folder when it is writable (a build tree, a portable copy); else,
+// installed, the XDG folders: settings and the watch list in $XDG_CONFIG_HOME/colvanta,
+// logs and the command-line lock in $XDG_STATE_HOME/colvanta. Folders are created.
+struct ProgramPaths {
+    std::string executable;
+    std::string settingsFolder;  // with a trailing "/"
+    std::string logFolder;       // with a trailing "/"
+    std::string resourceFolder;  // with a trailing "/"
+
+    static ProgramPaths Resolve();
+    // The running executable's absolute path.
+    static std::string ExecutablePath();
+};
+
+}  // namespace colvanta

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace colvanta {
+
+// "set.ini": one section, "Merovask\Colvanta", written at once on every change
+// (through a temporary file, so a failed write never leaves half a file). Booleans are
+// written "1"/"0" and read as integers compared with 0; integers are decimal or "0x"
+// hexadecimal; anything else reads as the default.
+class SettingsStore {
+  public:
+    SettingsStore();
+    ~SettingsStore();
+    static constexpr const char* kSection = "Merovask\\Colvanta";
+
+    // Reads the file; a missing one is an empty store.
+    void Open(const std::string& path);
+    bool IsOpen() const { return !path_.empty(); }
+    bool SectionExists() const;
+    bool HasKey(const char* key) const;
+
+    bool ReadBool(const char* key, bool fallback) const;
+    long ReadInteger(const char* key, long fallback) const;
+    std::string ReadText(const char* key, const std::string& fallback) const;
+
+    // Each writes the file at once; Failure("Unable to write to %s") when it cannot.
+    void WriteBool(const char* key, bool value);
+    void WriteInteger(const char* key, long value);
+    void WriteText(const char* key, const std::string& value);
+    void Flush();
+
+    const std::string& path() const { return path_; }
+
+  private:
+    struct Ini;
+    std::unique_ptr<Ini> ini_;
+    std::string path_;
+};
+
+// Reads "12", "-1" or "0x1F"; nothing else.
+bool ParseSettingsInteger(const std::string& text, long& value);
+
+}  // namespace colvanta
