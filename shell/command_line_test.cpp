@@ -1,0 +1,204 @@
+// The command line from end to end: the real executable in its own process.
+#include "testing/temp_folder.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+const char* const kReport = "Item        Qty     Price\r\nApple        12      1.50\r\n";
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class CommandLineTest : public ::testing::Test {
+  protected:
+    CommandLineTest() {
+        std::filesystem::create_directories(root_ / "in");
+        std::filesystem::create_directories(root_ / "home");
+    }
+
+    Outcome Run(const std::vector<std::string>& arguments) {
+        const char* binary = std::getenv("COLVANTA_BINARY_DIR");
+        const std::string executable = std::string(binary ? binary : "build") + "/colvanta";
+        const std::string outPath = root_ / "stdout";
+        const std::string errPath = root_ / "stderr";
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+            if (chdir(root_.path().c_str()) != 0) _exit(126);
+            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<char*> argv{const_cast<char*>(executable.c_str())};
+            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(executable.c_str(), argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(outPath),
+                ReadFileBytes(errPath)};
+    }
+    std::string ErrorLog() {
+        return std::filesystem::exists(root_ / "home/error.log")
+                   ? ReadFileBytes(root_ / "home/error.log")
+                   : "";
+    }
+
+    TempFolder root_;
+};
+
+TEST_F(CommandLineTest, ConvertsAFolderAndLogsEachFile) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    WriteFileBytes(root_ / "in/b.prn", kReport);
+    WriteFileBytes(root_ / "in/c.txt", kReport);
+    const Outcome run = Run({"/F:6", "/d:" + (root_ / "out"), root_ / "in/"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(root_ / "out/a.csv"), "Item,Qty,Price\r\nApple,12,1.50\r\n");
+    EXPECT_TRUE(std::filesystem::exists(root_ / "out/b.csv"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "out/c.csv"));
+    bool sawLog = false;
+    for (const auto& entry : std::filesystem::directory_iterator(root_ / "home")) {
+        if (entry.path().extension() == ".log" && entry.path().filename() != "error.log") {
+            const std::string log = ReadFileBytes(entry.path());
+            EXPECT_THAT(log, HasSubstr("        successfully convert " + (root_ / "in/a.prn") +
+                                       " to " + (root_ / "out/a.csv")));
+            sawLog = true;
+        }
+    }
+    EXPECT_TRUE(sawLog);
+}
+
+TEST_F(CommandLineTest, FailureTableAndExitCodes) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    WriteFileBytes(root_ / "words.txt",
+                   "\xEF\xBB\xBF"
+                   "a.prn");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string logged;  // in error.log; empty when nothing is
+    };
+    const std::string in = root_ / "in/";
+    const Case cases[] = {
+        {{"/f:7", in},
+         2,
+         "Error, File Format 7 do not exist!\r\nError, Cann't get Destination File Format!\r\n"},
+        {{"/f:x", in}, 1, "Error, Destination File Format must be integer!\r\n"},
+        {{"/t:99999999999", in},
+         1,
+         "Error, Source Text File Delimited Format must be integer!\r\n"},
+        {{"/sr:99999999999", in}, 1, "Error, /sr: must be integer!\r\n"},
+        {{"/f:6", "/ef:" + (root_ / "missing.txt"), in},
+         1,
+         "Error, Cann't read exclude words from " + (root_ / "missing.txt") +
+             ", error reason is No such file or directory\r\n"},
+        {{"/f:6", "/d:/proc/out", in},
+         1,
+         "Error, Cann't convert " + (root_ / "in/a.prn") +
+             "! Error Reason is /proc/out directory do not exist\r\n"},
+        {{"/f:6", "/ef:" + (root_ / "words.txt"), in},
+         1,
+         "Error, Cann't convert " + in + "*.prn! Error Reason is \"Cann't find files\"\r\n"},
+        {{"/f:6", root_ / "nowhere/"}, 0, ""},
+        {{"/f:6"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(root_ / "home/error.log");
+        const Outcome run = Run(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.front() << run.err;
+        EXPECT_EQ(ErrorLog(), c.logged) << c.arguments.front();
+    }
+}
+
+TEST_F(CommandLineTest, AwkwardNamesAndDeepTreesConvert) {
+    const std::vector<std::string> names = {"with space.prn", "brackets[1].prn", "quote\"s.prn",
+                                            "new\nline.prn",  "latin\xE9.prn",   "it's.prn"};
+    for (const std::string& name : names) WriteFileBytes(root_ / ("in/" + name), kReport);
+    std::string deep = root_ / "in";
+    for (int level = 0; level < 200; ++level) deep += "/d";
+    std::filesystem::create_directories(deep);
+    WriteFileBytes(deep + "/deep.prn", kReport);
+    std::filesystem::create_directories(root_ / "in/folder.prn");  // a folder named like a report
+    const Outcome run = Run({"/f:-4158", "/s", root_ / "in/"});
+    EXPECT_EQ(run.exitCode, 0) << run.err << ErrorLog();
+    for (const char* name : {"with space.txt", "brackets(1).txt", "quote\"s.txt", "new\nline.txt",
+                             "latin\xE9.txt", "it's.txt"}) {
+        EXPECT_TRUE(std::filesystem::exists(root_ / ("in/" + std::string(name)))) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(deep + "/deep.txt"));
+}
+
+TEST_F(CommandLineTest, UnreadableSourcesAreLoggedAndTheRunGoesOn) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    ASSERT_EQ(mkfifo((root_ / "in/pipe.prn").c_str(), 0644), 0);  // must not hang the run
+    const Outcome run = Run({"/f:6", root_ / "in/"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(ErrorLog(), HasSubstr("Cannot open file " + (root_ / "in/pipe.prn")));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "in/a.csv"));
+}
+
+TEST_F(CommandLineTest, ValuesKeepTheirCase) {
+    WriteFileBytes(root_ / "in/Report.prn", kReport);
+    std::filesystem::create_directories(root_ / "Out");
+    const Outcome run =
+        Run({"/F:6", "/DFN:" + (root_ / "Out/Result.CSV"), root_ / "in/Report.prn"});
+    EXPECT_EQ(run.exitCode, 0) << run.err << ErrorLog();
+    EXPECT_TRUE(std::filesystem::exists(root_ / "Out/Result.CSV"));
+}
+
+TEST_F(CommandLineTest, LastSourceWinsAndStartupParametersAreNoSource) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    WriteFileBytes(root_ / "in/b.prn", kReport);
+    const Outcome run = Run({"/f:6", root_ / "in/a.prn", root_ / "in/b.prn", "/min"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.csv"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "in/b.csv"));
+}
+
+TEST_F(CommandLineTest, HelpConvertsNothing) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"/?", root_ / "in/"}, std::vector<std::string>{"--help"}}) {
+        const Outcome run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_THAT(run.out, HasSubstr("/f:code"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.xls"));
+    EXPECT_EQ(Run({"--version"}).out, "Colvanta 2.0 Build130830\n");
+}
+
+TEST_F(CommandLineTest, ExitCodeIsCappedAt255) {
+    for (int i = 0; i < 256; ++i)
+        WriteFileBytes(root_ / ("in/empty" + std::to_string(i) + ".prn"), "");
+    const Outcome run = Run({"/f:6", root_ / "in/"});
+    EXPECT_EQ(run.exitCode, 255);
+}
+
+}  // namespace
+}  // namespace colvanta
