@@ -40,8 +40,10 @@ class CommandLineTest : public ::testing::Test {
     }
 
     Outcome Run(const std::vector<std::string>& arguments) {
-        const char* binary = std::getenv("COLVANTA_BINARY_DIR");
-        const std::string executable = std::string(binary ? binary : "build") + "/colvanta";
+        // The executable sits at the top of the build tree, two levels above this test.
+        const std::string executable =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+            "colvanta";
         const std::string outPath = root_ / "stdout";
         const std::string errPath = root_ / "stderr";
         const pid_t child = fork();
