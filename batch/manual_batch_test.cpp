@@ -149,6 +149,39 @@ TEST_F(ManualBatchTest, StopRequestIsConfirmedBeforeTheNextEntry) {
     }
 }
 
+TEST_F(ManualBatchTest, ASourceDeletedDuringTheRunIsLoggedAndTheRunGoesOn) {
+    for (const char* name : {"in/a.prn", "in/b.prn", "in/c.prn"})
+        WriteFileBytes(root_ / name, "x  1\r\n");
+    Add(root_ / "in", "Same File Path", "*.prn");
+    // The status text comes just before each conversion: b disappears before its turn.
+    class DeletingUi : public ScriptedUi {
+      public:
+        explicit DeletingUi(std::string victim) : victim_(std::move(victim)) {}
+        void SetStatusText(std::string_view text) override {
+            if (text.find("No.2 File") != std::string_view::npos) std::filesystem::remove(victim_);
+        }
+        std::string victim_;
+    } deleting(root_ / "in/b.prn");
+    BatchEnvironment env{deleting, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+    ManualBatch batch(list_, env);
+    batch.RunManualBatch();
+    EXPECT_THAT(log_.errors, ElementsAre(HasSubstr("Cannot open file " + (root_ / "in/b.prn"))));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "in/a.csv"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "in/c.csv"));
+}
+
+TEST_F(ManualBatchTest, AStopSignalFromOutsideIsARequestAnsweredByTheUi) {
+    WriteFileBytes(root_ / "in/a.prn", "x  1\r\n");
+    Add(root_ / "in/a.prn", "Same File Path");
+    ui_.answer = true;
+    BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+    env.stopSignal = [] { return true; };
+    ManualBatch batch(list_, env);
+    batch.RunManualBatch();
+    EXPECT_EQ(ui_.questions.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.csv"));
+}
+
 TEST_F(ManualBatchTest, ErrorsThatEscapeAStepEndTheRun) {
     WriteFileBytes(root_ / "in/a.prn", "x  1\r\n");
     Add(root_ / "in/a.prn", "[Specified File]*");

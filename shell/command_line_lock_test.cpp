@@ -1,0 +1,89 @@
+#include "shell/command_line_lock.h"
+
+#include "testing/temp_folder.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+void Append(const std::string& path, const std::string& text) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    (void)!write(fd, text.data(), text.size());
+    close(fd);
+}
+
+// A second process that takes the lock, says so through a pipe, and then either lets
+// the parent release it (`finish`) or is killed holding it.
+pid_t StartHolder(const std::string& lock, const std::string& journal, int& ready, int& go) {
+    int up[2];
+    int down[2];
+    EXPECT_EQ(pipe(up), 0);
+    EXPECT_EQ(pipe(down), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        CommandLineLock held;
+        held.Acquire(lock);
+        Append(journal, "first-start ");
+        (void)!write(up[1], "x", 1);
+        char c;
+        (void)!read(down[0], &c, 1);  // until the parent says go
+        Append(journal, "first-end ");
+        _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    char c;
+    EXPECT_EQ(read(up[0], &c, 1), 1);
+    ready = up[0];
+    go = down[1];
+    return pid;
+}
+
+TEST(CommandLineLock, RunsFollowOneAnother) {
+    testing::TempFolder folder;
+    const std::string lock = folder / "Colvanta.lock";
+    const std::string journal = folder / "journal";
+    int ready = -1;
+    int go = -1;
+    const pid_t first = StartHolder(lock, journal, ready, go);
+    // The second run waits in another process; let the first finish while it waits.
+    const pid_t second = fork();
+    if (second == 0) {
+        CommandLineLock waiting;
+        waiting.Acquire(lock);
+        Append(journal, "second ");
+        _exit(0);
+    }
+    usleep(100000);  // give the second run time to start waiting; order is what is checked
+    (void)!write(go, "x", 1);
+    waitpid(first, nullptr, 0);
+    waitpid(second, nullptr, 0);
+    EXPECT_EQ(testing::ReadFileBytes(journal), "first-start first-end second ");
+    close(ready);
+    close(go);
+}
+
+TEST(CommandLineLock, AKilledHolderLeavesTheLockFree) {
+    testing::TempFolder folder;
+    const std::string lock = folder / "Colvanta.lock";
+    int ready = -1;
+    int go = -1;
+    const pid_t holder = StartHolder(lock, folder / "journal", ready, go);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    CommandLineLock next;
+    EXPECT_TRUE(next.Acquire(lock));
+    close(ready);
+    close(go);
+}
+
+}  // namespace
+}  // namespace colvanta
