@@ -2,6 +2,8 @@
 // every 60 lines a page of title, column headings, rule, data rows with right-aligned
 // numbers and thousands separators, a blank line and a totals line.
 //   generate_report <megabytes> [max-lines]
+// or writes many small reports (about 2 KB each) into a folder:
+//   generate_report --small <count> <folder>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +52,38 @@ const char* const kStatus[] = {"Shipped", "Open", "Invoiced", "Back order"};
 
 }  // namespace
 
+// One short page: title, headings, rule, data rows, blank line, total.
+std::string SmallReport(int number) {
+    std::string text = "      DAILY SALES " + std::to_string(number) + "\r\n" +
+                       Left("Customer", 24) + Left("Region", 10) + Right("Qty", 8) +
+                       Right("Amount", 16) + "\r\n" + std::string(58, '-') + "\r\n";
+    std::uint64_t total = 0;
+    for (int row = 0; row < 26; ++row) {
+        const std::uint64_t qty = 1 + Next() % 5000;
+        const std::uint64_t amount = qty * (99 + Next() % 25000);
+        total += amount;
+        text += Left(kCustomers[Next() % 10], 24) + Left(kRegions[Next() % 5], 10) +
+                Right(Grouped(qty), 8) + Right(Money(amount), 16) + "\r\n";
+    }
+    return text + "\r\n" + Left("Total", 42) + Right(Money(total), 16) + "\r\n";
+}
+
+int WriteSmallReports(int count, const std::string& folder) {
+    for (int i = 0; i < count; ++i) {
+        const std::string path = folder + "/report" + std::to_string(i) + ".prn";
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) return 1;
+        const std::string text = SmallReport(i);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--small") {
+        return WriteSmallReports(std::atoi(argv[2]), argv[3]);
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: generate_report <megabytes> [max-lines]\n");
         return 2;

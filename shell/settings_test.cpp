@@ -107,6 +107,15 @@ TEST_F(SettingsTest, AFolderThatRefusesWritesIsReported) {
     EXPECT_FALSE(core->log().createLogFile);  // the choice changed all the same
 }
 
+TEST(AutorunEntry, AnEntryThatCannotBeWrittenIsReported) {
+    try {
+        SetAutorunEntry(true, "/usr/bin/colvanta", "/proc/none");
+        FAIL();
+    } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.what(), "Failed to set data for 'Colvanta'");
+    }
+}
+
 TEST(DesktopExecValue, QuotesAndEscapesThePath) {
     EXPECT_EQ(DesktopExecValue("/opt/a b/colvanta"), "\"/opt/a b/colvanta\"");
     EXPECT_EQ(DesktopExecValue("/x/$\"%`\\"), "\"/x/\\\\$\\\\\"%%\\\\`\\\\\\\\\"");
