@@ -81,6 +81,7 @@ TEST_F(CommandLineTest, ConvertsAFolderAndLogsEachFile) {
     WriteFileBytes(root_ / "in/c.txt", kReport);
     const Outcome run = Run({"/F:6", "/d:" + (root_ / "out"), root_ / "in/"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");  // no progress line when standard error is no terminal
     EXPECT_EQ(ReadFileBytes(root_ / "out/a.csv"), "Item,Qty,Price\r\nApple,12,1.50\r\n");
     EXPECT_TRUE(std::filesystem::exists(root_ / "out/b.csv"));
     EXPECT_FALSE(std::filesystem::exists(root_ / "out/c.csv"));
@@ -193,6 +194,40 @@ TEST_F(CommandLineTest, HelpConvertsNothing) {
     }
     EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.xls"));
     EXPECT_EQ(Run({"--version"}).out, "Colvanta 2.0 Build130830\n");
+}
+
+TEST_F(CommandLineTest, ATerminalSeesOneProgressLineErasedAtTheEnd) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    WriteFileBytes(root_ / "in/b.prn", kReport);
+    const std::string executable =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "colvanta";
+    // script(1) gives the run a terminal and copies what it writes there.
+    int status = 0;
+    const std::string output =
+        testing::RunCommand("COLVANTA_HOME='" + (root_ / "home") + "' script -qec \"'" +
+                                executable + "' /f:6 '" + (root_ / "in/") + "'\" /dev/null",
+                            &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(output, HasSubstr("Entry 1 of 1, 1 files done"));
+    EXPECT_EQ(output.substr(output.size() - 4), "\r\033[K");
+}
+
+TEST_F(CommandLineTest, EmbeddedRunIdlesUntilAskedToEnd) {
+    const std::string executable =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "colvanta";
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);
+        execl(executable.c_str(), executable.c_str(), "-Embedding", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    usleep(200000);
+    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0);  // still there
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(CommandLineTest, ExitCodeIsCappedAt255) {

@@ -29,7 +29,8 @@ bool ConsoleUi::AskQuestion(std::string_view text) {
 }
 
 void ConsoleUi::SetStatusText(std::string_view text) {
-    if (!text.empty()) ++filesDone_;
+    // A status text announces the next file, so the one before it is done.
+    if (!text.empty()) ++filesStarted_;
     DrawProgress();
 }
 
@@ -45,9 +46,10 @@ void ConsoleUi::SetProgress(long position, long maximum) {
 
 void ConsoleUi::DrawProgress() {
     if (!terminal_ || entry_ == 0) return;
-    std::fprintf(
-        out_, "\r\033[K%s",
-        FormatTranslated("Entry %d of %d, %d files done", entry_, entries_, filesDone_).c_str());
+    std::fprintf(out_, "\r\033[K%s",
+                 FormatTranslated("Entry %d of %d, %d files done", entry_, entries_,
+                                  filesStarted_ > 0 ? filesStarted_ - 1 : 0)
+                     .c_str());
     std::fflush(out_);
     progressShown_ = true;
 }

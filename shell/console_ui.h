@@ -32,7 +32,7 @@ class ConsoleUi : public UserInterface {
     bool progressShown_ = false;
     long entry_ = 0;
     long entries_ = 0;
-    long filesDone_ = 0;
+    long filesStarted_ = 0;
 };
 
 }  // namespace colvanta
