@@ -10,16 +10,6 @@
 namespace colvanta {
 namespace {
 
-std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') folder.push_back('/');
-    return folder;
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Every occurrence of `what` removed from `text`, compared without regard to ASCII case.
 std::string RemoveAllNoCase(const std::string& text, const std::string& what) {
     const std::string lowerText = LowerCaseAscii(text);
@@ -42,10 +32,10 @@ std::string FolderDestination(const std::string& source, std::string folderPart,
     if (folderPart.empty()) return {};
     const std::string name = ChangeFileExt(ExtractFileName(source), ext);
     std::string dir =
-        folderPart.front() == '/' ? folderPart : WithSlash(context.currentDirectory) + folderPart;
-    dir = WithSlash(dir);
+        folderPart.front() == '/' ? folderPart : WithTrailingSlash(context.currentDirectory) + folderPart;
+    dir = WithTrailingSlash(dir);
     if (!root.empty()) {
-        const std::string rootFolder = WithSlash(root);
+        const std::string rootFolder = WithTrailingSlash(root);
         if (LowerCaseAscii(source).find(LowerCaseAscii(rootFolder)) == std::string::npos) {
             context.ui.ShowMessage(Translate("Error, Cann't get same file tree!"),
                                    MessageKind::Error);
@@ -64,10 +54,10 @@ void ForcePatternFolders(const std::string& result, const std::string& currentDi
     if (folder.empty()) throw Failure(Translate("Unable to create directory"));
     if (folder.front() != '/') {
         const std::string first = folder.substr(0, folder.find('/'));
-        if (!IsFolder(WithSlash(currentDirectory) + first)) {
+        if (!IsFolder(WithTrailingSlash(currentDirectory) + first)) {
             throw Failure(Translate("Unable to create directory"));
         }
-        ForceFolders(WithSlash(currentDirectory) + folder);
+        ForceFolders(WithTrailingSlash(currentDirectory) + folder);
         return;
     }
     ForceFolders(folder);

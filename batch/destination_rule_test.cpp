@@ -1,6 +1,7 @@
 #include "batch/destination_rule.h"
 
 #include "common/failure.h"
+#include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
 #include <sys/stat.h>
@@ -17,11 +18,7 @@ namespace {
 
 using testing::TempFolder;
 
-class RecordingUi : public SilentUserInterface {
-  public:
-    void ShowMessage(std::string_view text, MessageKind) override { messages.emplace_back(text); }
-    std::vector<std::string> messages;
-};
+using testing::RecordingUi;
 
 // 7 March 2024, 09:04:05.006, a Thursday.
 constexpr LocalTime kClock{2024, 3, 7, 9, 4, 5, 6, 4};

@@ -23,11 +23,6 @@ struct ThhFindFile::Entry {
 
 namespace {
 
-std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') folder.push_back('/');
-    return folder;
-}
-
 bool ContainsAnyWord(const std::string& lowerText, const std::vector<std::string>& lowerWords) {
     return std::any_of(lowerWords.begin(), lowerWords.end(), [&](const std::string& word) {
         return !word.empty() && lowerText.find(word) != std::string::npos;
@@ -129,7 +124,7 @@ void ThhFindFile::Execute() {
 }
 
 void ThhFindFile::SearchFolder(const std::string& directory) {
-    const std::string folder = WithSlash(directory);
+    const std::string folder = WithTrailingSlash(directory);
     if (OnNewPath) OnNewPath(*this, folder, Abort);
     if (Abort) return;
     std::set<std::string, decltype(&PathLess)> sorted(&PathLess);
@@ -172,12 +167,12 @@ void ThhFindFile::SearchFolder(const std::string& directory) {
 }
 
 void ThhFindFile::SearchTree(const std::string& root) {
-    std::deque<std::string> pending{WithSlash(root)};
+    std::deque<std::string> pending{WithTrailingSlash(root)};
     std::set<std::pair<dev_t, ino_t>> seen;
     struct stat st {};
     if (stat(root.c_str(), &st) == 0) seen.emplace(st.st_dev, st.st_ino);
     while (!pending.empty()) {
-        const std::string folder = WithSlash(pending.front());
+        const std::string folder = WithTrailingSlash(pending.front());
         pending.pop_front();
         std::size_t inserted = 0;
         for (const Entry& entry : Enumerate(folder, searchMask_ | ffDirectory)) {

@@ -1,6 +1,7 @@
 #include "batch/manual_batch.h"
 
 #include "common/failure.h"
+#include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
 #include <filesystem>
@@ -33,18 +34,7 @@ class RecordingLog : public ConversionLog {
     int saves = 0;
 };
 
-// Answers stop questions as told, and turns a chosen pending-events call into a click.
-class ScriptedUi : public SilentUserInterface {
-  public:
-    bool AskQuestion(std::string_view text) override {
-        questions.emplace_back(text);
-        return answer;
-    }
-    void SetStatusText(std::string_view text) override { statuses.emplace_back(text); }
-    std::vector<std::string> questions;
-    std::vector<std::string> statuses;
-    bool answer = false;
-};
+using ScriptedUi = testing::RecordingUi;
 
 class ManualBatchTest : public ::testing::Test {
   protected:

@@ -1,5 +1,7 @@
 #include "common/path_helpers.h"
 
+#include <sys/stat.h>
+
 namespace colvanta {
 namespace {
 
@@ -46,6 +48,16 @@ std::string LowerCaseAscii(std::string_view text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return result;
+}
+
+std::string WithTrailingSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    return folder;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace colvanta

@@ -19,5 +19,9 @@ std::string ExtractFileExt(std::string_view path);
 std::string ChangeFileExt(std::string_view path, std::string_view extension);
 // Folds only the ASCII letters A to Z, so that other bytes of a path stay as they are.
 std::string LowerCaseAscii(std::string_view text);
+// The folder with a trailing "/" (an empty text stays "/"-less: it names no folder).
+std::string WithTrailingSlash(std::string folder);
+// Whether `path` names an existing folder (links followed).
+bool IsFolder(const std::string& path);
 
 }  // namespace colvanta

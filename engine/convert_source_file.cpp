@@ -52,11 +52,6 @@ class TemporaryCopy {
     std::string path_;
 };
 
-bool IsDirectory(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string ConvertByCode(const std::string& formatCodeText, const std::string& source,
                           const std::string& destination, const RegionalSettings& regional) {
     FormatCode code = 0;
@@ -136,7 +131,7 @@ std::string ConvertSourceFile(const std::string& source, const std::string& dest
 
     ui.ProcessPendingEvents();
     const std::string folder = ExtractFileDir(writeTo);
-    if (!IsDirectory(folder)) return FormatTranslated("%s directory do not exist", folder);
+    if (!IsFolder(folder)) return FormatTranslated("%s directory do not exist", folder);
     return ConvertByCode(formatCodeText, readFrom, writeTo, regional);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "engine/format_table.h"
+#include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
 #include <gmock/gmock.h>
@@ -20,13 +21,7 @@ using testing::WriteFileBytes;
 
 const RegionalSettings kUs{"$", ",", ".", TextEncoding::SingleByte};
 
-class RecordingInterface : public SilentUserInterface {
-  public:
-    void ShowMessage(std::string_view text, MessageKind) override { messages.emplace_back(text); }
-    void ProcessPendingEvents() override { ++pendingEventCalls; }
-    std::vector<std::string> messages;
-    int pendingEventCalls = 0;
-};
+using RecordingInterface = testing::RecordingUi;
 
 class ConvertSourceFileTest : public ::testing::Test {
   protected:

@@ -26,6 +26,11 @@ using testing::WriteFileBytes;
 
 const char* const kReport = "Item        Qty     Price\r\nApple        12      1.50\r\n";
 
+// The executable sits at the top of the build tree, two levels above this test.
+std::string ExecutablePath() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "colvanta";
+}
+
 struct Outcome {
     int exitCode = -1;
     std::string out;
@@ -40,10 +45,7 @@ class CommandLineTest : public ::testing::Test {
     }
 
     Outcome Run(const std::vector<std::string>& arguments) {
-        // The executable sits at the top of the build tree, two levels above this test.
-        const std::string executable =
-            std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
-            "colvanta";
+        const std::string executable = ExecutablePath();
         const std::string outPath = root_ / "stdout";
         const std::string errPath = root_ / "stderr";
         const pid_t child = fork();
@@ -199,8 +201,7 @@ TEST_F(CommandLineTest, HelpConvertsNothing) {
 TEST_F(CommandLineTest, ATerminalSeesOneProgressLineErasedAtTheEnd) {
     WriteFileBytes(root_ / "in/a.prn", kReport);
     WriteFileBytes(root_ / "in/b.prn", kReport);
-    const std::string executable =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "colvanta";
+    const std::string executable = ExecutablePath();
     // script(1) gives the run a terminal and copies what it writes there.
     int status = 0;
     const std::string output =
@@ -213,8 +214,7 @@ TEST_F(CommandLineTest, ATerminalSeesOneProgressLineErasedAtTheEnd) {
 }
 
 TEST_F(CommandLineTest, EmbeddedRunIdlesUntilAskedToEnd) {
-    const std::string executable =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "colvanta";
+    const std::string executable = ExecutablePath();
     const pid_t child = fork();
     if (child == 0) {
         setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);

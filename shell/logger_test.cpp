@@ -1,5 +1,6 @@
 #include "shell/logger.h"
 
+#include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
 #include <sys/stat.h>
@@ -21,11 +22,7 @@ using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-class RecordingUi : public SilentUserInterface {
-  public:
-    void ShowMessage(std::string_view text, MessageKind) override { messages.emplace_back(text); }
-    std::vector<std::string> messages;
-};
+using testing::RecordingUi;
 
 ino_t Inode(const std::string& path) {
     struct stat st {};

@@ -12,20 +12,10 @@
 namespace colvanta {
 namespace {
 
-std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') folder.push_back('/');
-    return folder;
-}
-
 std::string XdgFolder(const char* variable, const char* fallbackBelowHome) {
-    if (const char* value = std::getenv(variable); value && *value == '/') return WithSlash(value);
+    if (const char* value = std::getenv(variable); value && *value == '/') return WithTrailingSlash(value);
     const char* home = std::getenv("HOME");
-    return WithSlash(std::string(home && *home ? home : "/tmp") + fallbackBelowHome);
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return WithTrailingSlash(std::string(home && *home ? home : "/tmp") + fallbackBelowHome);
 }
 
 }  // namespace
@@ -41,7 +31,7 @@ ProgramPaths ProgramPaths::Resolve() {
     paths.executable = ExecutablePath();
     const std::string exeFolder = ExtractFilePath(paths.executable);
     if (const char* home = std::getenv("COLVANTA_HOME"); home && *home) {
-        paths.settingsFolder = paths.logFolder = WithSlash(home);
+        paths.settingsFolder = paths.logFolder = WithTrailingSlash(home);
     } else if (!exeFolder.empty() && access(exeFolder.c_str(), W_OK) == 0) {
         paths.settingsFolder = paths.logFolder = exeFolder;
     } else {
