@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace colvanta {
+
+// One folder watch: the rows of the watch list, saved in "watcher.ini".
+struct WatchEntry {
+    bool Checked = true;
+    std::string SourcePath;       // the watched folder
+    std::string DestinationRule;  // where the outputs go
+    std::string FilterColumn;     // "<-" words "->" filter, or the filter alone
+    std::string SubFolderText;    // "Yes" or "No"
+    std::string FormatName;       // a format's display line, "-4143=Excel Files(*.xls)"
+    std::string Status;           // "idle", "watching", "converting <path>"; not saved
+    bool Selected = false;
+};
+
+// The watch list as data, in row order. Entries keep their addresses for as long as
+// they are in the list, so that a queued change can name the entry itself.
+class WatchList {
+  public:
+    // The words of the Sub-Folder column and the idle status, in the running language.
+    static std::string YesText();
+    static std::string NoText();
+    static std::string IdleText();
+
+    // The filter column for a filter and exclude words, and the two read back.
+    static std::string FilterColumnOf(const std::string& filter, const std::string& excludeWords);
+    static std::string FileFilterOf(const std::string& column);
+    static std::string ExcludeWordsOf(const std::string& column);
+
+    // Appends an entry, idle, as the focused and only selected row. The sub-folder text
+    // becomes "Yes" only when it is exactly "Yes".
+    WatchEntry& AddWatchEntry(bool checked, const std::string& sourcePath, const std::string& rule,
+                              const std::string& filter, const std::string& excludeWords,
+                              const std::string& subFolderText, const std::string& formatName);
+    // Overwrites an entry; its selection stays.
+    static void SetWatchEntry(WatchEntry& entry, bool checked, const std::string& sourcePath,
+                              const std::string& rule, const std::string& filter,
+                              const std::string& excludeWords, const std::string& subFolderText,
+                              const std::string& formatName);
+    // The five columns after the source path by position: Convert to 0, File Filter 1,
+    // Sub-Folder 2, Destination Format 3, Status 4.
+    static std::string& Column(WatchEntry& entry, int position);
+
+    // Appends the entries of a "watcher.ini" (the current layout and both older ones);
+    // a missing or malformed file adds nothing, quietly.
+    void LoadWatchList(const std::string& path);
+    // Writes every entry; false when the file cannot be written (nothing is shown).
+    bool SaveWatchList(const std::string& path) const;
+
+    std::size_t size() const { return entries_.size(); }
+    WatchEntry& operator[](std::size_t i) { return *entries_[i]; }
+    const WatchEntry& operator[](std::size_t i) const { return *entries_[i]; }
+    // Removes an entry; the caller has stopped its watch.
+    void Remove(std::size_t i);
+    bool Contains(const WatchEntry* entry) const;
+    int focused() const { return focused_; }
+
+  private:
+    std::vector<std::unique_ptr<WatchEntry>> entries_;
+    std::vector<WatchEntry*> selected_;  // so that a new row clears only what is selected
+    int focused_ = -1;
+};
+
+}  // namespace colvanta
