@@ -77,8 +77,10 @@ class ResolveDestinationTest : public ::testing::Test {
     }
     // Paths in the cases are written with "T" for the temporary root.
     std::string Path(std::string text) const {
-        for (std::size_t at; (at = text.find("T/")) != std::string::npos;)
+        for (std::size_t at = 0; (at = text.find("T/", at)) != std::string::npos;) {
             text.replace(at, 1, root_.path());
+            at += root_.path().size();  // the temporary name may itself end in "T"
+        }
         return text;
     }
     std::string Resolve(const std::string& source, const std::string& rule,

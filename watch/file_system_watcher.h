@@ -1,0 +1,85 @@
+#pragma once
+
+#include "watch/main_thread_hand_over.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace colvanta {
+
+enum class TFileOperation { Added = 0, Removed = 1, Modified = 2, Renamed = 3 };
+
+// The report of one change: the watcher, the operation, the new and the old full name.
+using TFileDealMethod =
+    std::function<void(class TFileSystemWatcher& sender, TFileOperation operation,
+                       const std::string& newFileName, const std::string& oldFileName)>;
+
+// Change kinds, as bits of NotifyFilters.
+enum TNotifyFilter : std::uint8_t {
+    nfFileNameChange = 1 << 0,
+    nfDirNameChange = 1 << 1,
+    nfAttributeChange = 1 << 2,
+    nfSizeChange = 1 << 3,
+    nfWriteChange = 1 << 4,
+    nfAccessChange = 1 << 5,
+    nfCreationDateChange = 1 << 6,
+    nfSecurityChange = 1 << 7,
+};
+
+// The inotify events that a set of change kinds asks for.
+std::uint32_t NotifyMask(std::uint8_t filters);
+
+class TShellChangeThread;
+
+// Watches one folder, optionally with its sub-folders, on a worker thread of its own
+// (inotify). Each batch of changes is handed to the main thread, where renames are
+// paired, repeats within the batch dropped, names tested against FileFilters by their
+// extension, and OnChange called once per change. The worker sleeps the batch interval
+// before each wait, so a watcher hands over at most one batch per interval. A folder that
+// does not exist yet is looked for once per interval; sub-folders made later are watched
+// too, and files already in them are reported as added.
+class TFileSystemWatcher {
+  public:
+    explicit TFileSystemWatcher(MainThreadHandOver& handOver);
+    ~TFileSystemWatcher();
+    TFileSystemWatcher(const TFileSystemWatcher&) = delete;
+    TFileSystemWatcher& operator=(const TFileSystemWatcher&) = delete;
+
+    bool Actived() const { return actived_; }
+    void SetActived(bool value);
+    const std::string& WatchedDir() const { return watchedDir_; }
+    void SetWatchedDir(const std::string& value);  // an equal value (any ASCII case) is ignored
+    const std::string& FileFilters() const { return fileFilters_; }
+    void SetFileFilters(const std::string& value);  // likewise
+    bool WatchSubTree() const { return watchSubTree_; }
+    void SetWatchSubTree(bool value);
+    std::uint8_t NotifyFilters() const { return notifyFilters_; }
+    void SetNotifyFilters(std::uint8_t value);
+    void SetOnChange(TFileDealMethod handler);
+
+    // Called on the main thread when changes were lost (the kernel's queue overflowed)
+    // or the folder cannot be watched; the text is ready for the log.
+    std::function<void(const std::string& message)> OnProblem;
+    // The sleep before each wait; 1000 ms unless a test shortens it.
+    std::chrono::milliseconds BatchInterval{1000};
+    long Tag = 0;
+
+  private:
+    void ApplySettings();
+    void StartMonitor();
+    void StopMonitor();
+
+    MainThreadHandOver& handOver_;
+    bool actived_ = false;
+    std::string watchedDir_ = "/";
+    std::string fileFilters_;
+    bool watchSubTree_ = true;
+    std::uint8_t notifyFilters_ = nfFileNameChange | nfDirNameChange;
+    TFileDealMethod onChange_;
+    std::shared_ptr<TShellChangeThread> thread_;
+};
+
+}  // namespace colvanta

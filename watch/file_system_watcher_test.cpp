@@ -1,0 +1,178 @@
+#include "watch/file_system_watcher.h"
+
+#include "testing/temp_folder.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+struct Report {
+    TFileOperation operation;
+    std::string newName;
+    std::string oldName;
+};
+
+// A watcher over a temporary folder whose reports the test thread, as the main thread,
+// collects by running the hand-over queue.
+class WatcherTest : public ::testing::Test {
+  protected:
+    WatcherTest() : watcher_(handOver_) {
+        watcher_.BatchInterval = std::chrono::milliseconds(50);
+        watcher_.OnProblem = [this](const std::string& m) { problems_.push_back(m); };
+    }
+    ~WatcherTest() override {
+        watcher_.SetActived(false);
+        handOver_.Close();
+    }
+
+    void Start(const std::string& folder, const std::string& filters, bool subTree = true) {
+        watcher_.SetWatchedDir(folder);
+        watcher_.SetFileFilters(filters);
+        watcher_.SetWatchSubTree(subTree);
+        watcher_.SetOnChange([this](TFileSystemWatcher&, TFileOperation op, const std::string& n,
+                                    const std::string& o) {
+            reports_.push_back({op, Relative(n), Relative(o)});
+        });
+        watcher_.SetActived(true);
+        Pump(std::chrono::milliseconds(150));  // the first interval: the folder is open then
+    }
+    std::string Relative(const std::string& path) const {
+        const std::string prefix = root_.path() + "/";
+        return path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path;
+    }
+    // Runs the main thread's side for a while.
+    void Pump(std::chrono::milliseconds duration) {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < end) {
+            handOver_.WaitForWork(std::chrono::milliseconds(10));
+            handOver_.RunPending();
+        }
+    }
+    // Runs it until `count` reports came, or gives up after ten seconds.
+    void PumpUntil(std::size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (reports_.size() < count && std::chrono::steady_clock::now() < end)
+            Pump(std::chrono::milliseconds(20));
+        Pump(std::chrono::milliseconds(200));  // and a little more, to see what should not come
+    }
+    std::vector<std::string> Names(TFileOperation operation) const {
+        std::vector<std::string> names;
+        for (const Report& r : reports_) {
+            if (r.operation == operation) names.push_back(r.newName);
+        }
+        return names;
+    }
+
+    TempFolder root_;
+    QueuedHandOver handOver_;
+    TFileSystemWatcher watcher_;
+    std::vector<Report> reports_;
+    std::vector<std::string> problems_;
+};
+
+TEST_F(WatcherTest, NewFilesPassByTheirExtension) {
+    std::filesystem::create_directories(root_ / "in");
+    Start(root_ / "in", "*.prn;*.txt");
+    for (const char* name : {"a.PRN", "b.pr", "c.doc", "README"})
+        WriteFileBytes(root_ / ("in/" + std::string(name)), "x");
+    PumpUntil(2);
+    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/a.PRN", "in/b.pr"));
+}
+
+TEST_F(WatcherTest, ARenameIsOneReportWithBothNames) {
+    std::filesystem::create_directories(root_ / "in");
+    WriteFileBytes(root_ / "in/a.tmp", "x");
+    Start(root_ / "in", "*.prn");
+    std::filesystem::rename(root_ / "in/a.tmp", root_ / "in/a.prn");
+    PumpUntil(1);
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].operation, TFileOperation::Renamed);
+    EXPECT_EQ(reports_[0].newName, "in/a.prn");
+    EXPECT_EQ(reports_[0].oldName, "in/a.tmp");
+}
+
+TEST_F(WatcherTest, SubFoldersMadeLaterAreWatchedWithWhatTheyHold) {
+    std::filesystem::create_directories(root_ / "in");
+    Start(root_ / "in", "*.prn");
+    std::filesystem::create_directories(root_ / "in/new/deeper");
+    WriteFileBytes(root_ / "in/new/a.prn", "x");
+    WriteFileBytes(root_ / "in/new/deeper/b.prn", "x");
+    PumpUntil(2);
+    Pump(std::chrono::milliseconds(100));
+    WriteFileBytes(root_ / "in/new/deeper/c.prn", "x");
+    PumpUntil(3);
+    std::vector<std::string> added = Names(TFileOperation::Added);
+    std::sort(added.begin(), added.end());
+    added.erase(std::unique(added.begin(), added.end()), added.end());
+    EXPECT_THAT(added, ElementsAre("in/new/a.prn", "in/new/deeper/b.prn", "in/new/deeper/c.prn"));
+}
+
+TEST_F(WatcherTest, AFolderMadeAfterTheStartIsWatchedOnceItExists) {
+    Start(root_ / "later", "*.prn");
+    std::filesystem::create_directories(root_ / "later");
+    Pump(std::chrono::milliseconds(300));
+    WriteFileBytes(root_ / "later/a.prn", "x");
+    PumpUntil(1);
+    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("later/a.prn"));
+
+    // Deleted while watched, then made again: watched again.
+    std::filesystem::remove_all(root_ / "later");
+    Pump(std::chrono::milliseconds(300));
+    std::filesystem::create_directories(root_ / "later");
+    Pump(std::chrono::milliseconds(300));
+    WriteFileBytes(root_ / "later/b.prn", "x");
+    PumpUntil(3);
+    EXPECT_THAT(Names(TFileOperation::Added), ::testing::Contains("later/b.prn"));
+}
+
+TEST_F(WatcherTest, NothingIsReportedOnceInactive) {
+    std::filesystem::create_directories(root_ / "in");
+    Start(root_ / "in", "");
+    watcher_.SetActived(false);
+    WriteFileBytes(root_ / "in/a.prn", "x");
+    Pump(std::chrono::milliseconds(300));
+    EXPECT_THAT(reports_, IsEmpty());
+}
+
+TEST_F(WatcherTest, AWatchedFileIsAProblemReportedOnce) {
+    WriteFileBytes(root_ / "file.prn", "x");
+    Start(root_ / "file.prn", "");
+    Pump(std::chrono::milliseconds(300));
+    EXPECT_THAT(problems_, ElementsAre("Error, cannot watch " + (root_ / "file.prn") +
+                                       ": it is not a folder"));
+}
+
+TEST_F(WatcherTest, LostChangesAreReported) {
+    std::filesystem::create_directories(root_ / "in");
+    std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+    long queue = 16384;
+    limit >> queue;
+    if (queue > 100000) GTEST_SKIP() << "the kernel queue is too long to overflow here";
+    watcher_.BatchInterval = std::chrono::milliseconds(3000);
+    Start(root_ / "in", "");
+    for (long i = 0; i <= queue; ++i) {
+        std::FILE* f = std::fopen((root_ / ("in/f" + std::to_string(i))).c_str(), "w");
+        std::fclose(f);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (problems_.empty() && std::chrono::steady_clock::now() < end)
+        Pump(std::chrono::milliseconds(50));
+    EXPECT_THAT(problems_, ElementsAre("Error, some changes in " + (root_ / "in") + "/ were lost"));
+}
+
+}  // namespace
+}  // namespace colvanta

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace colvanta {
+
+// How a worker thread gets work done on the main thread and waits for it: the window
+// uses a blocking queued call, the headless loop and the tests a QueuedHandOver.
+class MainThreadHandOver {
+  public:
+    virtual ~MainThreadHandOver() = default;
+    // Runs `work` on the main thread and returns once it has run; false when the main
+    // thread takes no more work (it is shutting down), and `work` did not run.
+    virtual bool RunAndWait(std::function<void()> work) = 0;
+};
+
+// Work queued by workers and run by a main loop of the program's own.
+class QueuedHandOver : public MainThreadHandOver {
+  public:
+    bool RunAndWait(std::function<void()> work) override;
+    // Main thread: runs what is queued; returns how many pieces of work ran.
+    std::size_t RunPending();
+    // Main thread: waits until work is queued or `timeout` passed.
+    void WaitForWork(std::chrono::milliseconds timeout);
+    // Refuses further work and releases every waiting worker.
+    void Close();
+
+  private:
+    struct Item {
+        std::function<void()> work;
+        bool done = false;
+        bool refused = false;
+    };
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Item>> queue_;
+    bool closed_ = false;
+};
+
+}  // namespace colvanta
