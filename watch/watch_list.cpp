@@ -82,6 +82,7 @@ WatchEntry& WatchList::AddWatchEntry(bool checked, const std::string& sourcePath
     entry->SubFolderText = subFolderText == YesText() ? YesText() : NoText();
     entry->FormatName = formatName;
     entry->Status = IdleText();
+    entry->Id = nextId_++;
     for (WatchEntry* selected : selected_) selected->Selected = false;
     selected_.assign(1, entry.get());
     entry->Selected = true;
@@ -131,6 +132,13 @@ void WatchList::Remove(std::size_t i) {
 bool WatchList::Contains(const WatchEntry* entry) const {
     return std::any_of(entries_.begin(), entries_.end(),
                        [entry](const std::unique_ptr<WatchEntry>& e) { return e.get() == entry; });
+}
+
+WatchEntry* WatchList::FindById(std::uint64_t id) {
+    for (const auto& entry : entries_) {
+        if (entry->Id == id) return entry.get();
+    }
+    return nullptr;
 }
 
 void WatchList::LoadWatchList(const std::string& path) {

@@ -17,6 +17,7 @@ struct WatchEntry {
     std::string FormatName;       // a format's display line, "-4143=Excel Files(*.xls)"
     std::string Status;           // "idle", "watching", "converting <path>"; not saved
     bool Selected = false;
+    std::uint64_t Id = 0;  // unique for the run, never reused: what queued changes name
 };
 
 // The watch list as data, in row order. Entries keep their addresses for as long as
@@ -59,12 +60,15 @@ class WatchList {
     // Removes an entry; the caller has stopped its watch.
     void Remove(std::size_t i);
     bool Contains(const WatchEntry* entry) const;
+    // The entry with this Id, or null when it was deleted.
+    WatchEntry* FindById(std::uint64_t id);
     int focused() const { return focused_; }
 
   private:
     std::vector<std::unique_ptr<WatchEntry>> entries_;
     std::vector<WatchEntry*> selected_;  // so that a new row clears only what is selected
     int focused_ = -1;
+    std::uint64_t nextId_ = 1;
 };
 
 }  // namespace colvanta

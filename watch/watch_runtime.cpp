@@ -1,0 +1,180 @@
+#include "watch/watch_runtime.h"
+
+#include "batch/destination_rule.h"
+#include "batch/manual_batch.h"
+#include "batch/wildcard_mask.h"
+#include "common/file_in_use.h"
+#include "common/path_helpers.h"
+#include "common/translate.h"
+#include "engine/format_table.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <exception>
+#include <thread>
+
+namespace colvanta {
+namespace {
+
+std::string CurrentDirectory() {
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
+
+}  // namespace
+
+WatchRuntime::WatchRuntime(WatchList& list, MainThreadHandOver& handOver,
+                           WatchEnvironment environment)
+    : list_(list), handOver_(handOver), env_(std::move(environment)) {}
+
+WatchRuntime::~WatchRuntime() {
+    StopAllWatches();
+}
+
+std::string WatchRuntime::WatchingText() {
+    return Translate("watching");
+}
+
+std::string WatchRuntime::ConvertingText() {
+    return Translate("converting");
+}
+
+void WatchRuntime::SetStatus(WatchEntry& entry, const std::string& status) {
+    entry.Status = status;
+    env_.statusChanged(entry);
+}
+
+void WatchRuntime::ToolButtonStartWatchClick() {
+    for (std::size_t i = 0; i < list_.size(); ++i) StartWatchEntry(list_[i]);
+}
+
+bool WatchRuntime::StartWatchEntry(WatchEntry& entry) {
+    if (!entry.Checked || monitors_.count(entry.Id)) return false;
+    auto monitor = std::make_unique<TFileSystemWatcher>(handOver_);
+    monitor->BatchInterval = env_.batchInterval;
+    monitor->SetWatchedDir(entry.SourcePath);
+    monitor->SetNotifyFilters(nfFileNameChange);
+    const std::uint64_t id = entry.Id;
+    monitor->SetOnChange(
+        [this, id](TFileSystemWatcher&, TFileOperation operation, const std::string& newName,
+                   const std::string&) { FileSystemWatcherChange(id, operation, newName); });
+    monitor->OnProblem = [this](const std::string& message) { env_.log.AddErrorLog(message); };
+    monitor->SetFileFilters(WatchList::FileFilterOf(entry.FilterColumn));
+    monitor->SetWatchSubTree(entry.SubFolderText == WatchList::YesText());
+    monitor->Tag = static_cast<long>(id);
+    TFileSystemWatcher& started = *monitor;
+    monitors_[id] = std::move(monitor);
+    started.SetActived(true);
+    SetStatus(entry, WatchingText());
+    return true;
+}
+
+void WatchRuntime::StopWatchEntry(WatchEntry& entry) {
+    if (auto monitor = monitors_.find(entry.Id); monitor != monitors_.end()) {
+        monitor->second->SetActived(false);
+        monitors_.erase(monitor);
+    }
+    SetStatus(entry, WatchList::IdleText());
+}
+
+void WatchRuntime::ToolButtonStopWatchClick() {
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        WatchEntry& entry = list_[i];
+        if (entry.Selected && entry.Checked && entry.Status != WatchList::IdleText())
+            StopWatchEntry(entry);
+    }
+}
+
+void WatchRuntime::StopAllWatches() {
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        if (list_[i].Status != WatchList::IdleText()) StopWatchEntry(list_[i]);
+    }
+    for (auto& [id, monitor] : monitors_) monitor->SetActived(false);  // entries deleted meanwhile
+    monitors_.clear();
+}
+
+void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation operation,
+                                           const std::string& newFileName) {
+    if (operation != TFileOperation::Added && operation != TFileOperation::Renamed) return;
+    WatchQueue.push_back({newFileName, entry});
+}
+
+bool WatchRuntime::ApplicationIdle() {
+    env_.ui.ProcessPendingEvents();
+    if (WatchQueue.empty()) return true;
+    const TWatchResultNode node = WatchQueue.front();
+    WatchQueue.pop_front();
+    try {
+        HandleWatchEvent(node);
+    } catch (const std::exception& e) {
+        // A destination that cannot be made, an invalid exclude mask: this file only.
+        env_.log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
+                                              node.path, std::string(e.what())));
+        if (WatchEntry* entry = list_.FindById(node.entry); entry && monitors_.count(entry->Id)) {
+            SetStatus(*entry, WatchingText());
+        }
+    }
+    return false;
+}
+
+void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
+    WatchEntry* entry = list_.FindById(node.entry);
+    if (!entry) return;  // its entry was deleted while the change waited
+    if (ExtractFileName(node.path).rfind('~', 0) == 0) return;
+    const std::string words = WatchList::ExcludeWordsOf(entry->FilterColumn);
+    if (!words.empty() && MatchesAnyWord(LowerCaseAscii(node.path), LowerCaseAscii(words))) return;
+    const auto start = std::chrono::steady_clock::now();
+    while (IsFileInUse(node.path)) {
+        env_.ui.ProcessPendingEvents();
+        if (std::chrono::steady_clock::now() - start >=
+            std::chrono::milliseconds(env_.inUseTimeoutMs))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Handling may have let the entry be deleted (the window runs meanwhile).
+    entry = list_.FindById(node.entry);
+    if (!entry) return;
+    ConvertWatchedFile(node.path, *entry);
+    env_.log.SaveLogs();
+}
+
+bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry) {
+    const std::string rule = entry.DestinationRule;
+    if (rule.empty()) {
+        env_.log.AddErrorLog(Translate("Error, destination file path is empty!"));
+        return true;
+    }
+    const std::string root = entry.SourcePath;
+    const std::uint64_t id = entry.Id;
+    SetStatus(entry, ConvertingText() + " " + path);
+    env_.ui.ProcessPendingEvents();
+    int format = -1;
+    for (std::size_t i = 0; i < env_.formats.size(); ++i) {
+        if (LowerCaseAscii(env_.formats[i].DisplayLine) == LowerCaseAscii(entry.FormatName)) {
+            format = static_cast<int>(i);
+            break;
+        }
+    }
+    if (format < 0) {
+        // The file is skipped; the entry keeps watching.
+        FormatExtensionAt(env_.formats, format, env_.ui);
+    } else {
+        const TFormatNode& node = env_.formats[static_cast<std::size_t>(format)];
+        const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(), env_.ui};
+        const std::string destination =
+            ResolveDestination(path, rule, node.Extension, root, context);
+        ManualList unused;
+        BatchEnvironment batch{env_.ui, env_.log, env_.regional, [] { return FormatChoice{}; }};
+        batch.deleteSourceAfterConversion = env_.deleteSourceAfterConversion;
+        batch.clock = env_.clock;
+        batch.inUseTimeoutMs = env_.inUseTimeoutMs;
+        ManualBatch(unused, batch)
+            .ConvertAndReport(path, destination, node.CodeText, env_.options());
+    }
+    if (WatchEntry* still = list_.FindById(id)) SetStatus(*still, WatchingText());
+    return true;
+}
+
+}  // namespace colvanta

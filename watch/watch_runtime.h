@@ -1,0 +1,82 @@
+#pragma once
+
+#include "common/conversion_log.h"
+#include "common/date_time_format.h"
+#include "common/regional_settings.h"
+#include "common/user_interface.h"
+#include "engine/format_table.h"
+#include "watch/file_system_watcher.h"
+#include "watch/main_thread_hand_over.h"
+#include "watch/watch_list.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace colvanta {
+
+// A queued change: the file and the Id of the watch entry whose monitor reported it.
+struct TWatchResultNode {
+    std::string path;
+    std::uint64_t entry = 0;
+};
+
+// What the runtime reads and whom it tells, besides the watch list.
+struct WatchEnvironment {
+    UserInterface& ui;
+    ConversionLog& log;
+    const RegionalSettings& regional;
+    const FormatTable& formats;
+    // The conversion options text, as the option controls show it now.
+    std::function<std::string()> options = [] { return std::string("\r\ntextdelimit=-1\r\n\r\n"); };
+    std::function<bool()> deleteSourceAfterConversion = [] { return false; };
+    std::function<LocalTime()> clock = LocalTime::Now;
+    // Called when an entry's Status changes (the window's tray feedback).
+    std::function<void(WatchEntry&)> statusChanged = [](WatchEntry&) {};
+    long inUseTimeoutMs = 300000;
+    std::chrono::milliseconds batchInterval{1000};
+};
+
+// Runs the watches of the list: one monitor per running entry, the changes they report
+// queued in arrival order, and the queue drained one file per idle call, each file
+// converted as a manual run converts it.
+class WatchRuntime {
+  public:
+    WatchRuntime(WatchList& list, MainThreadHandOver& handOver, WatchEnvironment environment);
+    ~WatchRuntime();
+
+    static std::string WatchingText();
+    static std::string ConvertingText();
+
+    // Starts every checked entry that is not running.
+    void ToolButtonStartWatchClick();
+    bool StartWatchEntry(WatchEntry& entry);
+    // Stops the selected, checked entries that are not idle.
+    void ToolButtonStopWatchClick();
+    void StopAllWatches();
+    // Releases an entry's monitor, if any, and sets it idle (before the entry is deleted).
+    void StopWatchEntry(WatchEntry& entry);
+
+    void FileSystemWatcherChange(std::uint64_t entry, TFileOperation operation,
+                                 const std::string& newFileName);
+    // Handles at most one queued change; true ("done") when the queue was empty.
+    bool ApplicationIdle();
+    void HandleWatchEvent(const TWatchResultNode& node);
+    bool ConvertWatchedFile(const std::string& path, WatchEntry& entry);
+
+    std::deque<TWatchResultNode> WatchQueue;
+
+  private:
+    void SetStatus(WatchEntry& entry, const std::string& status);
+
+    WatchList& list_;
+    MainThreadHandOver& handOver_;
+    WatchEnvironment env_;
+    std::map<std::uint64_t, std::unique_ptr<TFileSystemWatcher>> monitors_;
+};
+
+}  // namespace colvanta

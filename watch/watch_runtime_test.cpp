@@ -1,0 +1,179 @@
+#include "watch/watch_runtime.h"
+
+#include "testing/recording_ui.h"
+#include "testing/temp_folder.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+const char* const kReport = "Item  Qty\r\nApple  12\r\n";
+
+class RecordingLog : public ConversionLog {
+  public:
+    void AddResultLog(const std::string& line) override { lines.push_back(line); }
+    void AddErrorLog(const std::string& message) override { errors.push_back(message); }
+    void ClearErrors() override { errors.clear(); }
+    bool HasErrors() const override { return !errors.empty(); }
+    void SaveLogs() override {}
+    std::vector<std::string> lines;
+    std::vector<std::string> errors;
+};
+
+// Watches over temporary folders; the test thread is the main thread and drains the
+// queue as the idle handler does.
+class WatchRuntimeTest : public ::testing::Test {
+  protected:
+    WatchRuntimeTest() {
+        BuildFormatTable(formats_);
+        std::filesystem::create_directories(root_ / "in");
+        std::filesystem::create_directories(root_ / "out");
+        WatchEnvironment env{ui_, log_, regional_, formats_};
+        env.batchInterval = std::chrono::milliseconds(100);
+        runtime_ = std::make_unique<WatchRuntime>(list_, handOver_, env);
+    }
+    ~WatchRuntimeTest() override {
+        runtime_.reset();
+        handOver_.Close();
+    }
+    WatchEntry& Watch(const std::string& words = "", const std::string& sub = "No") {
+        WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", words,
+                                                sub, "6=CSV(Comma delimited)(*.csv)");
+        EXPECT_TRUE(runtime_->StartWatchEntry(entry));
+        Drain(std::chrono::milliseconds(250));  // the folder is open after the first interval
+        return entry;
+    }
+    void Drain(std::chrono::milliseconds duration) {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < end) {
+            handOver_.WaitForWork(std::chrono::milliseconds(10));
+            handOver_.RunPending();
+            while (!runtime_->ApplicationIdle()) handOver_.RunPending();
+        }
+    }
+    // Drains until `count` conversions were logged (or thirty seconds passed), then a
+    // little longer to see that nothing more comes.
+    void DrainUntil(std::size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (log_.lines.size() + log_.errors.size() < count &&
+               std::chrono::steady_clock::now() < end) {
+            Drain(std::chrono::milliseconds(20));
+        }
+        Drain(std::chrono::milliseconds(400));
+    }
+
+    TempFolder root_;
+    FormatTable formats_;
+    RegionalSettings regional_;
+    testing::RecordingUi ui_;
+    RecordingLog log_;
+    WatchList list_;
+    QueuedHandOver handOver_;
+    std::unique_ptr<WatchRuntime> runtime_;
+};
+
+TEST_F(WatchRuntimeTest, AReportCopiedInIsConvertedOnce) {
+    WatchEntry& entry = Watch();
+    EXPECT_EQ(entry.Status, "watching");
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    DrainUntil(1);
+    ASSERT_EQ(log_.lines.size(), 1u);
+    EXPECT_THAT(log_.lines[0], HasSubstr("successfully convert " + (root_ / "in/a.prn")));
+    EXPECT_EQ(ReadFileBytes(root_ / "out/a.csv"), "Item,Qty\r\nApple,12\r\n");
+    EXPECT_EQ(entry.Status, "watching");
+}
+
+TEST_F(WatchRuntimeTest, ASlowWriterIsWaitedFor) {
+    Watch();
+    const std::string path = root_ / "in/slow.prn";
+    // Another process writes half, keeps the file open for three seconds, then the rest.
+    std::thread writer([path] {
+        const std::string command = "sh -c 'exec 3>\"" + path +
+                                    "\"; printf \"Item  Qty\\r\\n\" >&3; sleep 3; "
+                                    "printf \"Apple  12\\r\\n\" >&3'";
+        (void)!std::system(command.c_str());
+    });
+    DrainUntil(1);
+    writer.join();
+    DrainUntil(1);
+    ASSERT_EQ(log_.lines.size(), 1u) << (log_.errors.empty() ? "" : log_.errors[0]);
+    EXPECT_EQ(ReadFileBytes(root_ / "out/slow.csv"), "Item,Qty\r\nApple,12\r\n");
+}
+
+TEST_F(WatchRuntimeTest, RenamesCountDeletesAndChangesDoNot) {
+    WriteFileBytes(root_ / "in/old.prn", kReport);
+    WriteFileBytes(root_ / "in/a.tmp", kReport);
+    Watch("skip");
+    std::filesystem::rename(root_ / "in/a.tmp", root_ / "in/a.prn");
+    std::filesystem::remove(root_ / "in/old.prn");
+    WriteFileBytes(root_ / "in/~a.prn", kReport);
+    WriteFileBytes(root_ / "in/skip_me.prn", kReport);
+    DrainUntil(1);
+    ASSERT_EQ(log_.lines.size(), 1u);
+    EXPECT_THAT(log_.lines[0], HasSubstr((root_ / "in/a.prn") + " to"));
+    std::vector<std::string> outputs;
+    for (const auto& e : std::filesystem::directory_iterator(root_ / "out"))
+        outputs.push_back(e.path().filename());
+    EXPECT_THAT(outputs, ::testing::ElementsAre("a.csv"));
+}
+
+TEST_F(WatchRuntimeTest, AThousandReportsAreEachConvertedOnce) {
+    Watch();
+    for (int i = 0; i < 1000; ++i)
+        WriteFileBytes(root_ / ("in/r" + std::to_string(i) + ".prn"), kReport);
+    DrainUntil(1000);
+    EXPECT_EQ(log_.lines.size(), 1000u);
+    EXPECT_TRUE(log_.errors.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_ / "out"), {}), 1000);
+}
+
+TEST_F(WatchRuntimeTest, StoppedAndDeletedEntries) {
+    WatchEntry& entry = Watch();
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    // Collect the change without handling it.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (runtime_->WatchQueue.empty() && std::chrono::steady_clock::now() < end) {
+        handOver_.WaitForWork(std::chrono::milliseconds(10));
+        handOver_.RunPending();
+    }
+    ASSERT_EQ(runtime_->WatchQueue.size(), 1u);
+    entry.Selected = true;
+    runtime_->ToolButtonStopWatchClick();
+    EXPECT_EQ(entry.Status, "idle");
+    runtime_->ApplicationIdle();  // queued before the stop: still converted
+    EXPECT_EQ(log_.lines.size(), 1u);
+    EXPECT_TRUE(runtime_->StartWatchEntry(entry));  // and it starts again
+
+    runtime_->WatchQueue.push_back({root_ / "in/a.prn", entry.Id});
+    runtime_->StopWatchEntry(entry);
+    list_.Remove(0);
+    runtime_->ApplicationIdle();  // its entry is gone: dropped
+    EXPECT_EQ(log_.lines.size(), 1u);
+    EXPECT_TRUE(runtime_->ApplicationIdle());
+}
+
+TEST_F(WatchRuntimeTest, AnEmptyRuleIsAnError) {
+    WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", "", "*.prn", "", "No",
+                                            "6=CSV(Comma delimited)(*.csv)");
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    runtime_->WatchQueue.push_back({root_ / "in/a.prn", entry.Id});
+    runtime_->ApplicationIdle();
+    EXPECT_THAT(log_.errors, ::testing::ElementsAre("Error, destination file path is empty!"));
+}
+
+}  // namespace
+}  // namespace colvanta
