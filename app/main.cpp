@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
             core, [] { return stopAsked.load(); }, std::cout);
     } else if (core.IsEmbedding()) {
         while (!stopAsked) pause();  // hidden and idle until asked to end
+    } else if (std::find(arguments.begin(), arguments.end(), "/min") != arguments.end()) {
+        // No window and no tray here: the watches of watcher.ini run headless until
+        // SIGTERM or SIGINT, then the normal shutdown saves the list and the logs.
+        core.RunWatchService([] { return stopAsked.load(); });
     } else {
         ui.ShowMessage("This build has no window yet; give a source to convert (see --help).",
                        colvanta::MessageKind::Plain);

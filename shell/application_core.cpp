@@ -5,6 +5,7 @@
 #include "shell/autorun.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace colvanta {
 namespace {
@@ -28,7 +29,12 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
       regional_(std::move(regional)),
       ui_(ui),
       arguments_(std::move(arguments)),
-      log_(paths_.logFolder, regional_, ui_) {}
+      log_(paths_.logFolder, regional_, ui_) {
+    WatchEnvironment env{ui_, log_, regional_, formats_};
+    env.options = [this] { return BuildConversionOptions(options_); };
+    env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
+    watchRuntime_ = std::make_unique<WatchRuntime>(watchList_, handOver_, env);
+}
 
 int ApplicationCore::RealParameterCount() const {
     return static_cast<int>(
@@ -43,6 +49,7 @@ bool ApplicationCore::IsEmbedding() const {
 void ApplicationCore::Startup() {
     if (RealParameterCount() > 0) lock_.Acquire(paths_.logFolder + "Colvanta.lock");
     log_.LoadTodayLog();
+    watchList_.LoadWatchList(WatchListFileName());
     if (IsEmbedding()) return;
     BuildFormatTable(formats_);
     selectedFormat_ = 0;
@@ -62,6 +69,10 @@ int ApplicationCore::Shutdown() {
         } catch (const Failure&) {
         }
     }
+    if (!IsEmbedding()) watchList_.SaveWatchList(WatchListFileName());
+    watchRuntime_->StopAllWatches();
+    watchRuntime_->WatchQueue.clear();  // queued files are not converted at shutdown
+    handOver_.Close();
     log_.SaveLogs();
     const int errors = static_cast<int>(log_.ErrorList().size());
     lock_.Release();
@@ -99,7 +110,7 @@ void ApplicationCore::LoadSettings() {
                                 formats_.empty() ? "" : formats_[selectedFormat_].CodeText);
             settings_.WriteInteger(kKeyTextDelimited, options_.textDelimitedIndex);
         }
-        // Starting the watches comes with the watch runtime.
+        if (autoStartWatch) watchRuntime_->ToolButtonStartWatchClick();
     } catch (const Failure&) {
         // A refused write ends the loading; what was not applied keeps its default.
     }
@@ -163,6 +174,14 @@ bool ApplicationCore::SelectFormatByCode(const std::string& code) {
 FormatChoice ApplicationCore::CurrentFormat() const {
     const TFormatNode& node = formats_.at(static_cast<std::size_t>(selectedFormat_));
     return {node.CodeText, node.Extension, BuildConversionOptions(options_)};
+}
+
+void ApplicationCore::RunWatchService(const std::function<bool()>& stop) {
+    while (!stop()) {
+        handOver_.WaitForWork(std::chrono::milliseconds(100));
+        handOver_.RunPending();
+        while (!stop() && !watchRuntime_->ApplicationIdle()) handOver_.RunPending();
+    }
 }
 
 ManualBatch ApplicationCore::MakeBatch(std::function<bool()> stopSignal) {

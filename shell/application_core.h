@@ -10,6 +10,9 @@
 #include "shell/logger.h"
 #include "shell/program_paths.h"
 #include "shell/settings_store.h"
+#include "watch/main_thread_hand_over.h"
+#include "watch/watch_list.h"
+#include "watch/watch_runtime.h"
 
 #include <atomic>
 #include <string>
@@ -50,6 +53,10 @@ class ApplicationCore {
     bool SelectFormatByCode(const std::string& code);
 
     FormatChoice CurrentFormat() const;
+    std::string WatchListFileName() const { return paths_.settingsFolder + "watcher.ini"; }
+    // Runs the watches without a window until `stop` says so: hand-overs from the
+    // monitors and the queue of changes, one file at a time.
+    void RunWatchService(const std::function<bool()>& stop);
     ManualBatch MakeBatch(std::function<bool()> stopSignal = [] { return false; });
 
     const ProgramPaths& paths() const { return paths_; }
@@ -61,6 +68,9 @@ class ApplicationCore {
     int selectedFormat() const { return selectedFormat_; }
     ConversionOptionState& options() { return options_; }
     SettingsStore& settings() { return settings_; }
+    WatchList& watchList() { return watchList_; }
+    WatchRuntime& watchRuntime() { return *watchRuntime_; }
+    QueuedHandOver& handOver() { return handOver_; }
 
     bool deleteSourceAfterConversion = false;
     bool autoRun = false;
@@ -82,6 +92,9 @@ class ApplicationCore {
     ConversionOptionState options_;
     SettingsStore settings_;
     CommandLineLock lock_;
+    WatchList watchList_;
+    QueuedHandOver handOver_;
+    std::unique_ptr<WatchRuntime> watchRuntime_;
 };
 
 }  // namespace colvanta

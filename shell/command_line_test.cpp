@@ -230,6 +230,29 @@ TEST_F(CommandLineTest, EmbeddedRunIdlesUntilAskedToEnd) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST_F(CommandLineTest, HeadlessWatchesRunUntilSigterm) {
+    WriteFileBytes(root_ / "home/watcher.ini",
+                   "record count2=1\r\n1\r\n" + (root_ / "in") + "\r\n" + (root_ / "out") +
+                       "\r\n*.prn\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n");
+    const std::string executable = ExecutablePath();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        execl(executable.c_str(), executable.c_str(), "/min", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    usleep(1500000);  // the first batch interval: the folder is watched then
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    for (int i = 0; i < 200 && !std::filesystem::exists(root_ / "out/a.csv"); ++i) usleep(50000);
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFileBytes(root_ / "out/a.csv"), "Item,Qty,Price\r\nApple,12,1.50\r\n");
+    EXPECT_THAT(ReadFileBytes(root_ / "home/watcher.ini"), HasSubstr("record count2=1\r\n"));
+}
+
 TEST_F(CommandLineTest, ExitCodeIsCappedAt255) {
     for (int i = 0; i < 256; ++i)
         WriteFileBytes(root_ / ("in/empty" + std::to_string(i) + ".prn"), "");

@@ -13,7 +13,8 @@ namespace colvanta {
 namespace {
 
 std::string XdgFolder(const char* variable, const char* fallbackBelowHome) {
-    if (const char* value = std::getenv(variable); value && *value == '/') return WithTrailingSlash(value);
+    if (const char* value = std::getenv(variable); value && *value == '/')
+        return WithTrailingSlash(value);
     const char* home = std::getenv("HOME");
     return WithTrailingSlash(std::string(home && *home ? home : "/tmp") + fallbackBelowHome);
 }
