@@ -166,6 +166,36 @@ TEST_F(WatchRuntimeTest, StoppedAndDeletedEntries) {
     EXPECT_TRUE(runtime_->ApplicationIdle());
 }
 
+TEST_F(WatchRuntimeTest, ChangesToExistingFilesConvertNothing) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    Watch();
+    WriteFileBytes(root_ / "in/a.prn", std::string(kReport) + "Pear  3\r\n");
+    std::filesystem::remove(root_ / "in/a.prn");
+    Drain(std::chrono::milliseconds(500));
+    EXPECT_TRUE(log_.lines.empty());
+    EXPECT_TRUE(log_.errors.empty());
+}
+
+TEST_F(WatchRuntimeTest, SubFoldersAndAwkwardNamesAreConverted) {
+    Watch("", "Yes");
+    std::filesystem::create_directories(root_ / "in/new");
+    WriteFileBytes(root_ / "in/new/a.prn", kReport);
+    WriteFileBytes(root_ / "in/latin\xE9.prn", kReport);
+    DrainUntil(2);
+    EXPECT_EQ(log_.lines.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(root_ / "out/new/a.csv"));  // the watched tree is mirrored
+    EXPECT_TRUE(std::filesystem::exists(root_ / "out/latin\xE9.csv"));
+}
+
+TEST_F(WatchRuntimeTest, AReportRemovedBeforeItsTurnIsLoggedOnce) {
+    WatchEntry& entry = Watch();
+    runtime_->WatchQueue.push_back({root_ / "in/gone.prn", entry.Id});
+    runtime_->ApplicationIdle();
+    EXPECT_THAT(log_.errors,
+                ::testing::ElementsAre(HasSubstr("Cannot open file " + (root_ / "in/gone.prn"))));
+    EXPECT_EQ(entry.Status, "watching");
+}
+
 TEST_F(WatchRuntimeTest, AnEmptyRuleIsAnError) {
     WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", "", "*.prn", "", "No",
                                             "6=CSV(Comma delimited)(*.csv)");
