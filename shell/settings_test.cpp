@@ -107,6 +107,20 @@ TEST_F(SettingsTest, AFolderThatRefusesWritesIsReported) {
     EXPECT_FALSE(core->log().createLogFile);  // the choice changed all the same
 }
 
+TEST_F(SettingsTest, ShutdownSavesTheWatchListAndDropsQueuedFiles) {
+    std::filesystem::create_directories(home_ / "in");
+    WriteFileBytes(home_ / "in/a.prn", "a  1\r\n");
+    WriteFileBytes(home_ / "set.ini", "[Merovask\\Colvanta]\nAuto Start Watch When Run=0\n");
+    auto core = Start();
+    WatchEntry& entry = core->watchList().AddWatchEntry(
+        true, home_ / "in", "Same File Path", "*.prn", "", "No", "6=CSV(Comma delimited)(*.csv)");
+    core->watchRuntime().WatchQueue.push_back({home_ / "in/a.prn", entry.Id});
+    EXPECT_EQ(core->Shutdown(), 0);
+    EXPECT_FALSE(std::filesystem::exists(home_ / "in/a.csv"));
+    EXPECT_THAT(ReadFileBytes(home_ / "watcher.ini"),
+                HasSubstr("record count2=1\r\n1\r\n" + (home_ / "in")));
+}
+
 TEST(AutorunEntry, AnEntryThatCannotBeWrittenIsReported) {
     try {
         SetAutorunEntry(true, "/usr/bin/colvanta", "/proc/none");
