@@ -31,8 +31,9 @@ std::string FolderDestination(const std::string& source, std::string folderPart,
     if (folderPart == SameFilePathMarker()) return ChangeFileExt(source, ext);
     if (folderPart.empty()) return {};
     const std::string name = ChangeFileExt(ExtractFileName(source), ext);
-    std::string dir =
-        folderPart.front() == '/' ? folderPart : WithTrailingSlash(context.currentDirectory) + folderPart;
+    std::string dir = folderPart.front() == '/'
+                          ? folderPart
+                          : WithTrailingSlash(context.currentDirectory) + folderPart;
     dir = WithTrailingSlash(dir);
     if (!root.empty()) {
         const std::string rootFolder = WithTrailingSlash(root);
