@@ -1,0 +1,351 @@
+#include "watch/shell_change_thread.h"
+
+#include "common/path_helpers.h"
+#include "common/translate.h"
+
+#include <dirent.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace colvanta {
+namespace {
+
+enum class RawKind { Added, Removed, Modified, MovedFrom, MovedTo };
+
+struct RawChange {
+    RawKind kind;
+    std::string name;  // relative to the watched folder
+    std::uint32_t cookie = 0;
+};
+
+// What one wait collected, for the main thread.
+struct Batch {
+    std::vector<RawChange> changes;
+    bool overflow = false;
+    std::string problem;
+};
+
+constexpr const char* kOperationNames[] = {"Added", "Removed", "Modified", "Renamed"};
+
+}  // namespace
+
+// The worker of one active watcher. It is shared between the watcher and its thread and
+// ends itself: the watcher only asks it to end, so the main thread never waits for a
+// worker that may be waiting for the main thread.
+class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThread> {
+  public:
+    using Settings = ChangeThreadSettings;
+
+    TShellChangeThread(TFileSystemWatcher& watcher, TFileDealMethod handler,
+                       std::function<void(const std::string&)> onProblem,
+                       MainThreadHandOver& handOver)
+        : watcher_(&watcher),
+          handler_(std::move(handler)),
+          onProblem_(std::move(onProblem)),
+          handOver_(handOver),
+          wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+    ~TShellChangeThread() {
+        CloseDirectory();
+        if (wakeFd_ >= 0) close(wakeFd_);
+    }
+
+    // Main thread: new settings; the worker reopens the folder with them.
+    void Configure(Settings settings) {
+        {
+            const std::lock_guard lock(mutex_);
+            settings_ = std::move(settings);
+            reopen_ = true;
+        }
+        active_ = settings_.active;
+        Wake();
+    }
+
+    void Start() {
+        std::thread([self = shared_from_this()] { self->Execute(); }).detach();
+    }
+
+    // Main thread: nothing is delivered from now on; the worker ends at its next wake-up.
+    void End() {
+        active_ = false;
+        watcher_ = nullptr;
+        handler_ = nullptr;
+        onProblem_ = nullptr;
+        ending_ = true;
+        Wake();
+    }
+
+  private:
+    void Wake() {
+        const std::uint64_t one = 1;
+        (void)!write(wakeFd_, &one, sizeof one);
+    }
+
+    void DrainWake() {
+        std::uint64_t value = 0;
+        (void)!read(wakeFd_, &value, sizeof value);
+    }
+
+    Settings Snapshot(bool& reopen) {
+        const std::lock_guard lock(mutex_);
+        reopen = reopen_;
+        reopen_ = false;
+        return settings_;
+    }
+
+    void CloseDirectory() {
+        if (inotify_ >= 0) close(inotify_);
+        inotify_ = -1;
+        folders_.clear();
+    }
+
+    // Watches `relative` (and, with the sub-tree, every folder below it). With
+    // `reportFiles`, files already there are reported as added: they arrived before
+    // their folder was watched.
+    void AddFolder(const Settings& settings, const std::string& relative, bool reportFiles,
+                   Batch& batch) {
+        const std::string path = settings.folder + relative;
+        const int wd =
+            inotify_add_watch(inotify_, path.c_str(),
+                              settings.mask | IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF |
+                                  (settings.subTree ? IN_CREATE | IN_MOVED_TO : 0));
+        if (wd < 0) return;
+        folders_[wd] = relative;
+        if (!settings.subTree && !reportFiles) return;
+        DIR* dir = opendir(path.c_str());
+        if (!dir) return;
+        std::vector<std::pair<std::string, bool>> entries;
+        while (const dirent* item = readdir(dir)) {
+            const std::string name = item->d_name;
+            if (name == "." || name == "..") continue;
+            entries.emplace_back(name, IsFolder(path + name));
+        }
+        closedir(dir);
+        for (const auto& [name, isFolder] : entries) {
+            if (isFolder && settings.subTree) {
+                AddFolder(settings, relative + name + "/", reportFiles, batch);
+            } else if (!isFolder && reportFiles) {
+                batch.changes.push_back({RawKind::Added, relative + name});
+            }
+        }
+    }
+
+    bool OpenDirectory(const Settings& settings, Batch& batch) {
+        CloseDirectory();
+        if (!IsFolder(settings.folder)) {
+            const std::string path = ExtractFileDir(settings.folder);
+            struct stat st {};
+            if (stat(path.c_str(), &st) == 0 && !problemReported_) {
+                batch.problem =
+                    FormatTranslated("Error, cannot watch %s: it is not a folder", path);
+                problemReported_ = true;
+            }
+            return false;
+        }
+        inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (inotify_ < 0) return false;
+        const int rootWd =
+            inotify_add_watch(inotify_, settings.folder.c_str(),
+                              settings.mask | IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF |
+                                  (settings.subTree ? IN_CREATE | IN_MOVED_TO : 0));
+        if (rootWd < 0) {
+            if (!problemReported_) {
+                batch.problem = FormatTranslated("Error, cannot watch %s: %s", settings.folder,
+                                                 std::string(std::strerror(errno)));
+                problemReported_ = true;
+            }
+            CloseDirectory();
+            return false;
+        }
+        problemReported_ = false;
+        inotify_rm_watch(inotify_, rootWd);  // AddFolder adds it again with its sub-folders
+        AddFolder(settings, "", false, batch);
+        return true;
+    }
+
+    // Reads what the kernel queued; false when the watched folder itself went away.
+    bool ReadEvents(const Settings& settings, Batch& batch) {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = read(inotify_, buffer, sizeof buffer);
+            if (n <= 0) return true;
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                p += sizeof(inotify_event) + event->len;
+                if (event->mask & IN_Q_OVERFLOW) {
+                    batch.overflow = true;
+                    continue;
+                }
+                const auto folder = folders_.find(event->wd);
+                if (folder == folders_.end()) continue;
+                if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
+                    if (folder->second.empty()) return false;  // the watched folder is gone
+                    if (event->mask & IN_IGNORED) folders_.erase(folder);
+                    continue;
+                }
+                const std::string name = folder->second + (event->len ? event->name : "");
+                const bool isFolder = event->mask & IN_ISDIR;
+                if (isFolder && settings.subTree && (event->mask & (IN_CREATE | IN_MOVED_TO))) {
+                    AddFolder(settings, name + "/", true, batch);
+                }
+                if ((event->mask & settings.mask) == 0) continue;  // asked for by the sub-tree only
+                if (event->mask & IN_CREATE) {
+                    batch.changes.push_back({RawKind::Added, name});
+                } else if (event->mask & IN_DELETE) {
+                    batch.changes.push_back({RawKind::Removed, name});
+                } else if (event->mask & IN_MOVED_FROM) {
+                    batch.changes.push_back({RawKind::MovedFrom, name, event->cookie});
+                } else if (event->mask & IN_MOVED_TO) {
+                    batch.changes.push_back({RawKind::MovedTo, name, event->cookie});
+                } else {
+                    batch.changes.push_back({RawKind::Modified, name});
+                }
+            }
+        }
+    }
+
+    void Execute() {
+        bool open = false;
+        while (!ending_) {
+            std::chrono::milliseconds interval;
+            {
+                const std::lock_guard lock(mutex_);
+                interval = settings_.interval;
+            }
+            // The batch interval: changes gather in the kernel's queue meanwhile.
+            pollfd sleeper{wakeFd_, POLLIN, 0};
+            if (poll(&sleeper, 1, static_cast<int>(interval.count())) > 0) DrainWake();
+            if (ending_) break;
+            bool reopen = false;
+            const Settings settings = Snapshot(reopen);
+            Batch batch;
+            if (reopen) open = false;
+            if (!open) open = OpenDirectory(settings, batch);
+            if (open) {
+                if (batch.changes.empty() && batch.problem.empty()) {
+                    // Wait for the first change, or to be woken to end or reopen.
+                    pollfd fds[2] = {{inotify_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+                    if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+                    if (fds[1].revents & POLLIN) DrainWake();
+                }
+                if (ending_) break;
+                if (!ReadEvents(settings, batch)) {
+                    CloseDirectory();  // looked for again, once per interval
+                    open = false;
+                }
+            }
+            if (batch.changes.empty() && batch.problem.empty() && !batch.overflow) continue;
+            auto self = shared_from_this();
+            if (!handOver_.RunAndWait(
+                    [self, &batch, &settings] { self->Deliver(settings, batch); }))
+                break;
+        }
+        CloseDirectory();
+    }
+
+    // Main thread: pairs renames, drops repeats, tests extensions, reports.
+    void Deliver(const Settings& settings, const Batch& batch) {
+        if (!active_ || !watcher_) return;
+        if (batch.overflow && onProblem_) {
+            onProblem_(FormatTranslated("Error, some changes in %s were lost", settings.folder));
+        }
+        if (!batch.problem.empty() && onProblem_) onProblem_(batch.problem);
+        std::unordered_set<std::string> keys;
+        std::string oldName;  // keeps its value for the rest of the batch
+        std::map<std::uint32_t, std::string> movedFrom;
+        auto report = [&](TFileOperation operation, const std::string& name) {
+            if (!active_ || !handler_) return;
+            const std::string key =
+                LowerCaseAscii(std::string(kOperationNames[static_cast<int>(operation)]) +
+                               settings.folder + name + settings.folder + oldName);
+            if (!keys.insert(key).second) return;
+            const std::string extension = LowerCaseAscii(ExtractFileExt(name));
+            const bool passes =
+                (!extension.empty() &&
+                 LowerCaseAscii(settings.filters).find(extension) != std::string::npos) ||
+                settings.filters.empty() || settings.filters == "*.*";
+            if (!passes) return;
+            const TFileDealMethod handler = handler_;  // the handler may stop this watch
+            handler(*watcher_, operation, settings.folder + name, settings.folder + oldName);
+        };
+        for (const RawChange& change : batch.changes) {
+            switch (change.kind) {
+                case RawKind::Added:
+                    report(TFileOperation::Added, change.name);
+                    break;
+                case RawKind::Removed:
+                    report(TFileOperation::Removed, change.name);
+                    break;
+                case RawKind::Modified:
+                    report(TFileOperation::Modified, change.name);
+                    break;
+                case RawKind::MovedFrom:
+                    movedFrom[change.cookie] = change.name;
+                    break;
+                case RawKind::MovedTo: {
+                    const auto from = movedFrom.find(change.cookie);
+                    if (from == movedFrom.end()) {
+                        report(TFileOperation::Added, change.name);  // moved in from elsewhere
+                    } else {
+                        oldName = from->second;
+                        movedFrom.erase(from);
+                        report(TFileOperation::Renamed, change.name);
+                    }
+                    break;
+                }
+            }
+        }
+        for (const auto& [cookie, name] : movedFrom)
+            report(TFileOperation::Removed, name);  // moved out
+    }
+
+    // Main-thread state: cleared by End, so that nothing is delivered afterwards.
+    TFileSystemWatcher* watcher_;
+    TFileDealMethod handler_;
+    std::function<void(const std::string&)> onProblem_;
+    std::atomic<bool> active_{false};
+
+    MainThreadHandOver& handOver_;
+    std::atomic<bool> ending_{false};
+    int wakeFd_;
+    std::mutex mutex_;
+    Settings settings_;
+    bool reopen_ = false;
+    // Worker-thread state.
+    int inotify_ = -1;
+    std::map<int, std::string> folders_;  // watch descriptor to folder, relative, with "/"
+    bool problemReported_ = false;
+};
+
+std::shared_ptr<TShellChangeThread> MakeShellChangeThread(
+    TFileSystemWatcher& watcher, TFileDealMethod handler,
+    std::function<void(const std::string&)> onProblem, MainThreadHandOver& handOver) {
+    return std::make_shared<TShellChangeThread>(watcher, std::move(handler), std::move(onProblem),
+                                                handOver);
+}
+
+void ConfigureChangeThread(TShellChangeThread& thread, ChangeThreadSettings settings) {
+    thread.Configure(std::move(settings));
+}
+
+void StartChangeThread(TShellChangeThread& thread) {
+    thread.Start();
+}
+
+void EndChangeThread(TShellChangeThread& thread) {
+    thread.End();
+}
+
+}  // namespace colvanta

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "watch/file_system_watcher.h"
+#include "watch/main_thread_hand_over.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace colvanta {
+
+// What a watcher's worker is told: the folder (with a trailing "/"), the filter, the
+// inotify events, the sub-tree, whether reports are delivered, and the batch interval.
+struct ChangeThreadSettings {
+    std::string folder;
+    std::string filters;
+    std::uint32_t mask = 0;
+    bool subTree = true;
+    bool active = false;
+    std::chrono::milliseconds interval{1000};
+};
+
+// The worker of one active watcher (inotify): it waits for changes on its own thread
+// and hands each batch to the main thread, where they become reports.
+class TShellChangeThread;
+
+std::shared_ptr<TShellChangeThread> MakeShellChangeThread(
+    TFileSystemWatcher& watcher, TFileDealMethod handler,
+    std::function<void(const std::string&)> onProblem, MainThreadHandOver& handOver);
+// Main thread: new settings; the worker reopens the folder with them.
+void ConfigureChangeThread(TShellChangeThread& thread, ChangeThreadSettings settings);
+void StartChangeThread(TShellChangeThread& thread);
+// Main thread: nothing is delivered from now on; the worker ends at its next wake-up.
+void EndChangeThread(TShellChangeThread& thread);
+
+}  // namespace colvanta
