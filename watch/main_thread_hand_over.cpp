@@ -8,6 +8,8 @@ bool QueuedHandOver::RunAndWait(std::function<void()> work) {
     std::unique_lock lock(mutex_);
     if (closed_) return false;
     queue_.push_back(item);
+    // Under the lock, so that Close (and the owner's end after it) cannot come between.
+    if (onQueued) onQueued();
     changed_.notify_all();
     changed_.wait(lock, [&] { return item->done || item->refused; });
     return item->done;

@@ -30,6 +30,10 @@ class QueuedHandOver : public MainThreadHandOver {
     // Refuses further work and releases every waiting worker.
     void Close();
 
+    // Called on the worker's thread once its work is queued, before it waits, with the
+    // queue locked: a way to wake the main loop (the window posts itself an event).
+    std::function<void()> onQueued;
+
   private:
     struct Item {
         std::function<void()> work;
