@@ -1,5 +1,6 @@
 #include "gui/qt_hand_over.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -56,7 +57,9 @@ TEST(QtHandOver, ClosingReleasesAWaitingWorker) {
 }  // namespace colvanta
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The window tests need no screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "shell/application_core.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QMenu;
+class QPlainTextEdit;
+class QStatusBar;
+class QTabWidget;
+
+namespace colvanta {
+
+// The main window: it shows the application core and drives it; no conversion, list or
+// settings logic lives here.
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit TFormMain(ApplicationCore& core, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // The menu action with this caption ("&Add Files"), for the keyboard and for tests.
+    QAction* Action(const std::string& caption) const;
+    QComboBox* formatPicker() const { return formatPicker_; }
+    QTabWidget* tabs() const { return tabs_; }
+
+  private:
+    QAction* AddAction(QMenu* menu, const char* caption, const char* shortcut = nullptr);
+    void BuildMenus();
+    void BuildOptionMenu(QMenu* menu);
+    void BuildManualTab();
+    void BuildWatcherTab();
+    // Runs a setter; a refused write is shown, and the check mark stays as clicked.
+    void RunSetter(const std::function<void()>& setter);
+    void ShowLogLine(const std::string& line);
+
+    ApplicationCore& core_;
+    std::map<std::string, QAction*> actions_;
+    QTabWidget* tabs_ = nullptr;
+    QComboBox* formatPicker_ = nullptr;
+    QPlainTextEdit* manualLog_ = nullptr;
+    QPlainTextEdit* watchLog_ = nullptr;
+};
+
+}  // namespace colvanta
