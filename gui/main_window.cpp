@@ -1,7 +1,9 @@
 #include "gui/main_window.h"
 
+#include "batch/manual_list_commands.h"
 #include "common/failure.h"
 #include "common/translate.h"
+#include "gui/manual_list_view.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -38,7 +40,9 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
     BuildManualTab();
     BuildWatcherTab();
     BuildMenus();
-    statusBar();
+    countsPanel_ = new QLabel;
+    statusBar()->addWidget(countsPanel_);
+    RefreshManualList();
     core_.log().onLine = [this](const std::string& line) { ShowLogLine(line); };
 }
 
@@ -65,12 +69,18 @@ void TFormMain::BuildMenus() {
     });
     connect(AddAction(file, "&Exit", "Alt+F4"), &QAction::triggered, this, &QWidget::close);
 
+    // The Edit commands act on the manual list; the watcher tab's list comes with it.
     QMenu* edit = menuBar()->addMenu(Tr("&Edit"));
-    AddAction(edit, "Select All", "Ctrl+A");
-    AddAction(edit, "Invert Selection");
-    AddAction(edit, "Check", "F5");
-    AddAction(edit, "Uncheck", "F6");
-    AddAction(edit, "Delete", "Del");
+    connect(AddAction(edit, "Select All", "Ctrl+A"), &QAction::triggered, this,
+            [this] { OnManualList(SelectAll); });
+    connect(AddAction(edit, "Invert Selection"), &QAction::triggered, this,
+            [this] { OnManualList(InvertSelection); });
+    connect(AddAction(edit, "Check", "F5"), &QAction::triggered, this,
+            [this] { OnManualList([](ManualList& l) { CheckSelected(l, true); }); });
+    connect(AddAction(edit, "Uncheck", "F6"), &QAction::triggered, this,
+            [this] { OnManualList([](ManualList& l) { CheckSelected(l, false); }); });
+    connect(AddAction(edit, "Delete", "Del"), &QAction::triggered, this,
+            [this] { OnManualList(DeleteSelected); });
 
     QMenu* manual = menuBar()->addMenu(Tr("&Manual"));
     AddAction(manual, "&Add Files", "F2");
@@ -149,6 +159,8 @@ void TFormMain::BuildManualTab() {
             [this](int index) { RunSetter([this, index] { core_.SetManualFormat(index); }); });
     formats->addWidget(formatPicker_, 1);
     layout->addLayout(formats);
+    manualList_ = new ManualListView(core_.list());
+    layout->addWidget(manualList_, 2);
     auto* logs = new QGroupBox(Tr("Conversion Logs"));
     auto* logLayout = new QVBoxLayout(logs);
     manualLog_ = new QPlainTextEdit;
@@ -176,6 +188,17 @@ void TFormMain::BuildWatcherTab() {
     logLayout->addWidget(clear);
     layout->addWidget(logs, 1);
     tabs_->addTab(page, Tr("Folder Watcher"));
+}
+
+void TFormMain::RefreshManualList() {
+    manualList_->Refresh();
+}
+
+void TFormMain::OnManualList(const std::function<void(ManualList&)>& command) {
+    manualList_->StoreSelection();
+    command(core_.list());
+    manualList_->Refresh();
+    countsPanel_->setText(Text(ListCountsText(core_.list())));
 }
 
 void TFormMain::ShowLogLine(const std::string& line) {

@@ -9,12 +9,15 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QStatusBar;
 class QTabWidget;
 
 namespace colvanta {
+
+class ManualListView;
 
 // The main window: it shows the application core and drives it; no conversion, list or
 // settings logic lives here.
@@ -28,6 +31,9 @@ class TFormMain : public QMainWindow {
     QAction* Action(const std::string& caption) const;
     QComboBox* formatPicker() const { return formatPicker_; }
     QTabWidget* tabs() const { return tabs_; }
+    ManualListView* manualList() const { return manualList_; }
+    // Shows the list again and its counts in the first status panel.
+    void RefreshManualList();
 
   private:
     QAction* AddAction(QMenu* menu, const char* caption, const char* shortcut = nullptr);
@@ -38,12 +44,16 @@ class TFormMain : public QMainWindow {
     // Runs a setter; a refused write is shown, and the check mark stays as clicked.
     void RunSetter(const std::function<void()>& setter);
     void ShowLogLine(const std::string& line);
+    // Runs an Edit command on the manual list with the view's selection.
+    void OnManualList(const std::function<void(ManualList&)>& command);
 
     ApplicationCore& core_;
     std::map<std::string, QAction*> actions_;
     QTabWidget* tabs_ = nullptr;
     QComboBox* formatPicker_ = nullptr;
     QPlainTextEdit* manualLog_ = nullptr;
+    ManualListView* manualList_ = nullptr;
+    QLabel* countsPanel_ = nullptr;
     QPlainTextEdit* watchLog_ = nullptr;
 };
 

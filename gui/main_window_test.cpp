@@ -1,11 +1,16 @@
 #include "gui/main_window.h"
 
+#include "gui/manual_list_view.h"
+
 #include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include <cstdlib>
@@ -90,6 +95,36 @@ TEST_F(MainWindowTest, FormatPickerAndOptionsDriveTheCore) {
                 HasSubstr("Delete Source File After Conversion=1\n"));
     EXPECT_THAT(testing::ReadFileBytes(home_ / "set.ini"),
                 HasSubstr("Manual Destination File Format=6\n"));
+}
+
+TEST_F(MainWindowTest, ManualListShowsTheCoreListAndEditsIt) {
+    for (const char* name : {"b.prn", "a.prn", "c.prn"}) {
+        testing::WriteFileBytes(home_ / name, "x  1\r\n");
+        ASSERT_TRUE(AddListEntry(core_->list(), true, home_ / name, "Same File Path", "", "", false,
+                                 ui_, core_->regional()));
+    }
+    window_->RefreshManualList();
+    ManualListView* view = window_->manualList();
+    ASSERT_EQ(view->rowCount(), 3);
+    EXPECT_EQ(view->columnCount(), 6);
+    EXPECT_EQ(view->horizontalHeaderItem(5)->text().toStdString(), "Modify Time");
+    EXPECT_EQ(view->item(2, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(view->item(0, 3)->text().toStdString(), "PRN File");
+
+    emit view->horizontalHeader()->sectionClicked(0);  // ascending by source
+    EXPECT_EQ(view->item(0, 0)->text().toStdString(), home_ / "a.prn");
+
+    view->clearSelection();
+    view->selectRow(1);
+    window_->Action("Uncheck")->trigger();
+    EXPECT_FALSE(core_->list().entries[1].Checked);
+    view->selectRow(2);
+    window_->Action("Delete")->trigger();
+    ASSERT_EQ(core_->list().entries.size(), 2u);
+    EXPECT_EQ(core_->list().entries[0].SourcePath, home_ / "a.prn");
+    const auto panels = window_->statusBar()->findChildren<QLabel*>();
+    ASSERT_FALSE(panels.empty());
+    EXPECT_EQ(panels[0]->text().toStdString(), "Total 2 files, 1 selected");
 }
 
 TEST_F(MainWindowTest, LogLinesGoToThePaneOfTheActiveTab) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "batch/manual_list.h"
+
+#include <QTableWidget>
+
+namespace colvanta {
+
+// ListViewManual: shows the manual list's six columns with check boxes, several
+// whole-row selection and header-click sorting. The list itself stays in the core;
+// the view copies its selection and check marks back before each command.
+class ManualListView : public QTableWidget {
+    Q_OBJECT
+  public:
+    explicit ManualListView(ManualList& list, QWidget* parent = nullptr);
+
+    // Shows the list as it is now.
+    void Refresh();
+    // Copies the view's selection into the list (before a command reads it).
+    void StoreSelection();
+
+  private:
+    ManualList& list_;
+    bool refreshing_ = false;
+};
+
+}  // namespace colvanta
