@@ -1,6 +1,7 @@
 #include "batch/manual_batch.h"
 
 #include "common/failure.h"
+#include "testing/recording_log.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
@@ -19,20 +20,7 @@ using ::testing::HasSubstr;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-class RecordingLog : public ConversionLog {
-  public:
-    void AddResultLog(const std::string& line) override { lines.push_back(line); }
-    void AddErrorLog(const std::string& message) override {
-        errors.push_back(message);
-        lines.push_back("ERR " + message);
-    }
-    void ClearErrors() override { errors.clear(); }
-    bool HasErrors() const override { return !errors.empty(); }
-    void SaveLogs() override { ++saves; }
-    std::vector<std::string> lines;
-    std::vector<std::string> errors;
-    int saves = 0;
-};
+using testing::RecordingLog;
 
 using ScriptedUi = testing::RecordingUi;
 

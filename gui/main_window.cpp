@@ -161,33 +161,28 @@ void TFormMain::BuildManualTab() {
     layout->addLayout(formats);
     manualList_ = new ManualListView(core_.list());
     layout->addWidget(manualList_, 2);
-    auto* logs = new QGroupBox(Tr("Conversion Logs"));
-    auto* logLayout = new QVBoxLayout(logs);
-    manualLog_ = new QPlainTextEdit;
-    manualLog_->setReadOnly(true);
-    logLayout->addWidget(manualLog_);
-    auto* clear = new QToolButton;
-    clear->setText(Tr("Clear Logs"));
-    connect(clear, &QToolButton::clicked, manualLog_, &QPlainTextEdit::clear);
-    logLayout->addWidget(clear);
-    layout->addWidget(logs, 1);
+    layout->addWidget(MakeLogPane(manualLog_), 1);
     tabs_->addTab(page, Tr("Manual Conversion"));
 }
 
 void TFormMain::BuildWatcherTab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
+    layout->addWidget(MakeLogPane(watchLog_), 1);
+    tabs_->addTab(page, Tr("Folder Watcher"));
+}
+
+QWidget* TFormMain::MakeLogPane(QPlainTextEdit*& pane) {
     auto* logs = new QGroupBox(Tr("Conversion Logs"));
     auto* logLayout = new QVBoxLayout(logs);
-    watchLog_ = new QPlainTextEdit;
-    watchLog_->setReadOnly(true);
-    logLayout->addWidget(watchLog_);
+    pane = new QPlainTextEdit;
+    pane->setReadOnly(true);
+    logLayout->addWidget(pane);
     auto* clear = new QToolButton;
     clear->setText(Tr("Clear Logs"));
-    connect(clear, &QToolButton::clicked, watchLog_, &QPlainTextEdit::clear);
+    connect(clear, &QToolButton::clicked, pane, &QPlainTextEdit::clear);  // the files stay
     logLayout->addWidget(clear);
-    layout->addWidget(logs, 1);
-    tabs_->addTab(page, Tr("Folder Watcher"));
+    return logs;
 }
 
 void TFormMain::RefreshManualList() {

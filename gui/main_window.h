@@ -41,6 +41,8 @@ class TFormMain : public QMainWindow {
     void BuildOptionMenu(QMenu* menu);
     void BuildManualTab();
     void BuildWatcherTab();
+    // A "Conversion Logs" group with its pane and its "Clear Logs" button.
+    QWidget* MakeLogPane(QPlainTextEdit*& pane);
     // Runs a setter; a refused write is shown, and the check mark stays as clicked.
     void RunSetter(const std::function<void()>& setter);
     void ShowLogLine(const std::string& line);

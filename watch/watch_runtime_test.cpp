@@ -1,5 +1,6 @@
 #include "watch/watch_runtime.h"
 
+#include "testing/recording_log.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
@@ -23,16 +24,7 @@ using testing::WriteFileBytes;
 
 const char* const kReport = "Item  Qty\r\nApple  12\r\n";
 
-class RecordingLog : public ConversionLog {
-  public:
-    void AddResultLog(const std::string& line) override { lines.push_back(line); }
-    void AddErrorLog(const std::string& message) override { errors.push_back(message); }
-    void ClearErrors() override { errors.clear(); }
-    bool HasErrors() const override { return !errors.empty(); }
-    void SaveLogs() override {}
-    std::vector<std::string> lines;
-    std::vector<std::string> errors;
-};
+using testing::RecordingLog;
 
 // Watches over temporary folders; the test thread is the main thread and drains the
 // queue as the idle handler does.
