@@ -126,21 +126,28 @@ void TFormMain::BuildOptionMenu(QMenu* menu) {
     log->setCheckable(true);
     log->setChecked(core_.log().createLogFile);
     connect(log, &QAction::triggered, this,
-            [this](bool on) { RunSetter([this, on] { core_.SetCreateLogFile(on); }); });
+            [this](bool on) { ApplyOption(&ApplicationCore::SetCreateLogFile, on); });
     for (const Check& check : kChecks) {
         QAction* action = AddAction(menu, check.caption, check.shortcut);
         action->setCheckable(true);
         action->setChecked(core_.*(check.state));
         const auto setter = check.setter;
-        connect(action, &QAction::triggered, this, [this, setter](bool on) {
-            RunSetter([this, setter, on] { (core_.*setter)(on); });
-        });
+        connect(action, &QAction::triggered, this,
+                [this, setter](bool on) { ApplyOption(setter, on); });
     }
 }
 
-void TFormMain::RunSetter(const std::function<void()>& setter) {
+void TFormMain::ApplyOption(void (ApplicationCore::*setter)(bool), bool on) {
     try {
-        setter();
+        (core_.*setter)(on);
+    } catch (const Failure& failure) {
+        QMessageBox::critical(this, Tr("Error"), QString::fromUtf8(failure.what()));
+    }
+}
+
+void TFormMain::SelectManualFormat(int index) {
+    try {
+        core_.SetManualFormat(index);
     } catch (const Failure& failure) {
         QMessageBox::critical(this, Tr("Error"), QString::fromUtf8(failure.what()));
     }
@@ -156,7 +163,7 @@ void TFormMain::BuildManualTab() {
     formatPicker_->setCurrentIndex(core_.selectedFormat());
     formatPicker_->setMaxVisibleItems(12);
     connect(formatPicker_, &QComboBox::activated, this,
-            [this](int index) { RunSetter([this, index] { core_.SetManualFormat(index); }); });
+            [this](int index) { SelectManualFormat(index); });
     formats->addWidget(formatPicker_, 1);
     layout->addLayout(formats);
     manualList_ = new ManualListView(core_.list());

@@ -43,8 +43,9 @@ class TFormMain : public QMainWindow {
     void BuildWatcherTab();
     // A "Conversion Logs" group with its pane and its "Clear Logs" button.
     QWidget* MakeLogPane(QPlainTextEdit*& pane);
-    // Runs a setter; a refused write is shown, and the check mark stays as clicked.
-    void RunSetter(const std::function<void()>& setter);
+    // Runs an option's setter; a refused write is shown, the check mark stays as clicked.
+    void ApplyOption(void (ApplicationCore::*setter)(bool), bool on);
+    void SelectManualFormat(int index);
     void ShowLogLine(const std::string& line);
     // Runs an Edit command on the manual list with the view's selection.
     void OnManualList(const std::function<void(ManualList&)>& command);
