@@ -1,5 +1,7 @@
-// The one executable: a command-line run converts and exits with the number of errors.
+// The one executable: the window (or the tray), the headless watcher, or a command-line
+// run that converts and exits with the number of errors.
 #include "common/regional_settings.h"
+#include "gui/windowed_program.h"
 #include "shell/application_core.h"
 #include "shell/command_line.h"
 #include "shell/console_ui.h"
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     CatchStopSignals();
+    if (colvanta::WantsWindow(arguments))
+        return colvanta::RunWindowedProgram(argc, argv, arguments, stopAsked);
     colvanta::ConsoleUi ui;
     colvanta::ApplicationCore core(colvanta::ProgramPaths::Resolve(),
                                    colvanta::RegionalSettings::FromEnvironment(), ui, arguments);
@@ -55,13 +59,11 @@ int main(int argc, char** argv) {
             core, [] { return stopAsked.load(); }, std::cout);
     } else if (core.IsEmbedding()) {
         while (!stopAsked) pause();  // hidden and idle until asked to end
-    } else if (std::find(arguments.begin(), arguments.end(), "/min") != arguments.end()) {
-        // No window and no tray here: the watches of watcher.ini run headless until
-        // SIGTERM or SIGINT, then the normal shutdown saves the list and the logs.
-        core.RunWatchService([] { return stopAsked.load(); });
     } else {
-        ui.ShowMessage("This build has no window yet; give a source to convert (see --help).",
-                       colvanta::MessageKind::Plain);
+        // "/min" with no display: no tray can exist, so the watches of watcher.ini run
+        // headless until SIGTERM or SIGINT, then the normal shutdown saves the list and
+        // the logs.
+        core.RunWatchService([] { return stopAsked.load(); });
     }
     ui.ClearProgress();
     // POSIX keeps eight bits of the exit code: 256 errors must never read as success.

@@ -163,4 +163,11 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
     return success;
 }
 
+std::string FinalBatchMessage(const std::vector<std::string>& errors) {
+    if (errors.empty()) return Translate("OK, Convert Complete!");
+    std::string all;
+    for (const std::string& line : errors) all += line + "\r\n";
+    return FormatTranslated("Cann't Convert, error reason is \"%s\"", all);
+}
+
 }  // namespace colvanta

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace colvanta {
 
@@ -59,5 +60,9 @@ class ManualBatch {
     ManualList& list_;
     BatchEnvironment env_;
 };
+
+// The message that ends a run in the window: "OK, Convert Complete!" when the run
+// recorded no error, otherwise every error line, each ended by CR LF, in one text.
+std::string FinalBatchMessage(const std::vector<std::string>& errors);
 
 }  // namespace colvanta

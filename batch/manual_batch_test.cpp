@@ -169,3 +169,15 @@ TEST_F(ManualBatchTest, ErrorsThatEscapeAStepEndTheRun) {
 
 }  // namespace
 }  // namespace colvanta
+
+namespace colvanta {
+namespace {
+
+TEST(FinalBatchMessage, CompleteOnlyWithoutErrorsElseEveryLineEndedByCrLf) {
+    EXPECT_EQ(FinalBatchMessage({}), "OK, Convert Complete!");
+    EXPECT_EQ(FinalBatchMessage({"Error, one", "Error, two"}),
+              "Cann't Convert, error reason is \"Error, one\r\nError, two\r\n\"");
+}
+
+}  // namespace
+}  // namespace colvanta

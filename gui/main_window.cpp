@@ -1,9 +1,12 @@
 #include "gui/main_window.h"
 
-#include "batch/manual_list_commands.h"
-#include "common/failure.h"
-#include "common/translate.h"
+#include "gui/idle_drain.h"
 #include "gui/manual_list_view.h"
+#include "gui/qt_text.h"
+#include "gui/select_folder_dialog.h"
+#include "gui/set_dest_path_dialog.h"
+#include "gui/stop_click_filter.h"
+#include "gui/tray_icon.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,26 +15,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace colvanta {
-namespace {
-
-QString Text(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString Tr(const char* english) {
-    return Text(Translate(english));
-}
-
-}  // namespace
 
 TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(parent), core_(core) {
     setWindowTitle("Colvanta 2.0 Build130830");
@@ -40,10 +33,13 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
     BuildManualTab();
     BuildWatcherTab();
     BuildMenus();
-    countsPanel_ = new QLabel;
-    statusBar()->addWidget(countsPanel_);
+    folderDialog_ = new TFormSelectFolder(core_.ui(), core_.regional(), this);
+    destinationDialog_ = new TFormSetDestPath(core_.ui(), core_.regional(), this);
+    tray_ = new TrayIcon(*this);
     RefreshManualList();
     core_.log().onLine = [this](const std::string& line) { ShowLogLine(line); };
+    idleDrain_ = new IdleDrain(
+        core_, [this] { return IsRunning(); }, this);
 }
 
 TFormMain::~TFormMain() {
@@ -69,23 +65,15 @@ void TFormMain::BuildMenus() {
     });
     connect(AddAction(file, "&Exit", "Alt+F4"), &QAction::triggered, this, &QWidget::close);
 
-    // The Edit commands act on the manual list; the watcher tab's list comes with it.
-    QMenu* edit = menuBar()->addMenu(Tr("&Edit"));
-    connect(AddAction(edit, "Select All", "Ctrl+A"), &QAction::triggered, this,
-            [this] { OnManualList(SelectAll); });
-    connect(AddAction(edit, "Invert Selection"), &QAction::triggered, this,
-            [this] { OnManualList(InvertSelection); });
-    connect(AddAction(edit, "Check", "F5"), &QAction::triggered, this,
-            [this] { OnManualList([](ManualList& l) { CheckSelected(l, true); }); });
-    connect(AddAction(edit, "Uncheck", "F6"), &QAction::triggered, this,
-            [this] { OnManualList([](ManualList& l) { CheckSelected(l, false); }); });
-    connect(AddAction(edit, "Delete", "Del"), &QAction::triggered, this,
-            [this] { OnManualList(DeleteSelected); });
+    BuildEditMenu();
 
     QMenu* manual = menuBar()->addMenu(Tr("&Manual"));
-    AddAction(manual, "&Add Files", "F2");
-    AddAction(manual, "Add &Folders", "F3");
-    AddAction(manual, "Convert", "F4");
+    connect(AddAction(manual, "&Add Files", "F2"), &QAction::triggered, this,
+            &TFormMain::AddFilesCommand);
+    connect(AddAction(manual, "Add &Folders", "F3"), &QAction::triggered, this,
+            &TFormMain::AddFoldersCommand);
+    connect(AddAction(manual, "Convert", "F4"), &QAction::triggered, this,
+            &TFormMain::ToolButtonConvertClick);
 
     QMenu* watch = menuBar()->addMenu(Tr("&Watch"));
     AddAction(watch, "Add Watch", "Ctrl+F1");
@@ -103,59 +91,11 @@ void TFormMain::BuildMenus() {
     AddAction(help, "About");
 }
 
-void TFormMain::BuildOptionMenu(QMenu* menu) {
-    menu->addMenu(Tr("Change GUI Language"));
-    struct Check {
-        const char* caption;
-        const char* shortcut;
-        bool ApplicationCore::*state;
-        void (ApplicationCore::*setter)(bool);
-    };
-    static const Check kChecks[] = {
-        {"Minimized as a TrayIcon when run", "Ctrl+F8", &ApplicationCore::minimizedTrayIcon,
-         &ApplicationCore::SetMinimizedTrayIcon},
-        {"Auto Run At System Startup", "Ctrl+F9", &ApplicationCore::autoRun,
-         &ApplicationCore::SetAutoRun},
-        {"Auto Start Watch When Run", "Ctrl+F10", &ApplicationCore::autoStartWatch,
-         &ApplicationCore::SetAutoStartWatch},
-        {"Delete Source Files After Conversion", "Ctrl+F11",
-         &ApplicationCore::deleteSourceAfterConversion,
-         &ApplicationCore::SetDeleteSourceAfterConversion},
-    };
-    QAction* log = AddAction(menu, "Create &Log File");
-    log->setCheckable(true);
-    log->setChecked(core_.log().createLogFile);
-    connect(log, &QAction::triggered, this,
-            [this](bool on) { ApplyOption(&ApplicationCore::SetCreateLogFile, on); });
-    for (const Check& check : kChecks) {
-        QAction* action = AddAction(menu, check.caption, check.shortcut);
-        action->setCheckable(true);
-        action->setChecked(core_.*(check.state));
-        const auto setter = check.setter;
-        connect(action, &QAction::triggered, this,
-                [this, setter](bool on) { ApplyOption(setter, on); });
-    }
-}
-
-void TFormMain::ApplyOption(void (ApplicationCore::*setter)(bool), bool on) {
-    try {
-        (core_.*setter)(on);
-    } catch (const Failure& failure) {
-        QMessageBox::critical(this, Tr("Error"), QString::fromUtf8(failure.what()));
-    }
-}
-
-void TFormMain::SelectManualFormat(int index) {
-    try {
-        core_.SetManualFormat(index);
-    } catch (const Failure& failure) {
-        QMessageBox::critical(this, Tr("Error"), QString::fromUtf8(failure.what()));
-    }
-}
-
 void TFormMain::BuildManualTab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
+    manualToolBar_ = BuildManualToolBar();
+    layout->addWidget(manualToolBar_);
     auto* formats = new QHBoxLayout;
     formats->addWidget(new QLabel(Tr("Destination File Format:")));
     formatPicker_ = new QComboBox;
@@ -167,9 +107,44 @@ void TFormMain::BuildManualTab() {
     formats->addWidget(formatPicker_, 1);
     layout->addLayout(formats);
     manualList_ = new ManualListView(core_.list());
+    connect(manualList_, &ManualListView::pathsDropped, this, &TFormMain::AddDroppedFiles);
     layout->addWidget(manualList_, 2);
     layout->addWidget(MakeLogPane(manualLog_), 1);
+    progressBar_ = new QProgressBar;
+    progressBar_->setRange(0, 1);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+    layout->addWidget(progressBar_);
+    auto* status = new QStatusBar;
+    status->setSizeGripEnabled(false);
+    countsPanel_ = new QLabel;
+    countsPanel_->setMinimumWidth(220);
+    statusPanel_ = new QLabel;
+    status->addWidget(countsPanel_);
+    status->addWidget(statusPanel_, 1);
+    layout->addWidget(status);
     tabs_->addTab(page, Tr("Manual Conversion"));
+}
+
+QToolBar* TFormMain::BuildManualToolBar() {
+    auto* bar = new QToolBar;
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const auto add = [&](const char* caption, const char* hint, auto slot) {
+        QAction* action = bar->addAction(Tr(caption));
+        action->setToolTip(Tr(hint));
+        connect(action, &QAction::triggered, this, slot);
+    };
+    add("Add Files", "You can add files to list", &TFormMain::AddFilesCommand);
+    add("Add Folders", "You can add files of sub-folders to list", &TFormMain::AddFoldersCommand);
+    add("Convert", "Batch convert the files in list", &TFormMain::ToolButtonConvertClick);
+    bar->addSeparator();
+    // These three always act on the manual list, whichever tab the Edit menu serves.
+    add("Check", "The files selected will be checked", &TFormMain::CheckCommand);
+    add("Uncheck", "The files selected will be unchecked", &TFormMain::UncheckCommand);
+    add("Delete", "The files selected will be deleted from list", &TFormMain::DeleteCommand);
+    bar->addSeparator();
+    add("Exit", "Exit", &QWidget::close);
+    return bar;
 }
 
 void TFormMain::BuildWatcherTab() {
@@ -190,17 +165,6 @@ QWidget* TFormMain::MakeLogPane(QPlainTextEdit*& pane) {
     connect(clear, &QToolButton::clicked, pane, &QPlainTextEdit::clear);  // the files stay
     logLayout->addWidget(clear);
     return logs;
-}
-
-void TFormMain::RefreshManualList() {
-    manualList_->Refresh();
-}
-
-void TFormMain::OnManualList(const std::function<void(ManualList&)>& command) {
-    manualList_->StoreSelection();
-    command(core_.list());
-    manualList_->Refresh();
-    countsPanel_->setText(Text(ListCountsText(core_.list())));
 }
 
 void TFormMain::ShowLogLine(const std::string& line) {

@@ -4,20 +4,29 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
-class QStatusBar;
+class QProgressBar;
 class QTabWidget;
+class QToolBar;
 
 namespace colvanta {
 
+class IdleDrain;
 class ManualListView;
+class StopClickFilter;
+class TFormSelectFolder;
+class TFormSetDestPath;
+class TrayIcon;
 
 // The main window: it shows the application core and drives it; no conversion, list or
 // settings logic lives here.
@@ -32,14 +41,57 @@ class TFormMain : public QMainWindow {
     QComboBox* formatPicker() const { return formatPicker_; }
     QTabWidget* tabs() const { return tabs_; }
     ManualListView* manualList() const { return manualList_; }
-    // Shows the list again and its counts in the first status panel.
+    QToolBar* manualToolBar() const { return manualToolBar_; }
+    QLabel* countsPanel() const { return countsPanel_; }
+    QLabel* statusPanel() const { return statusPanel_; }
+    QProgressBar* progressBar() const { return progressBar_; }
+    QPlainTextEdit* manualLog() const { return manualLog_; }
+    QPlainTextEdit* watchLog() const { return watchLog_; }
+    TFormSetDestPath& destinationDialog() const { return *destinationDialog_; }
+    TFormSelectFolder& folderDialog() const { return *folderDialog_; }
+    TrayIcon& tray() const { return *tray_; }
+    bool IsRunning() const { return stopFilter_ != nullptr; }
+
+    // Shows the list again (after the core changed it).
     void RefreshManualList();
+    // The first status panel: "Total %d files, %d selected".
+    void UpdateListCounts();
+
+    // The manual commands.
+    void AddFilesCommand();
+    void AddFoldersCommand();
+    // Adds the files and folders of one drop; ignored while a batch runs.
+    void AddDroppedFiles(const std::vector<std::string>& paths);
+    void ToolButtonConvertClick();
+    // Check, Uncheck and Delete on the manual list's selection, with the counts.
+    void CheckCommand();
+    void UncheckCommand();
+    void DeleteCommand();
+    void SelectAllCommand();
+    void InvertSelectionCommand();
+
+    // Start-up's last step: the tray icon and whether the window is shown.
+    void ShowAtStart();
+
+    // Asks for the files of "Add Files"; replaced by tests.
+    std::function<std::vector<std::string>(QWidget*)> chooseFiles;
+
+  signals:
+    // The window was closed: the program ends.
+    void closed();
+
+  protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QAction* AddAction(QMenu* menu, const char* caption, const char* shortcut = nullptr);
     void BuildMenus();
+    void BuildEditMenu();
     void BuildOptionMenu(QMenu* menu);
     void BuildManualTab();
+    QToolBar* BuildManualToolBar();
     void BuildWatcherTab();
     // A "Conversion Logs" group with its pane and its "Clear Logs" button.
     QWidget* MakeLogPane(QPlainTextEdit*& pane);
@@ -48,16 +100,28 @@ class TFormMain : public QMainWindow {
     void SelectManualFormat(int index);
     void ShowLogLine(const std::string& line);
     // Runs an Edit command on the manual list with the view's selection.
-    void OnManualList(const std::function<void(ManualList&)>& command);
+    void OnManualList(const std::function<void(ManualList&)>& command, bool updateCounts);
+    // Keyboard commands that would change the list or start a second run are refused
+    // while a batch runs.
+    bool RefusedDuringRun() const;
 
     ApplicationCore& core_;
     std::map<std::string, QAction*> actions_;
     QTabWidget* tabs_ = nullptr;
     QComboBox* formatPicker_ = nullptr;
+    QToolBar* manualToolBar_ = nullptr;
     QPlainTextEdit* manualLog_ = nullptr;
     ManualListView* manualList_ = nullptr;
     QLabel* countsPanel_ = nullptr;
+    QLabel* statusPanel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
     QPlainTextEdit* watchLog_ = nullptr;
+    TFormSelectFolder* folderDialog_ = nullptr;
+    TFormSetDestPath* destinationDialog_ = nullptr;
+    TrayIcon* tray_ = nullptr;
+    IdleDrain* idleDrain_ = nullptr;
+    std::unique_ptr<StopClickFilter> stopFilter_;  // set while a batch runs
+    bool closeAfterRun_ = false;
 };
 
 }  // namespace colvanta

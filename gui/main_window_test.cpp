@@ -1,20 +1,16 @@
 #include "gui/main_window.h"
 
 #include "gui/manual_list_view.h"
-
-#include "testing/recording_ui.h"
-#include "testing/temp_folder.h"
+#include "gui/tray_icon.h"
+#include "gui/window_test_support.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QStatusBar>
 #include <QTabWidget>
-
-#include <cstdlib>
-#include <memory>
+#include <QToolBar>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,32 +18,15 @@
 namespace colvanta {
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
-class MainWindowTest : public ::testing::Test {
-  protected:
-    MainWindowTest() {
-        setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-        ProgramPaths paths;
-        paths.executable = "/usr/bin/colvanta";
-        paths.settingsFolder = paths.logFolder = home_.path() + "/";
-        core_ = std::make_unique<ApplicationCore>(paths, RegionalSettings{}, ui_,
-                                                  std::vector<std::string>{});
-        core_->Startup();
-        window_ = std::make_unique<TFormMain>(*core_);
-    }
-    ~MainWindowTest() override {
-        window_.reset();
-        unsetenv("XDG_CONFIG_HOME");
-    }
-    testing::TempFolder home_;
-    testing::RecordingUi ui_;
-    std::unique_ptr<ApplicationCore> core_;
-    std::unique_ptr<TFormMain> window_;
-};
+class MainWindowTest : public ::testing::Test, public testing::WindowFixture {};
 
-TEST_F(MainWindowTest, TitleMenusAndShortcuts) {
-    EXPECT_EQ(window_->windowTitle().toStdString(), "Colvanta 2.0 Build130830");
+TEST_F(MainWindowTest, TitleMenusToolbarAndShortcuts) {
+    EXPECT_EQ(window->windowTitle().toStdString(), "Colvanta 2.0 Build130830");
     const std::pair<const char*, const char*> items[] = {
         {"&Exit", "Alt+F4"},
         {"Select All", "Ctrl+A"},
@@ -71,70 +50,131 @@ TEST_F(MainWindowTest, TitleMenusAndShortcuts) {
         {"How to use CommandLine", ""},
     };
     for (const auto& [caption, shortcut] : items) {
-        QAction* action = window_->Action(caption);
+        QAction* action = window->Action(caption);
         ASSERT_NE(action, nullptr) << caption;
         EXPECT_EQ(action->shortcut().toString().toStdString(), shortcut) << caption;
     }
-    EXPECT_EQ(window_->tabs()->tabText(0).toStdString(), "Manual Conversion");
-    EXPECT_EQ(window_->tabs()->tabText(1).toStdString(), "Folder Watcher");
+    EXPECT_EQ(window->tabs()->tabText(0).toStdString(), "Manual Conversion");
+    EXPECT_EQ(window->tabs()->tabText(1).toStdString(), "Folder Watcher");
+    std::vector<std::pair<std::string, std::string>> buttons;
+    for (QAction* action : window->manualToolBar()->actions()) {
+        if (!action->isSeparator())
+            buttons.emplace_back(action->text().toStdString(), action->toolTip().toStdString());
+    }
+    EXPECT_THAT(
+        buttons,
+        ElementsAre(
+            std::pair<std::string, std::string>{"Add Files", "You can add files to list"},
+            std::pair<std::string, std::string>{"Add Folders",
+                                                "You can add files of sub-folders to list"},
+            std::pair<std::string, std::string>{"Convert", "Batch convert the files in list"},
+            std::pair<std::string, std::string>{"Check", "The files selected will be checked"},
+            std::pair<std::string, std::string>{"Uncheck", "The files selected will be unchecked"},
+            std::pair<std::string, std::string>{"Delete",
+                                                "The files selected will be deleted from list"},
+            std::pair<std::string, std::string>{"Exit", "Exit"}));
 }
 
 TEST_F(MainWindowTest, FormatPickerAndOptionsDriveTheCore) {
-    QComboBox* picker = window_->formatPicker();
+    QComboBox* picker = window->formatPicker();
     ASSERT_EQ(picker->count(), 3);
     EXPECT_EQ(picker->itemText(0).toStdString(), "-4143=Excel Files(*.xls)");
     picker->setCurrentIndex(2);
     emit picker->activated(2);
-    EXPECT_EQ(core_->CurrentFormat().codeText, "6");
+    EXPECT_EQ(core->CurrentFormat().codeText, "6");
 
-    QAction* deleteSource = window_->Action("Delete Source Files After Conversion");
+    QAction* deleteSource = window->Action("Delete Source Files After Conversion");
     EXPECT_FALSE(deleteSource->isChecked());
     deleteSource->trigger();
-    EXPECT_TRUE(core_->deleteSourceAfterConversion);
-    EXPECT_THAT(testing::ReadFileBytes(home_ / "set.ini"),
+    EXPECT_TRUE(core->deleteSourceAfterConversion);
+    EXPECT_THAT(ReadFileBytes(home / "set.ini"),
                 HasSubstr("Delete Source File After Conversion=1\n"));
-    EXPECT_THAT(testing::ReadFileBytes(home_ / "set.ini"),
-                HasSubstr("Manual Destination File Format=6\n"));
+    EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr("Manual Destination File Format=6\n"));
+}
+
+TEST(MainWindowOptions, RefusedWriteIsShownAndTheChoiceStays) {
+    testing::WindowFixture fixture("/proc/");  // a folder nobody can write a file into
+    fixture.window->Action("Create &Log File")->trigger();
+    EXPECT_THAT(fixture.person.messages, ElementsAre("Unable to write to /proc/set.ini"));
+    EXPECT_EQ(fixture.window->Action("Create &Log File")->isChecked(),
+              fixture.core->log().createLogFile);
 }
 
 TEST_F(MainWindowTest, ManualListShowsTheCoreListAndEditsIt) {
     for (const char* name : {"b.prn", "a.prn", "c.prn"}) {
-        testing::WriteFileBytes(home_ / name, "x  1\r\n");
-        ASSERT_TRUE(AddListEntry(core_->list(), true, home_ / name, "Same File Path", "", "", false,
-                                 ui_, core_->regional()));
+        WriteFileBytes(home / name, "x  1\r\n");
+        ASSERT_TRUE(AddListEntry(core->list(), true, home / name, "Same File Path", "", "", false,
+                                 person, core->regional()));
     }
-    window_->RefreshManualList();
-    ManualListView* view = window_->manualList();
+    window->RefreshManualList();
+    ManualListView* view = window->manualList();
     ASSERT_EQ(view->rowCount(), 3);
     EXPECT_EQ(view->columnCount(), 6);
     EXPECT_EQ(view->horizontalHeaderItem(5)->text().toStdString(), "Modify Time");
     EXPECT_EQ(view->item(2, 0)->checkState(), Qt::Checked);
-    EXPECT_EQ(view->item(0, 3)->text().toStdString(), "PRN File");
 
     emit view->horizontalHeader()->sectionClicked(0);  // ascending by source
-    EXPECT_EQ(view->item(0, 0)->text().toStdString(), home_ / "a.prn");
+    EXPECT_EQ(view->item(0, 0)->text().toStdString(), home / "a.prn");
+    emit view->horizontalHeader()->sectionClicked(0);  // then descending
+    EXPECT_EQ(view->item(0, 0)->text().toStdString(), home / "c.prn");
+    emit view->horizontalHeader()->sectionClicked(0);
 
     view->clearSelection();
     view->selectRow(1);
-    window_->Action("Uncheck")->trigger();
-    EXPECT_FALSE(core_->list().entries[1].Checked);
-    view->selectRow(2);
-    window_->Action("Delete")->trigger();
-    ASSERT_EQ(core_->list().entries.size(), 2u);
-    EXPECT_EQ(core_->list().entries[0].SourcePath, home_ / "a.prn");
-    const auto panels = window_->statusBar()->findChildren<QLabel*>();
-    ASSERT_FALSE(panels.empty());
-    EXPECT_EQ(panels[0]->text().toStdString(), "Total 2 files, 1 selected");
+    window->Action("Uncheck")->trigger();
+    EXPECT_FALSE(core->list().entries[1].Checked);
+    EXPECT_EQ(view->item(1, 0)->checkState(), Qt::Unchecked);
+    view->item(1, 0)->setCheckState(Qt::Checked);  // a direct click on the box
+    EXPECT_TRUE(core->list().entries[1].Checked);
+    view->item(1, 0)->setCheckState(Qt::Unchecked);
+
+    view->clearSelection();
+    for (const int row : {1, 2}) {
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    window->Action("Delete")->trigger();
+    ASSERT_EQ(core->list().entries.size(), 1u);
+    EXPECT_EQ(core->list().entries[0].SourcePath, home / "a.prn");
+    EXPECT_EQ(view->rowCount(), 1);
+    EXPECT_EQ(window->countsPanel()->text().toStdString(), "Total 1 files, 1 selected");
+
+    window->Action("Select All")->trigger();
+    EXPECT_TRUE(core->list().entries[0].Selected);
+    window->Action("Invert Selection")->trigger();
+    EXPECT_FALSE(core->list().entries[0].Selected);
+}
+
+TEST_F(MainWindowTest, EditMenuLeavesTheManualListAloneOnTheWatcherTab) {
+    WriteFileBytes(home / "a.prn", "x  1\r\n");
+    ASSERT_TRUE(AddListEntry(core->list(), true, home / "a.prn", "Same File Path", "", "", false,
+                             person, core->regional()));
+    window->RefreshManualList();
+    window->tabs()->setCurrentIndex(1);
+    window->Action("Delete")->trigger();
+    EXPECT_EQ(core->list().entries.size(), 1u);
 }
 
 TEST_F(MainWindowTest, LogLinesGoToThePaneOfTheActiveTab) {
-    core_->log().AddResultLog("first");
-    window_->tabs()->setCurrentIndex(1);
-    core_->log().AddResultLog("second");
-    const auto panes = window_->findChildren<QPlainTextEdit*>();
-    ASSERT_EQ(panes.size(), 2);
-    EXPECT_EQ(panes[0]->toPlainText().toStdString(), "first");
-    EXPECT_EQ(panes[1]->toPlainText().toStdString(), "second");
+    core->log().AddResultLog("first");
+    window->tabs()->setCurrentIndex(1);
+    core->log().AddResultLog("second");
+    EXPECT_EQ(window->manualLog()->toPlainText().toStdString(), "first");
+    EXPECT_EQ(window->watchLog()->toPlainText().toStdString(), "second");
+}
+
+TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowIsShownAndNeverHidden) {
+    // The offscreen desktop has no tray: even "start in the tray" shows the window.
+    core->minimizedTrayIcon = true;
+    window->ShowAtStart();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->tray().IsActive());
+    EXPECT_EQ(window->tray().Hint().toStdString(), "Idle, Colvanta 2.0 Build130830");
+    window->tray().Minimize();
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    window->tray().Restore();
+    EXPECT_FALSE(window->isMinimized());
 }
 
 }  // namespace

@@ -1,15 +1,23 @@
 #include "gui/manual_list_view.h"
 
 #include "batch/manual_list_commands.h"
-#include "common/translate.h"
+#include "gui/qt_text.h"
 
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QUrl>
 
 namespace colvanta {
 namespace {
 
-QString Text(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+std::vector<std::string> DroppedPaths(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data) return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) paths.push_back(Bytes(url.toLocalFile()));
+    }
+    return paths;
 }
 
 }  // namespace
@@ -21,13 +29,15 @@ ManualListView::ManualListView(ManualList& list, QWidget* parent)
     const int widths[] = {180, 180, 180, 80, 80, 80};
     setColumnCount(6);
     QStringList labels;
-    for (const char* caption : captions) labels << Text(Translate(caption));
+    for (const char* caption : captions) labels << Tr(caption);
     setHorizontalHeaderLabels(labels);
     for (int c = 0; c < 6; ++c) setColumnWidth(c, widths[c]);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         StoreSelection();
         SortByColumn(list_, column);
@@ -65,6 +75,21 @@ void ManualListView::StoreSelection() {
         list_.entries[static_cast<std::size_t>(row)].Selected =
             selectionModel()->isRowSelected(row, QModelIndex());
     }
+}
+
+void ManualListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void ManualListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void ManualListView::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = DroppedPaths(event->mimeData());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    emit pathsDropped(paths);
 }
 
 }  // namespace colvanta

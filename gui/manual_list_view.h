@@ -4,6 +4,9 @@
 
 #include <QTableWidget>
 
+#include <string>
+#include <vector>
+
 namespace colvanta {
 
 // ListViewManual: shows the manual list's six columns with check boxes, several
@@ -18,6 +21,15 @@ class ManualListView : public QTableWidget {
     void Refresh();
     // Copies the view's selection into the list (before a command reads it).
     void StoreSelection();
+
+  signals:
+    // Local files and folders dropped onto the list, in the order of the drop.
+    void pathsDropped(const std::vector<std::string>& paths);
+
+  protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     ManualList& list_;

@@ -7,10 +7,10 @@ namespace colvanta {
 
 QtHandOver::QtHandOver(QObject* parent) : QObject(parent) {
     // Once a worker's work is queued, the GUI thread's event loop is asked to run it.
-    queue_.onQueued = [this] {
+    queue_.SetOnQueued([this] {
         QMetaObject::invokeMethod(
             this, [this] { RunPending(); }, Qt::QueuedConnection);
-    };
+    });
 }
 
 bool QtHandOver::RunAndWait(std::function<void()> work) {

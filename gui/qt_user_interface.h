@@ -2,31 +2,26 @@
 
 #include "common/user_interface.h"
 
-#include <functional>
-#include <string>
-
 class QWidget;
 
 namespace colvanta {
 
-// The user interface of the window: message boxes ("Error" with an error icon for
-// errors), Yes/No questions captioned "Confirm", and the status and progress the window
-// shows through the two callbacks.
+// The program's interface in the window: message boxes ("Error" with an error icon for
+// errors) and Yes/No questions captioned "Confirm". Status and progress of a run go to
+// the window's own bars (WindowStatusUi), so they are not shown here.
 class QtUserInterface : public UserInterface {
   public:
-    explicit QtUserInterface(QWidget* parent = nullptr) : parent_(parent) {}
+    // The window the boxes are centred on, once it exists.
+    void SetParent(QWidget* parent) { parent_ = parent; }
 
     void ShowMessage(std::string_view text, MessageKind kind) override;
     bool AskQuestion(std::string_view text) override;
     void ProcessPendingEvents() override;
-    void SetStatusText(std::string_view text) override;
-    void SetProgress(long position, long maximum) override;
-
-    std::function<void(const std::string&)> onStatusText;
-    std::function<void(long, long)> onProgress;
+    void SetStatusText(std::string_view) override {}
+    void SetProgress(long, long) override {}
 
   private:
-    QWidget* parent_;
+    QWidget* parent_ = nullptr;
 };
 
 }  // namespace colvanta

@@ -185,7 +185,11 @@ void ApplicationCore::RunWatchService(const std::function<bool()>& stop) {
 }
 
 ManualBatch ApplicationCore::MakeBatch(std::function<bool()> stopSignal) {
-    BatchEnvironment env{ui_, log_, regional_, [this] { return CurrentFormat(); }};
+    return MakeBatch(ui_, std::move(stopSignal));
+}
+
+ManualBatch ApplicationCore::MakeBatch(UserInterface& ui, std::function<bool()> stopSignal) {
+    BatchEnvironment env{ui, log_, regional_, [this] { return CurrentFormat(); }};
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
     env.stopSignal = std::move(stopSignal);
     return ManualBatch(list_, std::move(env));

@@ -58,6 +58,8 @@ class ApplicationCore {
     // monitors and the queue of changes, one file at a time.
     void RunWatchService(const std::function<bool()>& stop);
     ManualBatch MakeBatch(std::function<bool()> stopSignal = [] { return false; });
+    // The same, telling `ui` (the window's status and progress) instead of the core's.
+    ManualBatch MakeBatch(UserInterface& ui, std::function<bool()> stopSignal);
 
     const ProgramPaths& paths() const { return paths_; }
     const RegionalSettings& regional() const { return regional_; }

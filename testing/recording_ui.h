@@ -14,7 +14,10 @@ class RecordingUi : public UserInterface {
     void ShowMessage(std::string_view text, MessageKind) override { messages.emplace_back(text); }
     bool AskQuestion(std::string_view text) override {
         questions.emplace_back(text);
-        return answer;
+        if (answers.empty()) return answer;
+        const bool next = answers.front();
+        answers.erase(answers.begin());
+        return next;
     }
     void ProcessPendingEvents() override { ++pendingEventCalls; }
     void SetStatusText(std::string_view text) override { statuses.emplace_back(text); }
@@ -23,6 +26,7 @@ class RecordingUi : public UserInterface {
     std::vector<std::string> messages;
     std::vector<std::string> questions;
     std::vector<std::string> statuses;
+    std::vector<bool> answers;  // given in order first, then `answer`
     bool answer = false;
     int pendingEventCalls = 0;
 };

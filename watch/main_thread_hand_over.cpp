@@ -9,10 +9,15 @@ bool QueuedHandOver::RunAndWait(std::function<void()> work) {
     if (closed_) return false;
     queue_.push_back(item);
     // Under the lock, so that Close (and the owner's end after it) cannot come between.
-    if (onQueued) onQueued();
+    if (onQueued_) onQueued_();
     changed_.notify_all();
     changed_.wait(lock, [&] { return item->done || item->refused; });
     return item->done;
+}
+
+void QueuedHandOver::SetOnQueued(std::function<void()> wake) {
+    const std::lock_guard lock(mutex_);
+    onQueued_ = std::move(wake);
 }
 
 std::size_t QueuedHandOver::RunPending() {

@@ -30,11 +30,13 @@ class QueuedHandOver : public MainThreadHandOver {
     // Refuses further work and releases every waiting worker.
     void Close();
 
-    // Called on the worker's thread once its work is queued, before it waits, with the
-    // queue locked: a way to wake the main loop (the window posts itself an event).
-    std::function<void()> onQueued;
+    // `wake` is called on the worker's thread once its work is queued, before it waits,
+    // with the queue locked: a way to wake the main loop (the window posts itself an
+    // event). Safe to change while workers run.
+    void SetOnQueued(std::function<void()> wake);
 
   private:
+    std::function<void()> onQueued_;
     struct Item {
         std::function<void()> work;
         bool done = false;

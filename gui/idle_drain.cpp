@@ -1,0 +1,33 @@
+#include "gui/idle_drain.h"
+
+#include <QMetaObject>
+
+namespace colvanta {
+
+IdleDrain::IdleDrain(ApplicationCore& core, std::function<bool()> paused, QObject* parent)
+    : QObject(parent), core_(core), paused_(std::move(paused)) {
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &IdleDrain::Turn);
+    core_.handOver().SetOnQueued(
+        [this] { QMetaObject::invokeMethod(this, &IdleDrain::Wake, Qt::QueuedConnection); });
+    Wake();  // the watches may have started before the window
+}
+
+IdleDrain::~IdleDrain() {
+    core_.handOver().SetOnQueued(nullptr);
+}
+
+void IdleDrain::Wake() {
+    if (!timer_.isActive()) timer_.start();
+}
+
+void IdleDrain::Turn() {
+    if (paused_()) {
+        timer_.stop();  // the run wakes it again when it ends
+        return;
+    }
+    core_.handOver().RunPending();
+    if (core_.watchRuntime().ApplicationIdle()) timer_.stop();
+}
+
+}  // namespace colvanta

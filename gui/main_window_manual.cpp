@@ -1,0 +1,160 @@
+// The main window's manual commands: the Edit menu, adding files and folders, drops
+// and the batch run.
+#include "batch/manual_add.h"
+#include "batch/manual_list_commands.h"
+#include "gui/idle_drain.h"
+#include "gui/main_window.h"
+#include "gui/manual_list_view.h"
+#include "gui/mime_type_name.h"
+#include "gui/qt_text.h"
+#include "gui/select_folder_dialog.h"
+#include "gui/set_dest_path_dialog.h"
+#include "gui/stop_click_filter.h"
+#include "gui/window_status_ui.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabWidget>
+
+#include <optional>
+
+namespace colvanta {
+namespace {
+
+std::vector<std::string> ChooseFilesToAdd(QWidget* parent) {
+    const QString filters = Tr("PRN and TXT Files") + " (*.prn *.txt);;" +
+                            Tr("PRN (Space Delimited Formatted Text) Files") + " (*.prn);;" +
+                            Tr("Space Delimited Text Files") + " (*.txt);;" + Tr("All Files") +
+                            " (*)";
+    std::vector<std::string> files;
+    for (const QString& file : QFileDialog::getOpenFileNames(parent, QString(), QString(), filters))
+        files.push_back(Bytes(file));
+    return files;
+}
+
+}  // namespace
+
+void TFormMain::BuildEditMenu() {
+    chooseFiles = ChooseFilesToAdd;
+    QMenu* edit = menuBar()->addMenu(Tr("&Edit"));
+    // Each acts on the list of the active tab; the watcher tab's list is not shown yet.
+    const auto onManualTab = [this](void (TFormMain::*command)()) {
+        return [this, command] {
+            if (tabs_->currentIndex() == 0) (this->*command)();
+        };
+    };
+    connect(AddAction(edit, "Select All", "Ctrl+A"), &QAction::triggered, this,
+            onManualTab(&TFormMain::SelectAllCommand));
+    connect(AddAction(edit, "Invert Selection"), &QAction::triggered, this,
+            onManualTab(&TFormMain::InvertSelectionCommand));
+    connect(AddAction(edit, "Check", "F5"), &QAction::triggered, this,
+            onManualTab(&TFormMain::CheckCommand));
+    connect(AddAction(edit, "Uncheck", "F6"), &QAction::triggered, this,
+            onManualTab(&TFormMain::UncheckCommand));
+    connect(AddAction(edit, "Delete", "Del"), &QAction::triggered, this,
+            onManualTab(&TFormMain::DeleteCommand));
+}
+
+void TFormMain::SelectAllCommand() {
+    OnManualList(SelectAll, false);
+}
+
+void TFormMain::InvertSelectionCommand() {
+    OnManualList(InvertSelection, false);
+}
+
+void TFormMain::CheckCommand() {
+    OnManualList([](ManualList& list) { CheckSelected(list, true); }, true);
+}
+
+void TFormMain::UncheckCommand() {
+    OnManualList([](ManualList& list) { CheckSelected(list, false); }, true);
+}
+
+void TFormMain::DeleteCommand() {
+    OnManualList(DeleteSelected, true);
+}
+
+bool TFormMain::RefusedDuringRun() const {
+    if (!IsRunning()) return false;
+    QApplication::beep();
+    return true;
+}
+
+void TFormMain::OnManualList(const std::function<void(ManualList&)>& command, bool updateCounts) {
+    // Selections may change during a run; ticks and entries may not.
+    if (updateCounts && RefusedDuringRun()) return;
+    manualList_->StoreSelection();
+    command(core_.list());
+    manualList_->Refresh();
+    if (updateCounts) UpdateListCounts();
+}
+
+void TFormMain::RefreshManualList() {
+    manualList_->Refresh();
+}
+
+void TFormMain::UpdateListCounts() {
+    countsPanel_->setText(Text(ListCountsText(core_.list())));
+}
+
+void TFormMain::AddFilesCommand() {
+    if (RefusedDuringRun()) return;
+    const std::vector<std::string> files = chooseFiles(this);
+    if (files.empty() || destinationDialog_->ShowModal() != QDialog::Accepted) return;
+    manualList_->StoreSelection();
+    ListAdder{core_.list(), core_.ui(), core_.regional(), MimeTypeName}.AddFiles(
+        files, destinationDialog_->GetDestinationRule());
+    RefreshManualList();
+}
+
+void TFormMain::AddFoldersCommand() {
+    if (RefusedDuringRun()) return;
+    if (folderDialog_->ShowModal() != QDialog::Accepted) return;
+    manualList_->StoreSelection();
+    ListAdder{core_.list(), core_.ui(), core_.regional(), MimeTypeName}.AddFolder(
+        folderDialog_->Choice());
+    RefreshManualList();
+}
+
+void TFormMain::AddDroppedFiles(const std::vector<std::string>& paths) {
+    if (IsRunning()) return;  // drops are not taken during a run
+    ListAdder::DropDialogs dialogs;
+    dialogs.destination = [this]() -> std::optional<std::string> {
+        if (destinationDialog_->ShowModal() != QDialog::Accepted) return std::nullopt;
+        return destinationDialog_->GetDestinationRule();
+    };
+    dialogs.folder = [this]() -> std::optional<FolderChoice> {
+        if (folderDialog_->ShowModal() != QDialog::Accepted) return std::nullopt;
+        return folderDialog_->Choice();
+    };
+    manualList_->StoreSelection();
+    const bool whole =
+        ListAdder{core_.list(), core_.ui(), core_.regional(), MimeTypeName}.AddDroppedPaths(
+            paths, dialogs);
+    RefreshManualList();
+    if (whole) manualList_->setFocus();
+}
+
+void TFormMain::ToolButtonConvertClick() {
+    if (RefusedDuringRun()) return;
+    manualList_->StoreSelection();
+    stopFilter_ = std::make_unique<StopClickFilter>();
+    WindowStatusUi ui(core_.ui(), *statusPanel_, *progressBar_);
+    ManualBatch batch = core_.MakeBatch(ui, [this] { return stopFilter_->TakeRequest(); });
+    try {
+        batch.RunManualBatch();
+    } catch (const std::exception& e) {
+        core_.log().AddErrorLog(FormatTranslated("Cann't do batch conversion, error reason is %s",
+                                                 std::string(e.what())));
+    }
+    stopFilter_.reset();
+    idleDrain_->Wake();  // watched files waited for the run
+    core_.ui().ShowMessage(FinalBatchMessage(core_.log().ErrorList()), MessageKind::Plain);
+    if (closeAfterRun_) close();
+}
+
+}  // namespace colvanta

@@ -1,0 +1,57 @@
+// How the main window appears and goes: at start, minimised to the tray, closed.
+#include "common/translate.h"
+#include "gui/main_window.h"
+#include "gui/select_folder_dialog.h"
+#include "gui/stop_click_filter.h"
+#include "gui/tray_icon.h"
+
+#include <QCloseEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace colvanta {
+
+void TFormMain::ShowAtStart() {
+    const auto& arguments = core_.arguments();
+    const bool trayStart = std::find(arguments.begin(), arguments.end(), "/min") != arguments.end();
+    bool inTray = false;
+    if (core_.HasNoParameters()) {
+        inTray = tray_->Activate() && core_.minimizedTrayIcon;
+        tray_->SetHint(Translate("Idle, ") + "Colvanta" + " 2.0 Build130830");
+    } else if (trayStart) {
+        inTray = tray_->Activate();  // its hint stays empty
+    }
+    // With no notification area the window is shown: it could never come back otherwise.
+    if (!inTray) show();
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && tray_->IsActive()) {
+        // Hidden after the state change has been dealt with; the tray brings it back.
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) hide();
+        });
+    }
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    if (IsRunning()) {
+        // The run is inside this window's call stack: it is asked to stop, and the
+        // window closes when it has returned.
+        closeAfterRun_ = true;
+        stopFilter_->Request();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    emit closed();
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    folderDialog_->SetFileTypes("*.prn;*.txt");
+}
+
+}  // namespace colvanta

@@ -1,0 +1,204 @@
+#include "gui/main_window.h"
+#include "gui/manual_list_view.h"
+#include "gui/qt_text.h"
+#include "gui/select_folder_dialog.h"
+#include "gui/set_dest_path_dialog.h"
+#include "gui/window_test_support.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QUrl>
+
+#include <filesystem>
+#include <set>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::WriteFileBytes;
+
+class ManualCommandsTest : public ::testing::Test, public testing::WindowFixture {
+  protected:
+    ManualCommandsTest() {
+        std::filesystem::create_directories(home / "one");
+        std::filesystem::create_directories(home / "two");
+        for (const char* name : {"a.prn", "b.prn", "c.prn", "d.prn"})
+            WriteFileBytes(home / name, "Name  Qty\r\nPens    3\r\n");
+        WriteFileBytes(home / "empty.prn", "");
+        window->show();
+    }
+    std::vector<std::string> Paths() const {
+        std::vector<std::string> paths;
+        for (const ManualListEntry& entry : core->list().entries) paths.push_back(entry.SourcePath);
+        return paths;
+    }
+    void AddFiles(const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            ASSERT_TRUE(AddListEntry(core->list(), true, home / name, "Same File Path", "", "",
+                                     false, person, core->regional()));
+        window->RefreshManualList();
+    }
+    // Counts each dialog shown and answers it: the folder dialog with a filter, exclude
+    // words and sub-folders, the destination dialog with a folder.
+    std::function<void(QDialog&)> Answers() {
+        return [this](QDialog& dialog) {
+            if (auto* folder = qobject_cast<TFormSelectFolder*>(&dialog)) {
+                ++folderShown_;
+                folder->sourcePath()->setEditText(Text(home / "one"));
+                folder->fileExt()->setEditText("*.prn;*.txt");
+                folder->excludeWords()->setEditText("old");
+                folder->yesSub()->setChecked(true);
+            } else if (auto* destination = qobject_cast<TFormSetDestPath*>(&dialog)) {
+                ++destinationShown_;
+                destination->controls().destPath()->setEditText(Text(home / "out"));
+            }
+            dialog.accept();
+        };
+    }
+    int folderShown_ = 0;
+    int destinationShown_ = 0;
+};
+
+TEST_F(ManualCommandsTest, AddFilesAsksTheDestinationThenAddsEveryFile) {
+    window->chooseFiles = [this](QWidget*) {
+        return std::vector<std::string>{home / "b.prn", home / "a.prn", home / "c.prn"};
+    };
+    testing::DialogAnswerer answerer(Answers());
+    window->Action("&Add Files")->trigger();
+    EXPECT_EQ(destinationShown_, 1);
+    EXPECT_THAT(Paths(), ElementsAre(home / "b.prn", home / "a.prn", home / "c.prn"));
+    const ManualListView* view = window->manualList();
+    ASSERT_EQ(view->rowCount(), 3);
+    EXPECT_EQ(Bytes(view->item(0, 1)->text()), home / "out");
+    EXPECT_EQ(Bytes(view->item(0, 2)->text()), "");
+    EXPECT_FALSE(Bytes(view->item(0, 3)->text()).empty());  // the desktop's type name
+    EXPECT_EQ(Bytes(view->item(0, 4)->text()), "22");
+    EXPECT_EQ(view->currentRow(), 2);
+    EXPECT_THAT(view->selectionModel()->selectedRows(), ::testing::SizeIs(1));
+
+    window->chooseFiles = [](QWidget*) { return std::vector<std::string>{}; };  // Cancel
+    window->Action("&Add Files")->trigger();
+    EXPECT_EQ(destinationShown_, 1);
+    EXPECT_EQ(core->list().entries.size(), 3u);
+}
+
+TEST_F(ManualCommandsTest, AddFoldersStoresTheFilterAsSeparateMasks) {
+    {
+        testing::DialogAnswerer answerer(Answers());
+        window->Action("Add &Folders")->trigger();
+    }
+    EXPECT_EQ(folderShown_, 1);
+    ASSERT_THAT(Paths(), ElementsAre(home / "one"));
+    EXPECT_EQ(core->list().entries[0].SubFolderText, "Convert(*.prn\r\n*.txt)<-old->");
+    EXPECT_EQ(core->list().entries[0].Rule, "Same File Path");
+
+    testing::DialogAnswerer cancel([](QDialog& dialog) { dialog.reject(); });
+    window->Action("Add &Folders")->trigger();
+    EXPECT_EQ(core->list().entries.size(), 1u);
+}
+
+TEST_F(ManualCommandsTest, ADropOfTwoFoldersAndAFileAsksEachDialogOnce) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Text(home / "one")),
+                  QUrl::fromLocalFile(Text(home / "a.prn")),
+                  QUrl::fromLocalFile(Text(home / "two"))});
+    QWidget* target = window->manualList()->viewport();
+    // As a desktop drop arrives: the list must accept the drag before it gets the drop.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    {
+        testing::DialogAnswerer answerer(Answers());
+        QApplication::sendEvent(target, &drop);
+    }
+    EXPECT_EQ(folderShown_, 1);
+    EXPECT_EQ(destinationShown_, 1);
+    ASSERT_THAT(Paths(), ElementsAre(home / "one", home / "a.prn", home / "two"));
+    const auto& entries = core->list().entries;
+    // Dropped folders keep the filter as typed, and share every answer.
+    EXPECT_EQ(entries[0].SubFolderText, "Convert(*.prn;*.txt)<-old->");
+    EXPECT_EQ(entries[2].SubFolderText, entries[0].SubFolderText);
+    EXPECT_EQ(entries[2].Rule, "Same File Path");
+    EXPECT_EQ(entries[1].Rule, home / "out");
+    EXPECT_EQ(window->manualList()->rowCount(), 3);
+}
+
+TEST_F(ManualCommandsTest, ABatchWithOneFailingFileEndsWithItsError) {
+    AddFiles({"a.prn", "empty.prn", "b.prn"});
+    window->formatPicker()->setCurrentIndex(2);
+    emit window->formatPicker()->activated(2);  // csv
+    window->Action("Convert")->trigger();
+    EXPECT_TRUE(std::filesystem::exists(home / "a.csv"));
+    EXPECT_TRUE(std::filesystem::exists(home / "b.csv"));
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_EQ(person.messages[0], "Cann't Convert, error reason is \"Error, Cann't convert " +
+                                      (home / "empty.prn") +
+                                      "! Error Reason is Division by zero\r\n\"");
+    EXPECT_EQ(window->progressBar()->value(), 0);
+    EXPECT_EQ(Bytes(window->statusPanel()->text()), "");
+    EXPECT_THAT(Bytes(window->manualLog()->toPlainText()), HasSubstr("successfully convert"));
+    EXPECT_FALSE(window->IsRunning());
+
+    person.messages.clear();
+    core->list().entries[1].Checked = false;
+    window->Action("Convert")->trigger();
+    EXPECT_THAT(person.messages, ElementsAre("OK, Convert Complete!"));
+}
+
+TEST_F(ManualCommandsTest, AStopClickIsAskedAboutAndRefusedCommandsWait) {
+    AddFiles({"a.prn", "b.prn", "c.prn", "d.prn"});
+    window->formatPicker()->setCurrentIndex(2);
+    emit window->formatPicker()->activated(2);
+    person.answers = {false, true};  // "No" the first time, "Yes" the second
+    ManualListView* view = window->manualList();
+    view->clearSelection();
+    std::set<std::string> clickedDuring;
+    std::vector<int> progress;
+    person.duringEvents = [&] {
+        const std::string status = Bytes(window->statusPanel()->text());
+        progress.push_back(window->progressBar()->value());
+        for (const char* entry : {"(1/4)", "(2/4)"}) {
+            if (status.find(entry) == std::string::npos || !clickedDuring.insert(entry).second)
+                continue;
+            // A left click on the fourth row: a stop request, and nothing else.
+            const QPoint at = view->visualRect(view->model()->index(3, 1)).center();
+            QCoreApplication::postEvent(
+                view->viewport(),
+                new QMouseEvent(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            // Keyboard commands that would change the list or start a second run wait.
+            window->Action("Delete")->trigger();
+            window->Action("Convert")->trigger();
+            window->AddDroppedFiles({home / "c.prn"});
+        }
+    };
+    window->Action("Convert")->trigger();
+
+    EXPECT_THAT(person.questions, ElementsAre("Do you want to stop this conversion?",
+                                              "Do you want to stop this conversion?"));
+    EXPECT_TRUE(std::filesystem::exists(home / "a.csv"));
+    EXPECT_TRUE(std::filesystem::exists(home / "b.csv"));
+    EXPECT_FALSE(std::filesystem::exists(home / "c.csv"));
+    EXPECT_FALSE(std::filesystem::exists(home / "d.csv"));
+    EXPECT_EQ(core->list().entries.size(), 4u);
+    EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty());
+    EXPECT_THAT(person.messages, ElementsAre("OK, Convert Complete!"));
+    EXPECT_THAT(progress, ::testing::Contains(2));
+    EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+}  // namespace
+}  // namespace colvanta

@@ -1,0 +1,29 @@
+#include "gui/program_icon.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace colvanta {
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        const qreal unit = size / 16.0;
+        painter.setPen(QPen(QColor(0x1e, 0x6b, 0x3a), unit));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(1.5 * unit, 1.5 * unit, 13 * unit, 13 * unit));
+        painter.fillRect(QRectF(2 * unit, 2 * unit, 12 * unit, 3 * unit), QColor(0x1e, 0x6b, 0x3a));
+        for (int row = 1; row < 4; ++row) {
+            const qreal y = (5 + 2.5 * row) * unit;
+            painter.drawLine(QPointF(2 * unit, y), QPointF(14 * unit, y));
+        }
+        painter.drawLine(QPointF(7 * unit, 5 * unit), QPointF(7 * unit, 14 * unit));
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace colvanta

@@ -1,0 +1,48 @@
+#include "gui/tray_icon.h"
+
+#include "gui/program_icon.h"
+#include "gui/qt_text.h"
+
+#include <QMainWindow>
+#include <QMenu>
+
+namespace colvanta {
+
+TrayIcon::TrayIcon(QMainWindow& window)
+    : QObject(&window), window_(window), icon_(ProgramIcon()), menu_(new QMenu(&window)) {
+    connect(menu_->addAction(Tr("Restore")), &QAction::triggered, this, &TrayIcon::Restore);
+    connect(menu_->addAction(Tr("Minimize")), &QAction::triggered, this, &TrayIcon::Minimize);
+    menu_->addSeparator();
+    addWatch_ = menu_->addAction(Tr("Add Watch"));
+    menu_->addSeparator();
+    connect(menu_->addAction(Tr("Exit")), &QAction::triggered, &window_, &QWidget::close);
+    icon_.setContextMenu(menu_);
+    // A right click opens the menu (Qt does it); any other click brings the window back.
+    connect(&icon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason != QSystemTrayIcon::Context) Restore();
+            });
+}
+
+bool TrayIcon::Activate() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    icon_.show();
+    active_ = true;
+    return true;
+}
+
+void TrayIcon::SetHint(const std::string& hint) {
+    icon_.setToolTip(Text(hint));
+}
+
+void TrayIcon::Restore() {
+    window_.showNormal();
+    window_.raise();
+    window_.activateWindow();
+}
+
+void TrayIcon::Minimize() {
+    window_.showMinimized();
+}
+
+}  // namespace colvanta

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <string>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+
+namespace colvanta {
+
+// The notification-area icon: its hint, and its menu "Restore", "Minimize", "Add Watch"
+// and "Exit". Inactive (not shown) until activated.
+class TrayIcon : public QObject {
+    Q_OBJECT
+  public:
+    explicit TrayIcon(QMainWindow& window);
+
+    // Shows the icon; false when the desktop has no notification area.
+    bool Activate();
+    bool IsActive() const { return active_; }
+    void SetHint(const std::string& hint);
+    QString Hint() const { return icon_.toolTip(); }
+    QMenu* menu() const { return menu_; }
+    QAction* addWatchAction() const { return addWatch_; }
+
+    // Shows the window, restored from minimised, in front.
+    void Restore();
+    void Minimize();
+
+  private:
+    QMainWindow& window_;
+    QSystemTrayIcon icon_;
+    QMenu* menu_;
+    QAction* addWatch_ = nullptr;
+    bool active_ = false;
+};
+
+}  // namespace colvanta

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "gui/main_window.h"
+#include "testing/recording_ui.h"
+#include "testing/temp_folder.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace colvanta::testing {
+
+// The person in the window tests: answers questions as scripted, and lets the window
+// take its events (and the test act) whenever a run lets them be processed.
+class ScriptedPerson : public RecordingUi {
+  public:
+    void ProcessPendingEvents() override {
+        RecordingUi::ProcessPendingEvents();
+        if (duringEvents) duringEvents();
+        QCoreApplication::processEvents();
+    }
+    std::function<void()> duringEvents;
+};
+
+// Answers every modal dialog that opens while it lives, in order: `answer` fills the
+// dialog's controls and closes it (accept or reject).
+class DialogAnswerer {
+  public:
+    explicit DialogAnswerer(std::function<void(QDialog&)> answer) : answer_(std::move(answer)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isVisible()) answer_(*dialog);
+        });
+        timer_.start(5);
+    }
+
+  private:
+    std::function<void(QDialog&)> answer_;
+    QTimer timer_;
+};
+
+// A started core with its settings and logs in a fresh folder, and its main window.
+class WindowFixture {
+  public:
+    explicit WindowFixture(const std::string& settingsFolder = "") {
+        setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        ProgramPaths paths;
+        paths.executable = "/usr/bin/colvanta";
+        paths.settingsFolder = settingsFolder.empty() ? home.path() + "/" : settingsFolder;
+        paths.logFolder = home.path() + "/";
+        core = std::make_unique<ApplicationCore>(paths, RegionalSettings{}, person,
+                                                 std::vector<std::string>{});
+        core->Startup();
+        window = std::make_unique<TFormMain>(*core);
+    }
+    ~WindowFixture() {
+        window.reset();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    TempFolder home;
+    ScriptedPerson person;
+    std::unique_ptr<ApplicationCore> core;
+    std::unique_ptr<TFormMain> window;
+};
+
+}  // namespace colvanta::testing
