@@ -81,6 +81,7 @@ void DestinationControls::BuildConvertGroup(const Options& options) {
     grid->addWidget(appointedFilePath_, 1, 0);
     grid->addWidget(destPath_, 1, 1);
     grid->addWidget(browseButton_, 1, 2);
+    grid->setColumnStretch(1, 1);
     if (options.sameTreeBox) {
         sameTree_ = new QCheckBox(Tr("With Same Tree as Source File Path"));
         grid->addWidget(sameTree_, 2, 1, 1, 2);

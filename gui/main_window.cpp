@@ -28,6 +28,7 @@ namespace colvanta {
 
 TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(parent), core_(core) {
     setWindowTitle("Colvanta 2.0 Build130830");
+    resize(960, 640);
     tabs_ = new QTabWidget(this);
     setCentralWidget(tabs_);
     BuildManualTab();

@@ -36,6 +36,8 @@ ManualListView::ManualListView(ManualList& list, QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideMiddle);  // long paths keep both their start and the name
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {

@@ -43,10 +43,11 @@ class DialogAnswerer {
     QTimer timer_;
 };
 
-// A started core with its settings and logs in a fresh folder, and its main window.
+// A started core with its settings and logs in a fresh folder, and its main window
+// unless told otherwise.
 class WindowFixture {
   public:
-    explicit WindowFixture(const std::string& settingsFolder = "") {
+    explicit WindowFixture(const std::string& settingsFolder = "", bool withWindow = true) {
         setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         ProgramPaths paths;
         paths.executable = "/usr/bin/colvanta";
@@ -55,7 +56,7 @@ class WindowFixture {
         core = std::make_unique<ApplicationCore>(paths, RegionalSettings{}, person,
                                                  std::vector<std::string>{});
         core->Startup();
-        window = std::make_unique<TFormMain>(*core);
+        if (withWindow) window = std::make_unique<TFormMain>(*core);
     }
     ~WindowFixture() {
         window.reset();

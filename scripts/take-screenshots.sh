@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Takes the README's screenshots from the real program on a virtual X display: the main
+# window's two tabs and the two destination dialogs, into docs/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+"$root/scripts/install-deps.sh"
+tools=(xvfb xdotool imagemagick fonts-dejavu-core)
+missing=()
+for p in "${tools[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --target colvanta
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export DISPLAY=:97
+Xvfb "$DISPLAY" -screen 0 1100x760x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1
+
+mkdir -p "$work/home" "$work/reports/out" "$root/docs"
+cp "$root"/examples/*.prn "$work/reports/"
+cd "$work/reports"
+COLVANTA_HOME="$work/home" QT_QPA_PLATFORM=xcb "$root/build/colvanta" >/dev/null 2>&1 &
+program_pid=$!
+
+window() { xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+shot() { sleep 0.6; import -window "$(window "$1")" "$root/docs/$2"; echo "docs/$2"; }
+keys() { xdotool key --delay 80 "$@"; sleep 0.4; }
+# With no window manager nothing moves the focus: each step gives it to its window.
+focus() { xdotool windowfocus --sync "$1"; sleep 0.3; }
+# A click at x y inside a window.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+
+main=$(window "Colvanta 2.0 Build130830")
+focus "$main"
+
+# Add Files: the four example reports, with a destination folder and a dated name.
+keys F2
+xdotool search --sync --onlyvisible --name "Open" >/dev/null || true
+sleep 0.5
+xdotool type --delay 20 '"branches.prn" "customers.prn" "inventory.prn" "sales.prn"'
+keys Return
+dialog=$(window "Set Destination File Path")
+focus "$dialog"
+click "$dialog" 340 76
+xdotool type --delay 20 "$work/reports/out"
+click "$dialog" 110 146
+keys ctrl+a
+xdotool type --delay 20 'mmddyy*'
+shot "Set Destination File Path" set-destination-dialog.png
+keys Return
+
+# Convert them, then close the final message.
+focus "$main"
+keys F4
+sleep 2
+focus "$(window "Colvanta$")"
+keys Return
+focus "$main"
+shot "Colvanta 2.0 Build130830" main-window-manual.png
+
+# Add Sub-Folders, with its source filled in.
+keys F3
+dialog=$(window "Add Sub-Folders")
+focus "$dialog"
+xdotool type --delay 20 "$work/reports"
+shot "Add Sub-Folders" add-sub-folders-dialog.png
+keys Escape
+
+# The watcher tab.
+focus "$main"
+keys ctrl+Tab
+shot "Colvanta 2.0 Build130830" main-window-watcher.png
+keys alt+F4
+wait "$program_pid" || true
+program_pid=""
