@@ -3,7 +3,6 @@
 #include "gui/qt_text.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,22 +28,12 @@ QComboBox* EditableBox() {
 
 TFormSelectFolder::TFormSelectFolder(UserInterface& ui, const RegionalSettings& regional,
                                      QWidget* parent)
-    : QDialog(parent), ui_(ui) {
-    setWindowTitle(Tr("Add Sub-Folders"));
-    controls_ = new DestinationControls(*this,
-                                        {"Specified File  Path:", /*sameTreeBox=*/true,
-                                         /*typingSelectsFolder=*/false,
-                                         /*folderHistory=*/true, /*helpHeight=*/313},
-                                        regional);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(BuildSourceRows());
-    layout->addWidget(controls_->convertGroup());
-    layout->addWidget(controls_->patternGroup());
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    : DestinationDialog("Add Sub-Folders",
+                        {"Specified File  Path:", /*sameTreeBox=*/true,
+                         /*typingSelectsFolder=*/false, /*folderHistory=*/true,
+                         /*helpHeight=*/313},
+                        ui, regional, parent) {
+    LayOut(BuildSourceRows());
 }
 
 QWidget* TFormSelectFolder::BuildSourceRows() {
@@ -58,7 +47,7 @@ QWidget* TFormSelectFolder::BuildSourceRows() {
     browseSource_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     connect(browseSource_, &QToolButton::clicked, this, [this] {
         const std::string chosen =
-            controls_->browseForFolder(Bytes(sourcePath_->currentText()), this);
+            controls().browseForFolder(Bytes(sourcePath_->currentText()), this);
         if (!chosen.empty()) sourcePath_->setEditText(Text(chosen));
         activateWindow();
     });
@@ -115,14 +104,8 @@ void TFormSelectFolder::SetFileTypes(const std::string& fileTypes) {
     fileExt_->setCurrentIndex(0);
 }
 
-void TFormSelectFolder::done(int result) {
-    if (result == Accepted) {
-        const auto errors =
-            CheckFolderDialog(Bytes(sourcePath_->currentText()), controls_->Choice());
-        for (const std::string& error : errors) ui_.ShowMessage(error, MessageKind::Error);
-        if (!errors.empty()) return;
-    }
-    QDialog::done(result);
+std::vector<std::string> TFormSelectFolder::Faults() const {
+    return CheckFolderDialog(Bytes(sourcePath_->currentText()), controls().Choice());
 }
 
 void TFormSelectFolder::showEvent(QShowEvent* event) {

@@ -1,30 +1,19 @@
 #pragma once
 
-#include "common/regional_settings.h"
-#include "common/user_interface.h"
-#include "gui/destination_controls.h"
-
-#include <QDialog>
+#include "gui/destination_dialog.h"
 
 namespace colvanta {
 
-// "Set Destination File Path": where files added one by one are converted to. Created
-// once; every control keeps its value from one use to the next.
-class TFormSetDestPath : public QDialog {
+// "Set Destination File Path": where files added one by one are converted to.
+class TFormSetDestPath : public DestinationDialog {
     Q_OBJECT
   public:
     TFormSetDestPath(UserInterface& ui, const RegionalSettings& regional, QWidget* parent);
 
-    int ShowModal() { return exec(); }
-    std::string GetDestinationRule() const { return controls_->GetDestinationRule(); }
-    DestinationControls& controls() const { return *controls_; }
-
-    // OK is refused, with its error box, while the rule is empty.
-    void done(int result) override;
-
-  private:
-    UserInterface& ui_;
-    DestinationControls* controls_;
+  protected:
+    std::vector<std::string> Faults() const override {
+        return CheckDestinationDialog(controls().Choice());
+    }
 };
 
 }  // namespace colvanta

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "common/regional_settings.h"
+#include "common/user_interface.h"
+#include "gui/destination_controls.h"
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+namespace colvanta {
+
+// What the destination dialogs share: the destination controls below their own rows, OK
+// and Cancel, and an OK that is refused, with one error box per fault, until the input
+// holds. Created once; every control keeps its value from one use to the next.
+class DestinationDialog : public QDialog {
+    Q_OBJECT
+  public:
+    int ShowModal() { return exec(); }
+    std::string GetDestinationRule() const { return controls_->GetDestinationRule(); }
+    DestinationControls& controls() const { return *controls_; }
+
+    void done(int result) override;
+
+  protected:
+    DestinationDialog(const char* title, const DestinationControls::Options& options,
+                      UserInterface& ui, const RegionalSettings& regional, QWidget* parent);
+    // Lays out `ownRows` (when given), the destination groups and the buttons.
+    void LayOut(QWidget* ownRows);
+    // The texts of the error boxes OK must show, in order; none when OK is accepted.
+    virtual std::vector<std::string> Faults() const = 0;
+
+  private:
+    UserInterface& ui_;
+    DestinationControls* controls_;
+};
+
+}  // namespace colvanta
