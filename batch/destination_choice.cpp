@@ -29,6 +29,27 @@ std::string GetDestinationRule(const DestinationChoice& choice) {
     return rule;
 }
 
+DestinationChoice LoadDestinationRule(const std::string& rule, DestinationChoice shown) {
+    std::string base = rule;
+    shown.pattern = "*";
+    if (const std::size_t at = rule.find(SpecifiedFileMarker()); at != std::string::npos) {
+        base = rule.substr(0, at);
+        shown.pattern = rule.substr(at + SpecifiedFileMarker().size());
+    }
+    if (base == SameFilePathMarker()) {
+        shown.sameFilePath = true;
+    } else if (base.rfind(SameFileTreeMarker(), 0) == 0) {
+        shown.sameFilePath = false;
+        shown.folder = base.substr(SameFileTreeMarker().size());
+        shown.sameTree = true;
+    } else if (!base.empty()) {
+        shown.sameFilePath = false;
+        shown.folder = base;
+        shown.sameTree = false;
+    }
+    return shown;
+}
+
 std::vector<std::string> CheckDestinationDialog(const DestinationChoice& choice) {
     if (GetDestinationRule(choice).empty())
         return {Translate("Destination File Path can not be empty!")};

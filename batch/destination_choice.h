@@ -20,6 +20,11 @@ struct DestinationChoice {
 // The destination rule the controls stand for.
 std::string GetDestinationRule(const DestinationChoice& choice);
 
+// The controls set from a rule, starting from what they showed: the pattern after
+// "[Specified File]" ("*" without it), the option, folder and same-tree tick from what
+// comes before; an empty part before leaves those three as they were.
+DestinationChoice LoadDestinationRule(const std::string& rule, DestinationChoice shown);
+
 // What closing with OK must refuse, as the texts of the error boxes in their order;
 // empty when OK is accepted. "Set Destination File Path" checks the rule only; "Add
 // Sub-Folders" and the watch dialog check the source folder too.

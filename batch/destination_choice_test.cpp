@@ -31,6 +31,40 @@ TEST(DestinationChoice, RuleFromTheControls) {
     for (const Case& c : cases) EXPECT_EQ(GetDestinationRule(c.choice), c.rule) << c.rule;
 }
 
+TEST(DestinationChoice, LoadingARuleSetsTheControlsAndGivesItBack) {
+    struct Case {
+        const char* rule;
+        DestinationChoice loaded;  // from controls showing {true, "/old", true, "dd*"}
+        bool roundTrip;            // the controls give the same rule back
+    };
+    const Case cases[] = {
+        {"Same File Path", {true, "/old", true, "*"}, true},
+        {"Same File Path[Specified File]*mmddyy", {true, "/old", true, "*mmddyy"}, true},
+        {"/out", {false, "/out", false, "*"}, true},
+        {"[With Same File Tree]/out[Specified File]*mmddyy",
+         {false, "/out", true, "*mmddyy"},
+         true},
+        {"[With Same File Tree]/out", {false, "/out", true, "*"}, true},
+        // An empty part before the pattern leaves the option, folder and tick alone.
+        {"[Specified File]mmddyy*", {true, "/old", true, "mmddyy*"}, false},
+        {"", {true, "/old", true, "*"}, true},
+        {"/a[Specified File]x[Specified File]y", {false, "/a", false, "x[Specified File]y"}, true},
+    };
+    const DestinationChoice shown{true, "/old", true, "dd*"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        const DestinationChoice loaded = LoadDestinationRule(c.rule, shown);
+        EXPECT_EQ(loaded.sameFilePath, c.loaded.sameFilePath);
+        EXPECT_EQ(loaded.folder, c.loaded.folder);
+        EXPECT_EQ(loaded.sameTree, c.loaded.sameTree);
+        EXPECT_EQ(loaded.pattern, c.loaded.pattern);
+        if (c.roundTrip) {
+            const std::string again = GetDestinationRule(loaded);
+            EXPECT_EQ(again, std::string(c.rule).empty() ? "Same File Path" : c.rule);
+        }
+    }
+}
+
 TEST(DestinationChoice, OkIsRefusedWithTheDesignedBoxes) {
     EXPECT_THAT(CheckDestinationDialog({false, "", false, "*"}),
                 ElementsAre("Destination File Path can not be empty!"));

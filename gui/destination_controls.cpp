@@ -93,9 +93,19 @@ void DestinationControls::BuildConvertGroup(const Options& options) {
                 [this] { appointedFilePath_->setChecked(true); });
     }
     if (options.folderHistory) KeepComboHistory(*destPath_);
-    // The enabled state follows the last click on either option.
-    connect(sameFilePath_, &QRadioButton::clicked, this, [this] { EnableFolderBox(false); });
-    connect(appointedFilePath_, &QRadioButton::clicked, this, [this] { EnableFolderBox(true); });
+    if (options.optionEnablesTree) {
+        connect(appointedFilePath_, &QRadioButton::toggled, this, [this](bool on) {
+            EnableFolderBox(on);
+            sameTree_->setEnabled(on);
+        });
+        EnableFolderBox(false);
+        sameTree_->setEnabled(false);
+    } else {
+        // The enabled state follows the last click on either option.
+        connect(sameFilePath_, &QRadioButton::clicked, this, [this] { EnableFolderBox(false); });
+        connect(appointedFilePath_, &QRadioButton::clicked, this,
+                [this] { EnableFolderBox(true); });
+    }
     connect(browseButton_, &QToolButton::clicked, this, [this] {
         const std::string chosen = browseForFolder(Bytes(destPath_->currentText()), &dialog_);
         if (!chosen.empty()) destPath_->setEditText(Text(chosen));
@@ -141,6 +151,13 @@ void DestinationControls::EnableFolderBox(bool on) {
 void DestinationControls::UpdatePreview() {
     preview_->setText(
         Text(PatternPreview(Bytes(pattern_->currentText()), LocalTime::Now(), regional_)));
+}
+
+void DestinationControls::Load(const DestinationChoice& choice) {
+    pattern_->setEditText(Text(choice.pattern));
+    destPath_->setEditText(Text(choice.folder));  // may select the folder option
+    (choice.sameFilePath ? sameFilePath_ : appointedFilePath_)->setChecked(true);
+    if (sameTree_) sameTree_->setChecked(choice.sameTree);
 }
 
 DestinationChoice DestinationControls::Choice() const {

@@ -29,10 +29,15 @@ class DestinationControls : public QObject {
         bool typingSelectsFolder;         // typing a folder selects the folder option
         bool folderHistory;               // the folder box keeps what was typed
         int helpHeight;                   // the help text's designed height
+        // The options enable the folder box, its button and the same-tree tick whenever
+        // they change; otherwise the folder box and button follow the last click.
+        bool optionEnablesTree;
     };
     DestinationControls(QDialog& dialog, const Options& options, const RegionalSettings& regional);
 
     DestinationChoice Choice() const;
+    // Shows a choice (a rule read back with LoadDestinationRule).
+    void Load(const DestinationChoice& choice);
     std::string GetDestinationRule() const { return colvanta::GetDestinationRule(Choice()); }
 
     QGroupBox* convertGroup() const { return convertGroup_; }

@@ -5,6 +5,7 @@
 #include "gui/qt_text.h"
 #include "gui/select_folder_dialog.h"
 #include "gui/set_dest_path_dialog.h"
+#include "gui/set_watch_dialog.h"
 #include "gui/stop_click_filter.h"
 #include "gui/tray_icon.h"
 
@@ -35,8 +36,11 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
     BuildWatcherTab();
     BuildMenus();
     folderDialog_ = new TFormSelectFolder(core_.ui(), core_.regional(), this);
+    watchDialog_ = new TFormSetWatch(core_.ui(), core_.regional(), this);
     destinationDialog_ = new TFormSetDestPath(core_.ui(), core_.regional(), this);
     tray_ = new TrayIcon(*this);
+    connect(tray_->addWatchAction(), &QAction::triggered, this, &TFormMain::AddWatchCommand);
+    core_.onWatchStatusChanged = [this](WatchEntry& entry) { ShowWatchStatus(entry); };
     RefreshManualList();
     core_.log().onLine = [this](const std::string& line) { ShowLogLine(line); };
     idleDrain_ = new IdleDrain(
@@ -44,7 +48,9 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
 }
 
 TFormMain::~TFormMain() {
-    core_.log().onLine = nullptr;  // the core outlives the window
+    // The core outlives the window.
+    core_.log().onLine = nullptr;
+    core_.onWatchStatusChanged = nullptr;
 }
 
 QAction* TFormMain::Action(const std::string& caption) const {
@@ -77,10 +83,14 @@ void TFormMain::BuildMenus() {
             &TFormMain::ToolButtonConvertClick);
 
     QMenu* watch = menuBar()->addMenu(Tr("&Watch"));
-    AddAction(watch, "Add Watch", "Ctrl+F1");
-    AddAction(watch, "Edit Watch", "Ctrl+F2");
-    AddAction(watch, "Start Watch", "Ctrl+F5");
-    AddAction(watch, "Stop Watch", "Ctrl+F6");
+    connect(AddAction(watch, "Add Watch", "Ctrl+F1"), &QAction::triggered, this,
+            &TFormMain::AddWatchCommand);
+    connect(AddAction(watch, "Edit Watch", "Ctrl+F2"), &QAction::triggered, this,
+            &TFormMain::EditWatchCommand);
+    connect(AddAction(watch, "Start Watch", "Ctrl+F5"), &QAction::triggered, this,
+            &TFormMain::StartWatchCommand);
+    connect(AddAction(watch, "Stop Watch", "Ctrl+F6"), &QAction::triggered, this,
+            &TFormMain::StopWatchCommand);
 
     BuildOptionMenu(menuBar()->addMenu(Tr("&Option")));
 
@@ -127,32 +137,35 @@ void TFormMain::BuildManualTab() {
     tabs_->addTab(page, Tr("Manual Conversion"));
 }
 
-QToolBar* TFormMain::BuildManualToolBar() {
+QToolBar* TFormMain::MakeToolBar(const std::vector<ToolButton>& buttons) {
     auto* bar = new QToolBar;
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto add = [&](const char* caption, const char* hint, auto slot) {
-        QAction* action = bar->addAction(Tr(caption));
-        action->setToolTip(Tr(hint));
-        connect(action, &QAction::triggered, this, slot);
-    };
-    add("Add Files", "You can add files to list", &TFormMain::AddFilesCommand);
-    add("Add Folders", "You can add files of sub-folders to list", &TFormMain::AddFoldersCommand);
-    add("Convert", "Batch convert the files in list", &TFormMain::ToolButtonConvertClick);
-    bar->addSeparator();
-    // These three always act on the manual list, whichever tab the Edit menu serves.
-    add("Check", "The files selected will be checked", &TFormMain::CheckCommand);
-    add("Uncheck", "The files selected will be unchecked", &TFormMain::UncheckCommand);
-    add("Delete", "The files selected will be deleted from list", &TFormMain::DeleteCommand);
-    bar->addSeparator();
-    add("Exit", "Exit", &QWidget::close);
+    for (const ToolButton& button : buttons) {
+        if (!button.caption) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* action = bar->addAction(Tr(button.caption));
+        action->setToolTip(Tr(button.hint));
+        connect(action, &QAction::triggered, this, button.command);
+    }
     return bar;
 }
 
-void TFormMain::BuildWatcherTab() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(MakeLogPane(watchLog_), 1);
-    tabs_->addTab(page, Tr("Folder Watcher"));
+QToolBar* TFormMain::BuildManualToolBar() {
+    // Check, Uncheck and Delete always act on the manual list, whichever tab the Edit
+    // menu serves.
+    return MakeToolBar({
+        {"Add Files", "You can add files to list", &TFormMain::AddFilesCommand},
+        {"Add Folders", "You can add files of sub-folders to list", &TFormMain::AddFoldersCommand},
+        {"Convert", "Batch convert the files in list", &TFormMain::ToolButtonConvertClick},
+        {},
+        {"Check", "The files selected will be checked", &TFormMain::CheckCommand},
+        {"Uncheck", "The files selected will be unchecked", &TFormMain::UncheckCommand},
+        {"Delete", "The files selected will be deleted from list", &TFormMain::DeleteCommand},
+        {},
+        {"Exit", "Exit", &TFormMain::CloseCommand},
+    });
 }
 
 QWidget* TFormMain::MakeLogPane(QPlainTextEdit*& pane) {

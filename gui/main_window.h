@@ -26,7 +26,9 @@ class ManualListView;
 class StopClickFilter;
 class TFormSelectFolder;
 class TFormSetDestPath;
+class TFormSetWatch;
 class TrayIcon;
+class WatchListView;
 
 // The main window: it shows the application core and drives it; no conversion, list or
 // settings logic lives here.
@@ -49,6 +51,9 @@ class TFormMain : public QMainWindow {
     QPlainTextEdit* watchLog() const { return watchLog_; }
     TFormSetDestPath& destinationDialog() const { return *destinationDialog_; }
     TFormSelectFolder& folderDialog() const { return *folderDialog_; }
+    TFormSetWatch& watchDialog() const { return *watchDialog_; }
+    WatchListView* watchList() const { return watchList_; }
+    QToolBar* watchToolBar() const { return watchToolBar_; }
     TrayIcon& tray() const { return *tray_; }
     bool IsRunning() const { return stopFilter_ != nullptr; }
 
@@ -70,6 +75,17 @@ class TFormMain : public QMainWindow {
     void SelectAllCommand();
     void InvertSelectionCommand();
 
+    // The watch commands: each ends by writing the watch list file.
+    void AddWatchCommand();
+    void EditWatchCommand();
+    void StartWatchCommand();
+    void StopWatchCommand();
+    void WatchCheckCommand();
+    void WatchUncheckCommand();
+    void WatchDeleteCommand();
+    void WatchSelectAllCommand();
+    void WatchInvertSelectionCommand();
+
     // Start-up's last step: the tray icon and whether the window is shown.
     void ShowAtStart();
 
@@ -79,6 +95,8 @@ class TFormMain : public QMainWindow {
   signals:
     // The window was closed: the program ends.
     void closed();
+    // A watch entry's Status changed (after the window showed it).
+    void watchStatusShown(const QString& status);
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -91,8 +109,20 @@ class TFormMain : public QMainWindow {
     void BuildEditMenu();
     void BuildOptionMenu(QMenu* menu);
     void BuildManualTab();
+    struct ToolButton {
+        const char* caption = nullptr;  // none: a separator
+        const char* hint = nullptr;
+        void (TFormMain::*command)() = nullptr;
+    };
+    QToolBar* MakeToolBar(const std::vector<ToolButton>& buttons);
     QToolBar* BuildManualToolBar();
+    void CloseCommand() { close(); }
     void BuildWatcherTab();
+    QToolBar* BuildWatchToolBar();
+    // The tray's hint and animation follow the entries' Status in a windowed run.
+    void ShowWatchStatus(WatchEntry& entry);
+    // Runs a command on the watch list with the view's selection, then shows the list.
+    void OnWatchList(const std::function<void(WatchCommands&)>& command);
     // A "Conversion Logs" group with its pane and its "Clear Logs" button.
     QWidget* MakeLogPane(QPlainTextEdit*& pane);
     // Runs an option's setter; a refused write is shown, the check mark stays as clicked.
@@ -116,6 +146,9 @@ class TFormMain : public QMainWindow {
     QLabel* statusPanel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QPlainTextEdit* watchLog_ = nullptr;
+    QToolBar* watchToolBar_ = nullptr;
+    WatchListView* watchList_ = nullptr;
+    TFormSetWatch* watchDialog_ = nullptr;
     TFormSelectFolder* folderDialog_ = nullptr;
     TFormSetDestPath* destinationDialog_ = nullptr;
     TrayIcon* tray_ = nullptr;

@@ -40,22 +40,21 @@ std::vector<std::string> ChooseFilesToAdd(QWidget* parent) {
 void TFormMain::BuildEditMenu() {
     chooseFiles = ChooseFilesToAdd;
     QMenu* edit = menuBar()->addMenu(Tr("&Edit"));
-    // Each acts on the list of the active tab; the watcher tab's list is not shown yet.
-    const auto onManualTab = [this](void (TFormMain::*command)()) {
-        return [this, command] {
-            if (tabs_->currentIndex() == 0) (this->*command)();
-        };
+    // Each acts on the list of the active tab.
+    const auto onActiveTab = [this](void (TFormMain::*manual)(), void (TFormMain::*watch)()) {
+        return [this, manual, watch] { (this->*(tabs_->currentIndex() == 0 ? manual : watch))(); };
     };
     connect(AddAction(edit, "Select All", "Ctrl+A"), &QAction::triggered, this,
-            onManualTab(&TFormMain::SelectAllCommand));
-    connect(AddAction(edit, "Invert Selection"), &QAction::triggered, this,
-            onManualTab(&TFormMain::InvertSelectionCommand));
+            onActiveTab(&TFormMain::SelectAllCommand, &TFormMain::WatchSelectAllCommand));
+    connect(
+        AddAction(edit, "Invert Selection"), &QAction::triggered, this,
+        onActiveTab(&TFormMain::InvertSelectionCommand, &TFormMain::WatchInvertSelectionCommand));
     connect(AddAction(edit, "Check", "F5"), &QAction::triggered, this,
-            onManualTab(&TFormMain::CheckCommand));
+            onActiveTab(&TFormMain::CheckCommand, &TFormMain::WatchCheckCommand));
     connect(AddAction(edit, "Uncheck", "F6"), &QAction::triggered, this,
-            onManualTab(&TFormMain::UncheckCommand));
+            onActiveTab(&TFormMain::UncheckCommand, &TFormMain::WatchUncheckCommand));
     connect(AddAction(edit, "Delete", "Del"), &QAction::triggered, this,
-            onManualTab(&TFormMain::DeleteCommand));
+            onActiveTab(&TFormMain::DeleteCommand, &TFormMain::WatchDeleteCommand));
 }
 
 void TFormMain::SelectAllCommand() {

@@ -1,11 +1,14 @@
 // How the main window appears and goes: at start, minimised to the tray, closed.
 #include "common/translate.h"
 #include "gui/main_window.h"
+#include "gui/qt_text.h"
 #include "gui/select_folder_dialog.h"
+#include "gui/set_watch_dialog.h"
 #include "gui/stop_click_filter.h"
 #include "gui/tray_icon.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -52,6 +55,10 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     folderDialog_->SetFileTypes("*.prn;*.txt");
+    std::vector<std::string> formats;
+    for (int i = 0; i < formatPicker_->count(); ++i)
+        formats.push_back(Bytes(formatPicker_->itemText(i)));
+    watchDialog_->FillLists("*.prn;*.txt", formats, formatPicker_->currentIndex());
 }
 
 }  // namespace colvanta

@@ -200,5 +200,26 @@ TEST_F(ManualCommandsTest, AStopClickIsAskedAboutAndRefusedCommandsWait) {
     EXPECT_EQ(window->progressBar()->value(), 0);
 }
 
+TEST_F(ManualCommandsTest, ClosingDuringARunStopsItThenCloses) {
+    AddFiles({"a.prn", "b.prn", "c.prn"});
+    bool closed = false;
+    QObject::connect(window.get(), &TFormMain::closed, [&] { closed = true; });
+    person.answers = {true};
+    bool asked = false;
+    person.duringEvents = [&] {
+        if (asked || Bytes(window->statusPanel()->text()).find("(1/3)") == std::string::npos)
+            return;
+        asked = true;
+        window->close();
+        EXPECT_TRUE(window->isVisible());  // not while the run is inside the window
+    };
+    window->Action("Convert")->trigger();
+    EXPECT_THAT(person.questions, ElementsAre("Do you want to stop this conversion?"));
+    EXPECT_TRUE(std::filesystem::exists(home / "a.xls"));
+    EXPECT_FALSE(std::filesystem::exists(home / "b.xls"));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(window->isVisible());
+}
+
 }  // namespace
 }  // namespace colvanta

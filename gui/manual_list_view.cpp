@@ -1,6 +1,7 @@
 #include "gui/manual_list_view.h"
 
 #include "batch/manual_list_commands.h"
+#include "gui/entry_table.h"
 #include "gui/qt_text.h"
 
 #include <QDropEvent>
@@ -24,20 +25,12 @@ std::vector<std::string> DroppedPaths(const QMimeData* data) {
 
 ManualListView::ManualListView(ManualList& list, QWidget* parent)
     : QTableWidget(parent), list_(list) {
-    const char* const captions[] = {"Source File", "Convert to", "Sub-Folder",
-                                    "Type",        "Size",       "Modify Time"};
-    const int widths[] = {180, 180, 180, 80, 80, 80};
-    setColumnCount(6);
-    QStringList labels;
-    for (const char* caption : captions) labels << Tr(caption);
-    setHorizontalHeaderLabels(labels);
-    for (int c = 0; c < 6; ++c) setColumnWidth(c, widths[c]);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    verticalHeader()->hide();
-    setWordWrap(false);
-    setTextElideMode(Qt::ElideMiddle);  // long paths keep both their start and the name
+    SetUpEntryTable(*this, {{"Source File", 180},
+                            {"Convert to", 180},
+                            {"Sub-Folder", 180},
+                            {"Type", 80},
+                            {"Size", 80},
+                            {"Modify Time", 80}});
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -58,13 +51,10 @@ void ManualListView::Refresh() {
     clearSelection();
     for (int row = 0; row < rowCount(); ++row) {
         const ManualListEntry& entry = list_.entries[static_cast<std::size_t>(row)];
-        const std::string fields[] = {entry.SourcePath, entry.Rule,     entry.SubFolderText,
-                                      entry.TypeName,   entry.SizeText, entry.ModifiedText};
-        for (int column = 0; column < 6; ++column) {
-            auto* item = new QTableWidgetItem(Text(fields[column]));
-            if (column == 0) item->setCheckState(entry.Checked ? Qt::Checked : Qt::Unchecked);
-            setItem(row, column, item);
-        }
+        FillEntryRow(*this, row,
+                     {entry.SourcePath, entry.Rule, entry.SubFolderText, entry.TypeName,
+                      entry.SizeText, entry.ModifiedText},
+                     entry.Checked);
         if (entry.Selected) selectRow(row);
     }
     if (list_.focused >= 0 && list_.focused < rowCount())
@@ -73,10 +63,8 @@ void ManualListView::Refresh() {
 }
 
 void ManualListView::StoreSelection() {
-    for (int row = 0; row < rowCount(); ++row) {
-        list_.entries[static_cast<std::size_t>(row)].Selected =
-            selectionModel()->isRowSelected(row, QModelIndex());
-    }
+    for (int row = 0; row < rowCount(); ++row)
+        list_.entries[static_cast<std::size_t>(row)].Selected = IsRowSelected(*this, row);
 }
 
 void ManualListView::dragEnterEvent(QDragEnterEvent* event) {

@@ -2,10 +2,7 @@
 
 #include "batch/manual_add.h"
 #include "gui/destination_dialog.h"
-
-class QComboBox;
-class QRadioButton;
-class QToolButton;
+#include "gui/source_folder_rows.h"
 
 namespace colvanta {
 
@@ -16,32 +13,28 @@ class TFormSelectFolder : public DestinationDialog {
   public:
     TFormSelectFolder(UserInterface& ui, const RegionalSettings& regional, QWidget* parent);
 
-    bool GetIncludeSubFolders() const;
+    bool GetIncludeSubFolders() const { return rows_->IncludeSubFolders(); }
     // What the dialog hands back after OK; the filter as typed.
     FolderChoice Choice() const;
     // Each time the main window is shown: the filter list holds the file types only.
-    void SetFileTypes(const std::string& fileTypes);
+    void SetFileTypes(const std::string& fileTypes) { rows_->SetFileTypes(fileTypes); }
 
-    QComboBox* sourcePath() const { return sourcePath_; }
-    QComboBox* fileExt() const { return fileExt_; }
-    QComboBox* excludeWords() const { return excludeWords_; }
-    QRadioButton* yesSub() const { return yesSub_; }
-    QRadioButton* noSub() const { return noSub_; }
-    QToolButton* browseSource() const { return browseSource_; }
+    QComboBox* sourcePath() const { return rows_->sourcePath(); }
+    QComboBox* fileExt() const { return rows_->fileFilter(); }
+    QComboBox* excludeWords() const { return rows_->excludeWords(); }
+    QRadioButton* yesSub() const { return rows_->yesSub(); }
+    QRadioButton* noSub() const { return rows_->noSub(); }
+    QToolButton* browseSource() const { return rows_->browseSource(); }
 
   protected:
     std::vector<std::string> Faults() const override;
     void showEvent(QShowEvent* event) override;
 
   private:
-    QWidget* BuildSourceRows();
-
-    QComboBox* sourcePath_ = nullptr;
-    QToolButton* browseSource_ = nullptr;
-    QComboBox* fileExt_ = nullptr;
-    QComboBox* excludeWords_ = nullptr;
-    QRadioButton* noSub_ = nullptr;
-    QRadioButton* yesSub_ = nullptr;
+    SourceFolderRows* rows_;
 };
+
+// Puts a dialog in the middle of its screen.
+void CentreOnScreen(QWidget& dialog);
 
 }  // namespace colvanta

@@ -7,7 +7,7 @@ TFormSetDestPath::TFormSetDestPath(UserInterface& ui, const RegionalSettings& re
     : DestinationDialog("Set Destination File Path",
                         {"Specified  File  Path:", /*sameTreeBox=*/false,
                          /*typingSelectsFolder=*/true, /*folderHistory=*/false,
-                         /*helpHeight=*/153},
+                         /*helpHeight=*/153, /*optionEnablesTree=*/false},
                         ui, regional, parent) {
     LayOut(nullptr);
 }

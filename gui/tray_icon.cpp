@@ -17,11 +17,29 @@ TrayIcon::TrayIcon(QMainWindow& window)
     menu_->addSeparator();
     connect(menu_->addAction(Tr("Exit")), &QAction::triggered, &window_, &QWidget::close);
     icon_.setContextMenu(menu_);
+    connect(&animation_, &QTimer::timeout, this,
+            [this] { icon_.setIcon(ProgramIcon(frame_++ % 3)); });
     // A right click opens the menu (Qt does it); any other click brings the window back.
     connect(&icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason != QSystemTrayIcon::Context) Restore();
             });
+}
+
+void TrayIcon::StartAnimation() {
+    if (animation_.isActive()) return;
+    frame_ = 0;
+    animation_.start(200);
+}
+
+void TrayIcon::StopAnimation() {
+    animation_.stop();
+    icon_.setIcon(ProgramIcon());
+}
+
+void TrayIcon::ShowStopped() {
+    animation_.stop();
+    icon_.setIcon(StoppedIcon());
 }
 
 bool TrayIcon::Activate() {

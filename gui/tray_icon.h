@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -27,6 +28,13 @@ class TrayIcon : public QObject {
     QMenu* menu() const { return menu_; }
     QAction* addWatchAction() const { return addWatch_; }
 
+    // The animation while a watched file is converted; stopping it shows the icon again.
+    void StartAnimation();
+    void StopAnimation();
+    bool IsAnimating() const { return animation_.isActive(); }
+    // The picture after the watches were stopped.
+    void ShowStopped();
+
     // Shows the window, restored from minimised, in front.
     void Restore();
     void Minimize();
@@ -37,6 +45,8 @@ class TrayIcon : public QObject {
     QMenu* menu_;
     QAction* addWatch_ = nullptr;
     bool active_ = false;
+    QTimer animation_;
+    int frame_ = 0;
 };
 
 }  // namespace colvanta

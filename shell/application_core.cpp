@@ -33,6 +33,9 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
     WatchEnvironment env{ui_, log_, regional_, formats_};
     env.options = [this] { return BuildConversionOptions(options_); };
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
+    env.statusChanged = [this](WatchEntry& entry) {
+        if (onWatchStatusChanged) onWatchStatusChanged(entry);
+    };
     watchRuntime_ = std::make_unique<WatchRuntime>(watchList_, handOver_, env);
 }
 
@@ -193,6 +196,10 @@ ManualBatch ApplicationCore::MakeBatch(UserInterface& ui, std::function<bool()> 
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
     env.stopSignal = std::move(stopSignal);
     return ManualBatch(list_, std::move(env));
+}
+
+WatchCommands ApplicationCore::MakeWatchCommands() {
+    return WatchCommands(watchList_, *watchRuntime_, WatchListFileName(), ui_);
 }
 
 }  // namespace colvanta

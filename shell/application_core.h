@@ -11,6 +11,7 @@
 #include "shell/program_paths.h"
 #include "shell/settings_store.h"
 #include "watch/main_thread_hand_over.h"
+#include "watch/watch_commands.h"
 #include "watch/watch_list.h"
 #include "watch/watch_runtime.h"
 
@@ -60,6 +61,10 @@ class ApplicationCore {
     ManualBatch MakeBatch(std::function<bool()> stopSignal = [] { return false; });
     // The same, telling `ui` (the window's status and progress) instead of the core's.
     ManualBatch MakeBatch(UserInterface& ui, std::function<bool()> stopSignal);
+    // The commands that change the watch list, saving it to WatchListFileName().
+    WatchCommands MakeWatchCommands();
+    // Called whenever a watch entry's Status changes (the window's feedback).
+    std::function<void(WatchEntry&)> onWatchStatusChanged;
 
     const ProgramPaths& paths() const { return paths_; }
     const RegionalSettings& regional() const { return regional_; }

@@ -129,6 +129,17 @@ void WatchList::Remove(std::size_t i) {
         focused_ = static_cast<int>(entries_.size()) - 1;
 }
 
+void WatchList::SetSelected(std::size_t i, bool on) {
+    WatchEntry* entry = entries_.at(i).get();
+    if (entry->Selected == on) return;
+    entry->Selected = on;
+    if (on) {
+        selected_.push_back(entry);
+    } else {
+        selected_.erase(std::remove(selected_.begin(), selected_.end(), entry), selected_.end());
+    }
+}
+
 bool WatchList::Contains(const WatchEntry* entry) const {
     return std::any_of(entries_.begin(), entries_.end(),
                        [entry](const std::unique_ptr<WatchEntry>& e) { return e.get() == entry; });

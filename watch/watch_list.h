@@ -63,6 +63,9 @@ class WatchList {
     // The entry with this Id, or null when it was deleted.
     WatchEntry* FindById(std::uint64_t id);
     int focused() const { return focused_; }
+    // The view's selection and focus, kept here so that commands read them.
+    void SetSelected(std::size_t i, bool on);
+    void SetFocused(int row) { focused_ = row >= 0 && row < static_cast<int>(size()) ? row : -1; }
 
   private:
     std::vector<std::unique_ptr<WatchEntry>> entries_;

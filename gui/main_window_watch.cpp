@@ -1,0 +1,133 @@
+// The main window's "Folder Watcher" tab: the watch list, its commands and the feedback of
+// running watches in the tray.
+#include "gui/main_window.h"
+#include "gui/qt_text.h"
+#include "gui/set_watch_dialog.h"
+#include "gui/tray_icon.h"
+#include "gui/watch_list_view.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace colvanta {
+namespace {
+
+const char kProductText[] = "Colvanta 2.0 Build130830";
+
+}  // namespace
+
+void TFormMain::BuildWatcherTab() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    watchToolBar_ = BuildWatchToolBar();
+    layout->addWidget(watchToolBar_);
+    watchList_ = new WatchListView(core_.watchList());
+    connect(watchList_, &QTableWidget::cellDoubleClicked, this, &TFormMain::EditWatchCommand);
+    layout->addWidget(watchList_, 2);
+    layout->addWidget(MakeLogPane(watchLog_), 1);
+    auto* status = new QStatusBar;  // StatusBarWatchProcess: emptied before each file
+    status->setSizeGripEnabled(false);
+    status->addWidget(new QLabel, 1);
+    layout->addWidget(status);
+    tabs_->addTab(page, Tr("Folder Watcher"));
+    watchList_->Refresh();
+}
+
+QToolBar* TFormMain::BuildWatchToolBar() {
+    return MakeToolBar({
+        {"Add Watch", "You can add file watch to list", &TFormMain::AddWatchCommand},
+        {"Edit Watch", "You can edit file watch in list", &TFormMain::EditWatchCommand},
+        {},
+        {"Start Watch", "Start the checked file watches", &TFormMain::StartWatchCommand},
+        {"Stop Watch", "Stop the selected file watches", &TFormMain::StopWatchCommand},
+        {},
+        {"Check", "The file watch selected will be checked", &TFormMain::WatchCheckCommand},
+        {"Uncheck", "The file watch selected will be unchecked", &TFormMain::WatchUncheckCommand},
+        {"Delete", "The file watch selected will be deleted from list",
+         &TFormMain::WatchDeleteCommand},
+        {},
+        {"Exit", "Exit", &TFormMain::CloseCommand},
+    });
+}
+
+void TFormMain::OnWatchList(const std::function<void(WatchCommands&)>& command) {
+    watchList_->StoreSelection();
+    WatchCommands commands = core_.MakeWatchCommands();
+    command(commands);
+    watchList_->Refresh();
+}
+
+void TFormMain::AddWatchCommand() {
+    if (watchDialog_->ShowModal("Add Watch") != QDialog::Accepted) return;
+    const WatchValues values = watchDialog_->Values();
+    OnWatchList([&values](WatchCommands& commands) { commands.AddWatch(values); });
+}
+
+void TFormMain::EditWatchCommand() {
+    OnWatchList([this](WatchCommands& commands) {
+        WatchEntry* entry = commands.EntryToEdit();
+        if (!entry) return;
+        watchDialog_->Load(WatchValuesOf(*entry));
+        if (watchDialog_->ShowModal("Edit Watch") == QDialog::Accepted)
+            commands.EditWatch(*entry, watchDialog_->Values());
+    });
+}
+
+void TFormMain::StartWatchCommand() {
+    OnWatchList([this](WatchCommands&) { core_.watchRuntime().ToolButtonStartWatchClick(); });
+}
+
+void TFormMain::StopWatchCommand() {
+    OnWatchList([this](WatchCommands&) {
+        WatchList& list = core_.watchList();
+        const auto running = [&list] {
+            std::size_t count = 0;
+            for (std::size_t i = 0; i < list.size(); ++i)
+                count += list[i].Status != WatchList::IdleText();
+            return count;
+        };
+        const std::size_t before = running();
+        core_.watchRuntime().ToolButtonStopWatchClick();
+        if (core_.HasNoParameters() && running() < before) tray_->ShowStopped();
+    });
+}
+
+void TFormMain::WatchCheckCommand() {
+    OnWatchList([](WatchCommands& commands) { commands.CheckSelected(true); });
+}
+
+void TFormMain::WatchUncheckCommand() {
+    OnWatchList([](WatchCommands& commands) { commands.CheckSelected(false); });
+}
+
+void TFormMain::WatchDeleteCommand() {
+    OnWatchList([](WatchCommands& commands) { commands.DeleteSelected(); });
+}
+
+void TFormMain::WatchSelectAllCommand() {
+    OnWatchList([](WatchCommands& commands) { commands.SelectAll(); });
+}
+
+void TFormMain::WatchInvertSelectionCommand() {
+    OnWatchList([](WatchCommands& commands) { commands.InvertSelection(); });
+}
+
+void TFormMain::ShowWatchStatus(WatchEntry& entry) {
+    watchList_->RefreshEntry(entry);
+    // The tray follows the watches only in a run with no parameters at all.
+    if (core_.HasNoParameters()) {
+        if (entry.Status == WatchRuntime::WatchingText()) {
+            tray_->StopAnimation();
+            tray_->SetHint(entry.Status + ", " + kProductText);
+        } else if (entry.Status.find(WatchRuntime::ConvertingText()) != std::string::npos) {
+            tray_->StartAnimation();
+            tray_->SetHint(entry.Status + ", " + kProductText);
+        }
+    }
+    emit watchStatusShown(Text(entry.Status));
+}
+
+}  // namespace colvanta

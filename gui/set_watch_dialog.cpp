@@ -1,0 +1,93 @@
+#include "gui/set_watch_dialog.h"
+
+#include "common/path_helpers.h"
+#include "common/translate.h"
+#include "gui/qt_text.h"
+#include "gui/select_folder_dialog.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+
+namespace colvanta {
+
+TFormSetWatch::TFormSetWatch(UserInterface& ui, const RegionalSettings& regional, QWidget* parent)
+    : DestinationDialog("Add Watch",
+                        {"Specified File  Path:", /*sameTreeBox=*/true,
+                         /*typingSelectsFolder=*/true, /*folderHistory=*/true,
+                         /*helpHeight=*/313, /*optionEnablesTree=*/true},
+                        ui, regional, parent),
+      rows_(new SourceFolderRows({/*filterHistory=*/true, /*hintRow=*/false}, controls())),
+      destFormat_(new QComboBox) {
+    rows_->AddRow(Tr("Destination File Format:"), destFormat_);
+    LayOut(rows_);
+}
+
+int TFormSetWatch::ShowModal(const char* caption) {
+    setWindowTitle(Tr(caption));
+    return DestinationDialog::ShowModal();
+}
+
+void TFormSetWatch::LoadDestinationRule(const std::string& rule) {
+    controls().Load(colvanta::LoadDestinationRule(rule, controls().Choice()));
+}
+
+std::string TFormSetWatch::GetSubFolderText() const {
+    return rows_->noSub()->isChecked() ? Translate("No") : Translate("Yes");
+}
+
+std::string TFormSetWatch::GetDestFormat() const {
+    return Bytes(destFormat_->currentText());
+}
+
+void TFormSetWatch::SetDestFormat(const std::string& name) {
+    const std::string wanted = LowerCaseAscii(name);
+    int found = -1;
+    for (int i = 0; i < destFormat_->count() && found < 0; ++i) {
+        if (LowerCaseAscii(Bytes(destFormat_->itemText(i))) == wanted) found = i;
+    }
+    destFormat_->setCurrentIndex(found);
+}
+
+void TFormSetWatch::FillLists(const std::string& fileTypes, const std::vector<std::string>& formats,
+                              int selected) {
+    rows_->SetFileTypes(fileTypes);
+    destFormat_->clear();
+    for (const std::string& format : formats) destFormat_->addItem(Text(format));
+    destFormat_->setCurrentIndex(selected);
+}
+
+WatchValues TFormSetWatch::Values() const {
+    return {Bytes(rows_->sourcePath()->currentText()),
+            GetDestinationRule(),
+            Bytes(rows_->fileFilter()->currentText()),
+            Bytes(rows_->excludeWords()->currentText()),
+            GetSubFolderText(),
+            GetDestFormat()};
+}
+
+void TFormSetWatch::Load(const WatchValues& values) {
+    rows_->sourcePath()->setEditText(Text(values.sourcePath));
+    LoadDestinationRule(values.rule);
+    rows_->fileFilter()->setEditText(Text(values.filter));
+    rows_->excludeWords()->setEditText(Text(values.excludeWords));
+    (values.subFolderText == Translate("No") ? rows_->noSub() : rows_->yesSub())->setChecked(true);
+    SetDestFormat(values.formatName);
+}
+
+std::vector<std::string> TFormSetWatch::Faults() const {
+    // Only emptiness is checked here: a rule of the tree marker alone is accepted.
+    std::vector<std::string> faults;
+    if (rows_->sourcePath()->currentText().isEmpty())
+        faults.push_back(Translate("Source File Path can not be empty!"));
+    if (GetDestinationRule().empty())
+        faults.push_back(Translate("Destination File Path can not be empty!"));
+    return faults;
+}
+
+void TFormSetWatch::showEvent(QShowEvent* event) {
+    DestinationDialog::showEvent(event);
+    CentreOnScreen(*this);
+    rows_->sourcePath()->setFocus();
+}
+
+}  // namespace colvanta

@@ -1,0 +1,64 @@
+#include "gui/watch_list_view.h"
+
+#include "gui/entry_table.h"
+#include "gui/qt_text.h"
+
+#include <QHeaderView>
+
+#include <utility>
+
+namespace colvanta {
+
+WatchListView::WatchListView(WatchList& list, QWidget* parent) : QTableWidget(parent), list_(list) {
+    SetUpEntryTable(*this, {{"Source Path", 190},
+                            {"Convert to", 250},
+                            {"File Filter", 150},
+                            {"Sub-Folder", 70},
+                            {"Destination Format", 100},
+                            {"Status", 128}});
+    horizontalHeader()->setStretchLastSection(true);
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (refreshing_ || item->column() != 0) return;
+        list_[static_cast<std::size_t>(item->row())].Checked = item->checkState() == Qt::Checked;
+    });
+}
+
+void WatchListView::FillRow(int row, const WatchEntry& entry) {
+    const bool wasRefreshing = std::exchange(refreshing_, true);
+    FillEntryRow(*this, row,
+                 {entry.SourcePath, entry.DestinationRule, entry.FilterColumn, entry.SubFolderText,
+                  entry.FormatName, entry.Status},
+                 entry.Checked);
+    refreshing_ = wasRefreshing;
+}
+
+void WatchListView::Refresh() {
+    refreshing_ = true;
+    setRowCount(static_cast<int>(list_.size()));
+    clearSelection();
+    for (int row = 0; row < rowCount(); ++row) {
+        const WatchEntry& entry = list_[static_cast<std::size_t>(row)];
+        FillRow(row, entry);
+        if (entry.Selected) selectRow(row);
+    }
+    if (list_.focused() >= 0 && list_.focused() < rowCount())
+        setCurrentCell(list_.focused(), 0, QItemSelectionModel::NoUpdate);
+    refreshing_ = false;
+}
+
+void WatchListView::RefreshEntry(const WatchEntry& entry) {
+    for (int row = 0; row < rowCount() && row < static_cast<int>(list_.size()); ++row) {
+        if (&list_[static_cast<std::size_t>(row)] == &entry) {
+            item(row, 5)->setText(Text(entry.Status));
+            return;
+        }
+    }
+}
+
+void WatchListView::StoreSelection() {
+    for (int row = 0; row < rowCount() && row < static_cast<int>(list_.size()); ++row)
+        list_.SetSelected(static_cast<std::size_t>(row), IsRowSelected(*this, row));
+    list_.SetFocused(currentRow());
+}
+
+}  // namespace colvanta

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "watch/watch_list.h"
+
+#include <QTableWidget>
+
+namespace colvanta {
+
+// ListViewWatcher: the watch list's six columns with check boxes and several whole-row
+// selection. The list stays in the core; the view copies its selection, focus and
+// check marks back before each command.
+class WatchListView : public QTableWidget {
+    Q_OBJECT
+  public:
+    explicit WatchListView(WatchList& list, QWidget* parent = nullptr);
+
+    // Shows the list as it is now.
+    void Refresh();
+    // Shows one entry again (its status changed).
+    void RefreshEntry(const WatchEntry& entry);
+    // Copies the view's selection and focused row into the list.
+    void StoreSelection();
+
+  private:
+    void FillRow(int row, const WatchEntry& entry);
+
+    WatchList& list_;
+    bool refreshing_ = false;
+};
+
+}  // namespace colvanta

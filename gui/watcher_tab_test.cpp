@@ -1,0 +1,203 @@
+#include "gui/main_window.h"
+#include "gui/qt_text.h"
+#include "gui/set_watch_dialog.h"
+#include "gui/tray_icon.h"
+#include "gui/watch_list_view.h"
+#include "gui/window_test_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <chrono>
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::WriteFileBytes;
+
+const char kCsv[] = "6=CSV(Comma delimited)(*.csv)";
+
+class WatcherTabTest : public ::testing::Test, public testing::WindowFixture {
+  protected:
+    WatcherTabTest() {
+        for (const char* folder : {"in", "b", "c", "d"})
+            std::filesystem::create_directories(home / folder);
+        window->show();
+        window->tabs()->setCurrentIndex(1);
+    }
+    // Runs the event loop until `done` or `limitMs` passed.
+    void RunEventsUntil(const std::function<bool()>& done, int limitMs = 30000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    WatchEntry& IdleEntry(const std::string& folder, const std::string& rule,
+                          const std::string& filter = "*.prn", const std::string& words = "") {
+        WatchEntry& entry =
+            core->watchList().AddWatchEntry(true, home / folder, rule, filter, words, "No", kCsv);
+        window->watchList()->Refresh();
+        return entry;
+    }
+    void FocusRows(std::initializer_list<int> rows) {
+        WatchListView* view = window->watchList();
+        view->clearSelection();
+        for (const int row : rows) {
+            view->selectionModel()->select(view->model()->index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        view->setCurrentCell(*rows.begin(), 0, QItemSelectionModel::NoUpdate);
+    }
+};
+
+TEST_F(WatcherTabTest, AWatchAddedInTheDialogConvertsAFileDroppedIntoItsFolder) {
+    std::vector<std::string> statuses;
+    QObject::connect(window.get(), &TFormMain::watchStatusShown,
+                     [&](const QString& status) { statuses.push_back(Bytes(status)); });
+    {
+        testing::DialogAnswerer answerer([this](QDialog& dialog) {
+            auto& watch = dynamic_cast<TFormSetWatch&>(dialog);
+            EXPECT_EQ(Bytes(watch.windowTitle()), "Add Watch");
+            watch.rows().sourcePath()->setEditText(Text(home / "in"));
+            watch.SetDestFormat("6=csv(comma delimited)(*.csv)");  // the case does not matter
+            dialog.accept();
+        });
+        window->Action("Add Watch")->trigger();
+    }
+    ASSERT_EQ(core->watchList().size(), 1u);
+    const WatchEntry& entry = core->watchList()[0];
+    EXPECT_EQ(entry.DestinationRule, "Same File Path");
+    EXPECT_EQ(entry.FilterColumn, "*.prn;*.txt");
+    EXPECT_EQ(entry.SubFolderText, "No");
+    EXPECT_EQ(entry.FormatName, kCsv);
+    EXPECT_EQ(Bytes(window->watchList()->item(0, 5)->text()), "watching");
+    EXPECT_THAT(testing::ReadFileBytes(home / "watcher.ini"), ::testing::HasSubstr(home / "in"));
+
+    // The monitor opens the folder after its first interval.
+    RunEventsUntil([&] { return false; }, 1500);
+    WriteFileBytes(home / "in/may.prn", "Item  Qty\r\nPens    3\r\n");
+    RunEventsUntil([&] {
+        return std::filesystem::exists(home / "in/may.csv") && !statuses.empty() &&
+               statuses.back() == "watching";
+    });
+    EXPECT_EQ(testing::ReadFileBytes(home / "in/may.csv"), "Item,Qty\r\nPens,3\r\n");
+    EXPECT_THAT(statuses,
+                ElementsAre("watching", "converting " + (home / "in/may.prn"), "watching"));
+    EXPECT_EQ(Bytes(window->tray().Hint()), "watching, Colvanta 2.0 Build130830");
+    EXPECT_FALSE(window->tray().IsAnimating());
+}
+
+TEST_F(WatcherTabTest, EditIsRefusedWhileTheWatchRuns) {
+    IdleEntry("in", "Same File Path");
+    window->Action("Start Watch")->trigger();
+    ASSERT_EQ(core->watchList()[0].Status, "watching");
+    FocusRows({0});
+    window->Action("Edit Watch")->trigger();
+    emit window->watchList()->cellDoubleClicked(0, 0);
+    const std::string mustStop =
+        "Error, Before you edit this folder watcher, you must stop this folder watcher";
+    EXPECT_THAT(person.messages, ElementsAre(mustStop, mustStop));
+
+    window->Action("Stop Watch")->trigger();
+    EXPECT_EQ(core->watchList()[0].Status, "idle");
+    testing::DialogAnswerer answerer([](QDialog& dialog) { dialog.accept(); });
+    window->Action("Edit Watch")->trigger();
+    EXPECT_EQ(person.messages.size(), 2u);
+    EXPECT_EQ(core->watchList()[0].Status, "idle");  // editing does not start it
+}
+
+TEST_F(WatcherTabTest, DeletingThreeSelectedWithOneRunning) {
+    for (const char* folder : {"in", "b", "c", "d"}) IdleEntry(folder, "Same File Path");
+    core->watchRuntime().StartWatchEntry(core->watchList()[2]);
+    FocusRows({0, 2, 3});
+    window->Action("Delete")->trigger();  // the Edit menu serves the active tab
+    ASSERT_EQ(core->watchList().size(), 1u);
+    EXPECT_EQ(core->watchList()[0].SourcePath, home / "b");
+    EXPECT_EQ(window->watchList()->rowCount(), 1);
+    WatchList saved;
+    saved.LoadWatchList(home / "watcher.ini");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].SourcePath, home / "b");
+}
+
+TEST_F(WatcherTabTest, TheDialogShowsAnEntryAndGivesItsRuleBack) {
+    struct Case {
+        const char* rule;
+        const char* filterColumn;
+        bool sameFilePath;
+        const char* folder;
+        bool sameTree;
+        const char* pattern;
+        const char* filter;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"[With Same File Tree]/data/out[Specified File]*mmddyy", "*.prn", false, "/data/out", true,
+         "*mmddyy", "*.prn", ""},
+        // "Same File Path" leaves the folder and the tick as the last use left them.
+        {"Same File Path[Specified File]*mmddyy", "<-old->*.prn", true, "", true, "*mmddyy",
+         "*.prn", "old"},
+        {"/data/out", "*.prn;*.txt", false, "/data/out", false, "*", "*.prn;*.txt", ""},
+        {"Same File Path", "<-a;b->*.txt", true, "", false, "*", "*.txt", "a;b"},
+    };
+    TFormSetWatch& dialog = window->watchDialog();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        WatchEntry& entry =
+            core->watchList().AddWatchEntry(true, home / "in", c.rule, "", "", "Yes", kCsv);
+        entry.FilterColumn = c.filterColumn;
+        window->watchList()->Refresh();
+        FocusRows({static_cast<int>(core->watchList().size()) - 1});
+        testing::DialogAnswerer answerer([&](QDialog&) {
+            const DestinationControls& controls = dialog.controls();
+            EXPECT_EQ(Bytes(dialog.windowTitle()), "Edit Watch");
+            EXPECT_EQ(controls.sameFilePath()->isChecked(), c.sameFilePath);
+            if (!c.sameFilePath) {
+                EXPECT_EQ(Bytes(controls.destPath()->currentText()), c.folder);
+            }
+            EXPECT_EQ(controls.sameTree()->isChecked(), c.sameTree);
+            EXPECT_EQ(controls.sameTree()->isEnabled(), !c.sameFilePath);
+            EXPECT_EQ(Bytes(controls.pattern()->currentText()), c.pattern);
+            EXPECT_EQ(Bytes(dialog.rows().fileFilter()->currentText()), c.filter);
+            EXPECT_EQ(Bytes(dialog.rows().excludeWords()->currentText()), c.words);
+            EXPECT_TRUE(dialog.rows().yesSub()->isChecked());
+            EXPECT_EQ(dialog.GetDestFormat(), kCsv);
+            dialog.accept();
+        });
+        window->Action("Edit Watch")->trigger();
+        EXPECT_EQ(entry.DestinationRule, c.rule);
+        EXPECT_EQ(entry.FilterColumn, c.filterColumn);
+    }
+}
+
+TEST_F(WatcherTabTest, ToolbarAndTheWatchDialogsChecks) {
+    std::vector<std::string> captions;
+    for (QAction* action : window->watchToolBar()->actions())
+        if (!action->isSeparator()) captions.push_back(Bytes(action->text()));
+    EXPECT_THAT(captions, ElementsAre("Add Watch", "Edit Watch", "Start Watch", "Stop Watch",
+                                      "Check", "Uncheck", "Delete", "Exit"));
+    TFormSetWatch& dialog = window->watchDialog();
+    dialog.rows().sourcePath()->setEditText("");
+    dialog.controls().appointedFilePath()->setChecked(true);
+    dialog.controls().destPath()->setEditText("");
+    dialog.controls().pattern()->setEditText("  *");
+    dialog.show();
+    dialog.accept();
+    EXPECT_THAT(person.messages, ElementsAre("Source File Path can not be empty!",
+                                             "Destination File Path can not be empty!"));
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.SetDestFormat("no such format");
+    EXPECT_EQ(dialog.GetDestFormat(), "");
+    dialog.reject();
+}
+
+}  // namespace
+}  // namespace colvanta

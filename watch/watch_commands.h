@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/user_interface.h"
+#include "watch/watch_list.h"
+#include "watch/watch_runtime.h"
+
+#include <string>
+
+namespace colvanta {
+
+// What the watch dialog holds: one watch entry's fields as they are typed.
+struct WatchValues {
+    std::string sourcePath;
+    std::string rule;
+    std::string filter;
+    std::string excludeWords;
+    std::string subFolderText;  // "Yes" or "No"
+    std::string formatName;
+};
+
+// An entry's fields as the dialog shows them for editing.
+WatchValues WatchValuesOf(const WatchEntry& entry);
+
+// The commands that change the watch list; each ends by writing the list file (a file
+// that cannot be written is ignored: the list in memory stays as it is).
+class WatchCommands {
+  public:
+    WatchCommands(WatchList& list, WatchRuntime& runtime, std::string listFile, UserInterface& ui)
+        : list_(list), runtime_(runtime), listFile_(std::move(listFile)), ui_(ui) {}
+
+    // Appends a ticked entry as the focused and only selected row, saves, then starts
+    // every checked entry that is not running.
+    void AddWatch(const WatchValues& values);
+    // The focused entry when it may be edited; refuses a running one with the "must stop"
+    // message, and gives null quietly when no entry has the focus.
+    WatchEntry* EntryToEdit();
+    // Overwrites the entry (its tick stays) and saves; the entry stays idle.
+    void EditWatch(WatchEntry& entry, const WatchValues& values);
+    // Ticks or unticks the selected entries and saves; running watches go on.
+    void CheckSelected(bool on);
+    // Removes the selected entries, last first, stopping running ones; saves.
+    void DeleteSelected();
+    void SelectAll();
+    void InvertSelection();
+
+  private:
+    void Save() { list_.SaveWatchList(listFile_); }
+
+    WatchList& list_;
+    WatchRuntime& runtime_;
+    std::string listFile_;
+    UserInterface& ui_;
+};
+
+}  // namespace colvanta
