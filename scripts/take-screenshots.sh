@@ -34,6 +34,10 @@ sleep 1
 
 mkdir -p "$work/home" "$work/reports/out" "$root/docs"
 cp "$root"/examples/*.prn "$work/reports/"
+# Two watches that start with the program.
+mkdir -p "$work/incoming" "$work/ledgers" "$work/converted"
+printf 'record count2=2\r\n1\r\n%s\r\n%s\r\n*.prn;*.txt\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n1\r\n%s\r\nSame File Path[Specified File]*mmddyy\r\n<-old->*.prn\r\nYes\r\n-4143=Excel Files(*.xls)\r\n' \
+  "$work/incoming" "$work/converted" "$work/ledgers" >"$work/home/watcher.ini"
 cd "$work/reports"
 COLVANTA_HOME="$work/home" QT_QPA_PLATFORM=xcb "$root/build/colvanta" >/dev/null 2>&1 &
 program_pid=$!
@@ -82,10 +86,22 @@ xdotool type --delay 20 "$work/reports"
 shot "Add Sub-Folders" add-sub-folders-dialog.png
 keys Escape
 
-# The watcher tab.
+# The watcher tab, after a report arrived in a watched folder.
 focus "$main"
 keys ctrl+Tab
+cp "$root/examples/sales.prn" "$work/incoming/"
+for _ in $(seq 50); do [ -e "$work/converted/sales.csv" ] && break; sleep 0.2; done
+sleep 1
 shot "Colvanta 2.0 Build130830" main-window-watcher.png
+
+# The watch dialog.
+keys ctrl+F1
+dialog=$(window "Add Watch")
+focus "$dialog"
+xdotool type --delay 20 "$work/ledgers"
+shot "Add Watch" watch-dialog.png
+keys Escape
+focus "$main"
 keys alt+F4
 wait "$program_pid" || true
 program_pid=""
