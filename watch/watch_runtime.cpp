@@ -147,12 +147,14 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
         return true;
     }
     const std::string root = entry.SourcePath;
+    const std::string formatName = LowerCaseAscii(entry.FormatName);
     const std::uint64_t id = entry.Id;
     SetStatus(entry, ConvertingText() + " " + path);
+    // From here the entry may be gone: the window may delete it while events run.
     env_.ui.ProcessPendingEvents();
     int format = -1;
     for (std::size_t i = 0; i < env_.formats.size(); ++i) {
-        if (LowerCaseAscii(env_.formats[i].DisplayLine) == LowerCaseAscii(entry.FormatName)) {
+        if (LowerCaseAscii(env_.formats[i].DisplayLine) == formatName) {
             format = static_cast<int>(i);
             break;
         }
