@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,26 @@ TEST_F(CommandLineTest, ATerminalSeesOneProgressLineErasedAtTheEnd) {
     EXPECT_EQ(output.substr(output.size() - 4), "\r\033[K");
 }
 
+// Waits until `pid` catches `signal` (its SigCgt mask in /proc), so that the signal asks
+// it to end instead of killing it while the program is still loading.
+bool WaitUntilCatching(pid_t pid, int signal) {
+    for (int attempt = 0; attempt < 800; ++attempt) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigCgt:", 0) == 0 &&
+                ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1U) != 0)
+                return true;
+        }
+        usleep(25000);
+    }
+    return false;
+}
+
+// The child's environment for the runs that must not find a display.
+void WithoutDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(name);
+}
+
 TEST_F(CommandLineTest, EmbeddedRunIdlesUntilAskedToEnd) {
     const std::string executable = ExecutablePath();
     const pid_t child = fork();
@@ -221,6 +242,7 @@ TEST_F(CommandLineTest, EmbeddedRunIdlesUntilAskedToEnd) {
         execl(executable.c_str(), executable.c_str(), "-Embedding", static_cast<char*>(nullptr));
         _exit(127);
     }
+    ASSERT_TRUE(WaitUntilCatching(child, SIGTERM));
     usleep(200000);
     EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0);  // still there
     kill(child, SIGTERM);
@@ -239,9 +261,11 @@ TEST_F(CommandLineTest, HeadlessWatchesRunUntilSigterm) {
     if (child == 0) {
         setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        WithoutDisplay();  // "/min" on a desktop would open the tray instead
         execl(executable.c_str(), executable.c_str(), "/min", static_cast<char*>(nullptr));
         _exit(127);
     }
+    ASSERT_TRUE(WaitUntilCatching(child, SIGTERM));
     usleep(1500000);  // the first batch interval: the folder is watched then
     WriteFileBytes(root_ / "in/a.prn", kReport);
     for (int i = 0; i < 200 && !std::filesystem::exists(root_ / "out/a.csv"); ++i) usleep(50000);
