@@ -66,16 +66,30 @@ void ForcePatternFolders(const std::string& result, const std::string& currentDi
 
 }  // namespace
 
+std::string DisplayRule(const std::string& rule) {
+    std::string shown = rule;
+    for (const std::string& marker :
+         {SameFileTreeMarker(), SpecifiedFileMarker(), SameFilePathMarker()}) {
+        const std::string translated = Translate(marker);
+        if (translated == marker) continue;
+        for (std::size_t at = shown.find(marker); at != std::string::npos;
+             at = shown.find(marker, at + translated.size())) {
+            shown.replace(at, marker.size(), translated);
+        }
+    }
+    return shown;
+}
+
 std::string SameFilePathMarker() {
-    return Translate("Same File Path");
+    return N_("Same File Path");
 }
 
 std::string SameFileTreeMarker() {
-    return Translate("[With Same File Tree]");
+    return N_("[With Same File Tree]");
 }
 
 std::string SpecifiedFileMarker() {
-    return Translate("[Specified File]");
+    return N_("[Specified File]");
 }
 
 void ForceFolders(const std::string& folder) {

@@ -8,8 +8,12 @@
 
 namespace colvanta {
 
-// The markers of a destination rule. They are resource texts: what is stored is what
-// these return.
+// The markers of a destination rule as stored: English in every interface language, so
+// that a rule keeps working after the language changes. DisplayRule shows them
+// translated.
+// A rule as the interface shows it: its markers in the current language.
+std::string DisplayRule(const std::string& rule);
+
 std::string SameFilePathMarker();   // "Same File Path"
 std::string SameFileTreeMarker();   // "[With Same File Tree]"
 std::string SpecifiedFileMarker();  // "[Specified File]"

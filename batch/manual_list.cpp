@@ -16,11 +16,11 @@ namespace colvanta {
 namespace {
 
 std::string ConvertWord() {
-    return Translate("Convert");
+    return N_("Convert");
 }
 
 std::string NoConvertWord() {
-    return Translate("No Convert");
+    return N_("No Convert");
 }
 
 // The file's size when it can be opened for reading, "0" otherwise.
@@ -54,6 +54,13 @@ std::string DefaultTypeName(const std::string& path, bool isFolder) {
     if (extension.size() <= 1) return Translate("File");
     for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return extension.substr(1) + " " + Translate("File");
+}
+
+std::string DisplaySubFolderText(const std::string& text) {
+    for (const std::string& word : {NoConvertWord(), ConvertWord()}) {
+        if (text.rfind(word, 0) == 0) return Translate(word) + text.substr(word.size());
+    }
+    return text;
 }
 
 std::string SubFolderText(bool includeSubFolders, const std::string& filter,

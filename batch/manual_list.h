@@ -39,6 +39,9 @@ std::string DefaultTypeName(const std::string& path, bool isFolder);
 // parentheses, and the exclude words between "<-" and "->" when there are any.
 std::string SubFolderText(bool includeSubFolders, const std::string& filter,
                           const std::string& excludeWords);
+// The folder options as the interface shows them: "Convert" or "No Convert" in the current
+// language (the stored text keeps the English words, whatever the language).
+std::string DisplaySubFolderText(const std::string& text);
 bool EntryIncludesSubFolders(const ManualListEntry& entry);
 std::string EntryFilter(const ManualListEntry& entry);
 std::string EntryExcludeWords(const ManualListEntry& entry);

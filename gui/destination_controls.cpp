@@ -1,6 +1,7 @@
 #include "gui/destination_controls.h"
 
 #include "gui/qt_text.h"
+#include "gui/widget_translator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,11 +67,11 @@ DestinationControls::DestinationControls(QDialog& dialog, const Options& options
 }
 
 void DestinationControls::BuildConvertGroup(const Options& options) {
-    convertGroup_ = new QGroupBox(Tr("Convert Files to:"));
+    convertGroup_ = new QGroupBox(En("Convert Files to:"));
     auto* grid = new QGridLayout(convertGroup_);
-    sameFilePath_ = new QRadioButton(Tr("Same File Path"));
+    sameFilePath_ = new QRadioButton(En("Same File Path"));
     sameFilePath_->setChecked(true);
-    appointedFilePath_ = new QRadioButton(Tr(options.folderOptionCaption));
+    appointedFilePath_ = new QRadioButton(En(options.folderOptionCaption));
     destPath_ = new QComboBox;
     destPath_->setEditable(true);
     destPath_->setInsertPolicy(QComboBox::NoInsert);
@@ -83,7 +84,7 @@ void DestinationControls::BuildConvertGroup(const Options& options) {
     grid->addWidget(browseButton_, 1, 2);
     grid->setColumnStretch(1, 1);
     if (options.sameTreeBox) {
-        sameTree_ = new QCheckBox(Tr("With Same Tree as Source File Path"));
+        sameTree_ = new QCheckBox(En("With Same Tree as Source File Path"));
         grid->addWidget(sameTree_, 2, 1, 1, 2);
         connect(sameTree_, &QCheckBox::clicked, this,
                 [this] { appointedFilePath_->setChecked(true); });
@@ -115,7 +116,7 @@ void DestinationControls::BuildConvertGroup(const Options& options) {
 
 void DestinationControls::BuildPatternGroup() {
     patternGroup_ =
-        new QGroupBox(Tr("You can specify destination file name with date and time and directory"));
+        new QGroupBox(En("You can specify destination file name with date and time and directory"));
     patternGroup_->setMouseTracking(true);
     patternGroup_->installEventFilter(this);
     auto* row = new QHBoxLayout(patternGroup_);
@@ -126,6 +127,7 @@ void DestinationControls::BuildPatternGroup() {
     pattern_->setEditText("*");
     pattern_->setMinimumWidth(200);
     preview_ = new QLabel;
+    MarkAsData(*preview_);
     row->addWidget(pattern_);
     row->addWidget(preview_, 1);
     connect(pattern_, &QComboBox::editTextChanged, this, [this] { UpdatePreview(); });
@@ -136,10 +138,6 @@ void DestinationControls::BuildPatternGroup() {
     help_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     help_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     help_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QString text;
-    for (const std::string& line : DestinationPatternHelp()) text += Text(line) + '\n';
-    text.chop(1);
-    help_->setPlainText(text);
     help_->hide();
 }
 
@@ -170,6 +168,11 @@ DestinationChoice DestinationControls::Choice() const {
 }
 
 void DestinationControls::ShowHelp() {
+    // Built when shown, so that it is in the language of the moment.
+    QString text;
+    for (const std::string& line : DestinationPatternHelp()) text += Text(line) + '\n';
+    text.chop(1);
+    if (help_->toPlainText() != text) help_->setPlainText(text);
     const QPoint boxTopLeft = pattern_->mapTo(&dialog_, QPoint(0, 0));
     // As designed, but never wider or taller than the dialog leaves room for.
     const int width = std::min(586, dialog_.width() - boxTopLeft.x() - 8);

@@ -1,6 +1,7 @@
 #include "gui/destination_dialog.h"
 
 #include "gui/qt_text.h"
+#include "gui/widget_translator.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -12,7 +13,7 @@ DestinationDialog::DestinationDialog(const char* title, const DestinationControl
                                      UserInterface& ui, const RegionalSettings& regional,
                                      QWidget* parent)
     : QDialog(parent), ui_(ui), controls_(new DestinationControls(*this, options, regional)) {
-    setWindowTitle(Tr(title));
+    setWindowTitle(En(title));
 }
 
 void DestinationDialog::LayOut(QWidget* ownRows) {
@@ -20,11 +21,19 @@ void DestinationDialog::LayOut(QWidget* ownRows) {
     if (ownRows) layout->addWidget(ownRows);
     layout->addWidget(controls_->convertGroup());
     layout->addWidget(controls_->patternGroup());
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto* buttons = new QDialogButtonBox;
+    buttons->addButton(En("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(En("Cancel"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    TranslateWidgetTree(*this);
+}
+
+void DestinationDialog::showEvent(QShowEvent* event) {
+    TranslateWidgetTree(*this);  // the language may have changed since the last use
+    QDialog::showEvent(event);
 }
 
 void DestinationDialog::done(int result) {

@@ -24,6 +24,7 @@ class DestinationDialog : public QDialog {
     void done(int result) override;
 
   protected:
+    void showEvent(QShowEvent* event) override;
     DestinationDialog(const char* title, const DestinationControls::Options& options,
                       UserInterface& ui, const RegionalSettings& regional, QWidget* parent);
     // Lays out `ownRows` (when given), the destination groups and the buttons.

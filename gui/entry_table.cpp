@@ -9,7 +9,7 @@ namespace colvanta {
 void SetUpEntryTable(QTableWidget& table, const std::vector<EntryColumn>& columns) {
     table.setColumnCount(static_cast<int>(columns.size()));
     QStringList labels;
-    for (const EntryColumn& column : columns) labels << Tr(column.caption);
+    for (const EntryColumn& column : columns) labels << En(column.caption);
     table.setHorizontalHeaderLabels(labels);
     for (int c = 0; c < table.columnCount(); ++c)
         table.setColumnWidth(c, columns[static_cast<std::size_t>(c)].width);

@@ -8,6 +8,7 @@
 #include "gui/set_watch_dialog.h"
 #include "gui/stop_click_filter.h"
 #include "gui/tray_icon.h"
+#include "gui/widget_translator.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -44,7 +45,12 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
     RefreshManualList();
     core_.log().onLine = [this](const std::string& line) { ShowLogLine(line); };
     idleDrain_ = new IdleDrain(
-        core_, [this] { return IsRunning(); }, this);
+        core_,
+        [this] {
+            return IsRunning();
+            TranslateWidgetTree(*this);
+        },
+        this);
 }
 
 TFormMain::~TFormMain() {
@@ -59,14 +65,14 @@ QAction* TFormMain::Action(const std::string& caption) const {
 }
 
 QAction* TFormMain::AddAction(QMenu* menu, const char* caption, const char* shortcut) {
-    QAction* action = menu->addAction(Tr(caption));
+    QAction* action = menu->addAction(En(caption));
     if (shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
     actions_[caption] = action;
     return action;
 }
 
 void TFormMain::BuildMenus() {
-    QMenu* file = menuBar()->addMenu(Tr("&File"));
+    QMenu* file = menuBar()->addMenu(En("&File"));
     connect(AddAction(file, "View result log"), &QAction::triggered, this, [this] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(Text(core_.log().DailyLogFileName())));
     });
@@ -74,7 +80,7 @@ void TFormMain::BuildMenus() {
 
     BuildEditMenu();
 
-    QMenu* manual = menuBar()->addMenu(Tr("&Manual"));
+    QMenu* manual = menuBar()->addMenu(En("&Manual"));
     connect(AddAction(manual, "&Add Files", "F2"), &QAction::triggered, this,
             &TFormMain::AddFilesCommand);
     connect(AddAction(manual, "Add &Folders", "F3"), &QAction::triggered, this,
@@ -82,7 +88,7 @@ void TFormMain::BuildMenus() {
     connect(AddAction(manual, "Convert", "F4"), &QAction::triggered, this,
             &TFormMain::ToolButtonConvertClick);
 
-    QMenu* watch = menuBar()->addMenu(Tr("&Watch"));
+    QMenu* watch = menuBar()->addMenu(En("&Watch"));
     connect(AddAction(watch, "Add Watch", "Ctrl+F1"), &QAction::triggered, this,
             &TFormMain::AddWatchCommand);
     connect(AddAction(watch, "Edit Watch", "Ctrl+F2"), &QAction::triggered, this,
@@ -92,14 +98,17 @@ void TFormMain::BuildMenus() {
     connect(AddAction(watch, "Stop Watch", "Ctrl+F6"), &QAction::triggered, this,
             &TFormMain::StopWatchCommand);
 
-    BuildOptionMenu(menuBar()->addMenu(Tr("&Option")));
+    BuildOptionMenu(menuBar()->addMenu(En("&Option")));
 
-    QMenu* help = menuBar()->addMenu(Tr("&Help"));
-    AddAction(help, "Contents", "F1");
-    AddAction(help, "How to use CommandLine");
-    AddAction(help, "License Agreement");
-    AddAction(help, "Goto Product Home Page");
-    AddAction(help, "About");
+    QMenu* help = menuBar()->addMenu(En("&Help"));
+    connect(AddAction(help, "Contents", "F1"), &QAction::triggered, this, &TFormMain::HelpContents);
+    connect(AddAction(help, "How to use CommandLine"), &QAction::triggered, this,
+            &TFormMain::CommandLineHelp);
+    connect(AddAction(help, "License Agreement"), &QAction::triggered, this,
+            &TFormMain::LicenseAgreement);
+    connect(AddAction(help, "Goto Product Home Page"), &QAction::triggered, this,
+            &TFormMain::ProductHomePage);
+    connect(AddAction(help, "About"), &QAction::triggered, this, &TFormMain::About);
 }
 
 void TFormMain::BuildManualTab() {
@@ -108,7 +117,7 @@ void TFormMain::BuildManualTab() {
     manualToolBar_ = BuildManualToolBar();
     layout->addWidget(manualToolBar_);
     auto* formats = new QHBoxLayout;
-    formats->addWidget(new QLabel(Tr("Destination File Format:")));
+    formats->addWidget(new QLabel(En("Destination File Format:")));
     formatPicker_ = new QComboBox;
     for (const TFormatNode& node : core_.formats()) formatPicker_->addItem(Text(node.DisplayLine));
     formatPicker_->setCurrentIndex(core_.selectedFormat());
@@ -134,7 +143,7 @@ void TFormMain::BuildManualTab() {
     status->addWidget(countsPanel_);
     status->addWidget(statusPanel_, 1);
     layout->addWidget(status);
-    tabs_->addTab(page, Tr("Manual Conversion"));
+    tabs_->addTab(page, En("Manual Conversion"));
 }
 
 QToolBar* TFormMain::MakeToolBar(const std::vector<ToolButton>& buttons) {
@@ -145,8 +154,8 @@ QToolBar* TFormMain::MakeToolBar(const std::vector<ToolButton>& buttons) {
             bar->addSeparator();
             continue;
         }
-        QAction* action = bar->addAction(Tr(button.caption));
-        action->setToolTip(Tr(button.hint));
+        QAction* action = bar->addAction(En(button.caption));
+        action->setToolTip(En(button.hint));
         connect(action, &QAction::triggered, this, button.command);
     }
     return bar;
@@ -156,26 +165,31 @@ QToolBar* TFormMain::BuildManualToolBar() {
     // Check, Uncheck and Delete always act on the manual list, whichever tab the Edit
     // menu serves.
     return MakeToolBar({
-        {"Add Files", "You can add files to list", &TFormMain::AddFilesCommand},
-        {"Add Folders", "You can add files of sub-folders to list", &TFormMain::AddFoldersCommand},
-        {"Convert", "Batch convert the files in list", &TFormMain::ToolButtonConvertClick},
+        {N_("Add Files"), N_("You can add files to list"), &TFormMain::AddFilesCommand},
+        {N_("Add Folders"), N_("You can add files of sub-folders to list"),
+         &TFormMain::AddFoldersCommand},
+        {N_("Convert"), N_("Batch convert the files in list"), &TFormMain::ToolButtonConvertClick},
         {},
-        {"Check", "The files selected will be checked", &TFormMain::CheckCommand},
-        {"Uncheck", "The files selected will be unchecked", &TFormMain::UncheckCommand},
-        {"Delete", "The files selected will be deleted from list", &TFormMain::DeleteCommand},
+        {N_("Check"), N_("The files selected will be checked"), &TFormMain::CheckCommand},
+        {N_("Uncheck"), N_("The files selected will be unchecked"), &TFormMain::UncheckCommand},
+        {N_("Delete"), N_("The files selected will be deleted from list"),
+         &TFormMain::DeleteCommand},
         {},
-        {"Exit", "Exit", &TFormMain::CloseCommand},
+        {N_("Report Conversion Errors"), N_("Send the conversion errors to support by e-mail"),
+         &TFormMain::SendErrorReport},
+        {N_("Help"), N_("Help"), &TFormMain::HelpContents},
+        {N_("Exit"), N_("Exit"), &TFormMain::CloseCommand},
     });
 }
 
 QWidget* TFormMain::MakeLogPane(QPlainTextEdit*& pane) {
-    auto* logs = new QGroupBox(Tr("Conversion Logs"));
+    auto* logs = new QGroupBox(En("Conversion Logs"));
     auto* logLayout = new QVBoxLayout(logs);
     pane = new QPlainTextEdit;
     pane->setReadOnly(true);
     logLayout->addWidget(pane);
     auto* clear = new QToolButton;
-    clear->setText(Tr("Clear Logs"));
+    clear->setText(En("Clear Logs"));
     connect(clear, &QToolButton::clicked, pane, &QPlainTextEdit::clear);  // the files stay
     logLayout->addWidget(clear);
     return logs;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -29,6 +30,10 @@ class TFormSetDestPath;
 class TFormSetWatch;
 class TrayIcon;
 class WatchListView;
+
+// The English name of a language code ("de" German, "pt_BR" Portuguese (Brazil)) in the
+// current language; empty for a code that names no language.
+std::string LanguageName(const std::string& code);
 
 // The main window: it shows the application core and drives it; no conversion, list or
 // settings logic lives here.
@@ -86,6 +91,19 @@ class TFormMain : public QMainWindow {
     void WatchSelectAllCommand();
     void WatchInvertSelectionCommand();
 
+    // Switches the interface to a language code, checks its item and stores the choice;
+    // the window's texts change at once, the dialogs' when next shown.
+    void SetLanguage(const std::string& code);
+    QMenu* languageMenu() const { return languageMenu_; }
+
+    // The Help menu and the support e-mail.
+    void SendErrorReport();
+    void HelpContents();
+    void CommandLineHelp();
+    void LicenseAgreement();
+    void ProductHomePage();
+    void About();
+
     // Start-up's last step: the tray icon and whether the window is shown.
     void ShowAtStart();
 
@@ -108,6 +126,9 @@ class TFormMain : public QMainWindow {
     void BuildMenus();
     void BuildEditMenu();
     void BuildOptionMenu(QMenu* menu);
+    // "English" and one item per catalogue folder of a known language; hidden when
+    // English is all there is.
+    void BuildLanguageMenu();
     void BuildManualTab();
     struct ToolButton {
         const char* caption = nullptr;  // none: a separator
@@ -147,6 +168,8 @@ class TFormMain : public QMainWindow {
     QProgressBar* progressBar_ = nullptr;
     QPlainTextEdit* watchLog_ = nullptr;
     QToolBar* watchToolBar_ = nullptr;
+    QMenu* languageMenu_ = nullptr;
+    QActionGroup* languageGroup_ = nullptr;
     WatchListView* watchList_ = nullptr;
     TFormSetWatch* watchDialog_ = nullptr;
     TFormSelectFolder* folderDialog_ = nullptr;

@@ -39,7 +39,7 @@ std::vector<std::string> ChooseFilesToAdd(QWidget* parent) {
 
 void TFormMain::BuildEditMenu() {
     chooseFiles = ChooseFilesToAdd;
-    QMenu* edit = menuBar()->addMenu(Tr("&Edit"));
+    QMenu* edit = menuBar()->addMenu(En("&Edit"));
     // Each acts on the list of the active tab.
     const auto onActiveTab = [this](void (TFormMain::*manual)(), void (TFormMain::*watch)()) {
         return [this, manual, watch] { (this->*(tabs_->currentIndex() == 0 ? manual : watch))(); };

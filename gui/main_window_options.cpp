@@ -4,13 +4,20 @@
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
 
+#include "gui/watch_list_view.h"
+#include "gui/widget_translator.h"
+
 #include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QLocale>
 #include <QMenu>
 
 namespace colvanta {
 
 void TFormMain::BuildOptionMenu(QMenu* menu) {
-    menu->addMenu(Tr("Change GUI Language"));
+    languageMenu_ = menu->addMenu(En("Change GUI Language"));
+    BuildLanguageMenu();
     struct Check {
         const char* caption;
         const char* shortcut;
@@ -18,13 +25,13 @@ void TFormMain::BuildOptionMenu(QMenu* menu) {
         void (ApplicationCore::*setter)(bool);
     };
     static const Check kChecks[] = {
-        {"Minimized as a TrayIcon when run", "Ctrl+F8", &ApplicationCore::minimizedTrayIcon,
+        {N_("Minimized as a TrayIcon when run"), "Ctrl+F8", &ApplicationCore::minimizedTrayIcon,
          &ApplicationCore::SetMinimizedTrayIcon},
-        {"Auto Run At System Startup", "Ctrl+F9", &ApplicationCore::autoRun,
+        {N_("Auto Run At System Startup"), "Ctrl+F9", &ApplicationCore::autoRun,
          &ApplicationCore::SetAutoRun},
-        {"Auto Start Watch When Run", "Ctrl+F10", &ApplicationCore::autoStartWatch,
+        {N_("Auto Start Watch When Run"), "Ctrl+F10", &ApplicationCore::autoStartWatch,
          &ApplicationCore::SetAutoStartWatch},
-        {"Delete Source Files After Conversion", "Ctrl+F11",
+        {N_("Delete Source Files After Conversion"), "Ctrl+F11",
          &ApplicationCore::deleteSourceAfterConversion,
          &ApplicationCore::SetDeleteSourceAfterConversion},
     };
@@ -41,6 +48,59 @@ void TFormMain::BuildOptionMenu(QMenu* menu) {
         connect(action, &QAction::triggered, this,
                 [this, setter](bool on) { ApplyOption(setter, on); });
     }
+}
+
+void TFormMain::BuildLanguageMenu() {
+    languageGroup_ = new QActionGroup(this);
+    const auto addItem = [this](const QString& caption, const std::string& code) {
+        QAction* item = languageMenu_->addAction(caption);
+        item->setData(Text(code));
+        item->setCheckable(true);
+        languageGroup_->addAction(item);
+        connect(item, &QAction::triggered, this, [this, code] { SetLanguage(code); });
+        return item;
+    };
+    addItem(En("English"), "en");
+    const QDir folder(Text(core_.LocaleFolder()));
+    const QStringList names =
+        folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+    for (const QString& name : names) {
+        if (name.contains('.')) continue;  // only names without an extension are codes
+        const std::string code = Bytes(name);
+        const std::string languageName = LanguageName(code);
+        if (languageName.empty() || languageName == Translate("English")) continue;
+        QAction* item = addItem(Text(languageName), code);
+        MarkAsData(*item);  // named once, in the language of the start
+        item->setChecked(code == CurrentLanguage());
+    }
+    languageMenu_->menuAction()->setVisible(languageMenu_->actions().size() > 1);
+}
+
+void TFormMain::SetLanguage(const std::string& code) {
+    if (code.empty()) return;
+    for (QAction* item : languageGroup_->actions()) {
+        if (Bytes(item->data().toString()) == code) {
+            item->setChecked(true);
+            break;
+        }
+    }
+    try {
+        core_.SetLanguage(code);
+    } catch (const Failure& failure) {
+        core_.ui().ShowMessage(failure.what(), MessageKind::Error);
+    }
+    TranslateWidgetTree(*this);
+    RefreshManualList();  // rule markers and statuses are shown translated
+    watchList_->Refresh();
+}
+
+std::string LanguageName(const std::string& code) {
+    const QLocale locale(Text(code));
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage) return "";
+    QString name = QLocale::languageToString(locale.language());
+    if (code.find('_') != std::string::npos)
+        name += " (" + QLocale::territoryToString(locale.territory()) + ")";
+    return Translate(Bytes(name));
 }
 
 void TFormMain::ApplyOption(void (ApplicationCore::*setter)(bool), bool on) {

@@ -61,18 +61,19 @@ TEST_F(MainWindowTest, TitleMenusToolbarAndShortcuts) {
         if (!action->isSeparator())
             buttons.emplace_back(action->text().toStdString(), action->toolTip().toStdString());
     }
-    EXPECT_THAT(
-        buttons,
-        ElementsAre(
-            std::pair<std::string, std::string>{"Add Files", "You can add files to list"},
-            std::pair<std::string, std::string>{"Add Folders",
-                                                "You can add files of sub-folders to list"},
-            std::pair<std::string, std::string>{"Convert", "Batch convert the files in list"},
-            std::pair<std::string, std::string>{"Check", "The files selected will be checked"},
-            std::pair<std::string, std::string>{"Uncheck", "The files selected will be unchecked"},
-            std::pair<std::string, std::string>{"Delete",
-                                                "The files selected will be deleted from list"},
-            std::pair<std::string, std::string>{"Exit", "Exit"}));
+    using Button = std::pair<std::string, std::string>;
+    const std::vector<Button> expected = {
+        {"Add Files", "You can add files to list"},
+        {"Add Folders", "You can add files of sub-folders to list"},
+        {"Convert", "Batch convert the files in list"},
+        {"Check", "The files selected will be checked"},
+        {"Uncheck", "The files selected will be unchecked"},
+        {"Delete", "The files selected will be deleted from list"},
+        {"Report Conversion Errors", "Send the conversion errors to support by e-mail"},
+        {"Help", "Help"},
+        {"Exit", "Exit"},
+    };
+    EXPECT_EQ(buttons, expected);
 }
 
 TEST_F(MainWindowTest, FormatPickerAndOptionsDriveTheCore) {

@@ -5,6 +5,7 @@
 #include "gui/set_watch_dialog.h"
 #include "gui/tray_icon.h"
 #include "gui/watch_list_view.h"
+#include "gui/widget_translator.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -30,26 +31,32 @@ void TFormMain::BuildWatcherTab() {
     layout->addWidget(MakeLogPane(watchLog_), 1);
     auto* status = new QStatusBar;  // StatusBarWatchProcess: emptied before each file
     status->setSizeGripEnabled(false);
-    status->addWidget(new QLabel, 1);
+    auto* watchStatus = new QLabel;
+    MarkAsData(*watchStatus);
+    status->addWidget(watchStatus, 1);
     layout->addWidget(status);
-    tabs_->addTab(page, Tr("Folder Watcher"));
+    tabs_->addTab(page, En("Folder Watcher"));
     watchList_->Refresh();
 }
 
 QToolBar* TFormMain::BuildWatchToolBar() {
     return MakeToolBar({
-        {"Add Watch", "You can add file watch to list", &TFormMain::AddWatchCommand},
-        {"Edit Watch", "You can edit file watch in list", &TFormMain::EditWatchCommand},
+        {N_("Add Watch"), N_("You can add file watch to list"), &TFormMain::AddWatchCommand},
+        {N_("Edit Watch"), N_("You can edit file watch in list"), &TFormMain::EditWatchCommand},
         {},
-        {"Start Watch", "Start the checked file watches", &TFormMain::StartWatchCommand},
-        {"Stop Watch", "Stop the selected file watches", &TFormMain::StopWatchCommand},
+        {N_("Start Watch"), N_("Start the checked file watches"), &TFormMain::StartWatchCommand},
+        {N_("Stop Watch"), N_("Stop the selected file watches"), &TFormMain::StopWatchCommand},
         {},
-        {"Check", "The file watch selected will be checked", &TFormMain::WatchCheckCommand},
-        {"Uncheck", "The file watch selected will be unchecked", &TFormMain::WatchUncheckCommand},
-        {"Delete", "The file watch selected will be deleted from list",
+        {N_("Check"), N_("The file watch selected will be checked"), &TFormMain::WatchCheckCommand},
+        {N_("Uncheck"), N_("The file watch selected will be unchecked"),
+         &TFormMain::WatchUncheckCommand},
+        {N_("Delete"), N_("The file watch selected will be deleted from list"),
          &TFormMain::WatchDeleteCommand},
         {},
-        {"Exit", "Exit", &TFormMain::CloseCommand},
+        {N_("Report Conversion Errors"), N_("Send the conversion errors to support by e-mail"),
+         &TFormMain::SendErrorReport},
+        {N_("Help"), N_("Help"), &TFormMain::HelpContents},
+        {N_("Exit"), N_("Exit"), &TFormMain::CloseCommand},
     });
 }
 
@@ -61,7 +68,7 @@ void TFormMain::OnWatchList(const std::function<void(WatchCommands&)>& command) 
 }
 
 void TFormMain::AddWatchCommand() {
-    if (watchDialog_->ShowModal("Add Watch") != QDialog::Accepted) return;
+    if (watchDialog_->ShowModal(N_("Add Watch")) != QDialog::Accepted) return;
     const WatchValues values = watchDialog_->Values();
     OnWatchList([&values](WatchCommands& commands) { commands.AddWatch(values); });
 }
@@ -71,7 +78,7 @@ void TFormMain::EditWatchCommand() {
         WatchEntry* entry = commands.EntryToEdit();
         if (!entry) return;
         watchDialog_->Load(WatchValuesOf(*entry));
-        if (watchDialog_->ShowModal("Edit Watch") == QDialog::Accepted)
+        if (watchDialog_->ShowModal(N_("Edit Watch")) == QDialog::Accepted)
             commands.EditWatch(*entry, watchDialog_->Values());
     });
 }
@@ -117,17 +124,18 @@ void TFormMain::WatchInvertSelectionCommand() {
 
 void TFormMain::ShowWatchStatus(WatchEntry& entry) {
     watchList_->RefreshEntry(entry);
+    const std::string shown = WatchList::DisplayStatus(entry.Status);
     // The tray follows the watches only in a run with no parameters at all.
     if (core_.HasNoParameters()) {
         if (entry.Status == WatchRuntime::WatchingText()) {
             tray_->StopAnimation();
-            tray_->SetHint(entry.Status + ", " + kProductText);
+            tray_->SetHint(shown + ", " + kProductText);
         } else if (entry.Status.find(WatchRuntime::ConvertingText()) != std::string::npos) {
             tray_->StartAnimation();
-            tray_->SetHint(entry.Status + ", " + kProductText);
+            tray_->SetHint(shown + ", " + kProductText);
         }
     }
-    emit watchStatusShown(Text(entry.Status));
+    emit watchStatusShown(Text(shown));
 }
 
 }  // namespace colvanta

@@ -1,5 +1,6 @@
 #include "gui/manual_list_view.h"
 
+#include "batch/destination_rule.h"
 #include "batch/manual_list_commands.h"
 #include "gui/entry_table.h"
 #include "gui/qt_text.h"
@@ -25,12 +26,12 @@ std::vector<std::string> DroppedPaths(const QMimeData* data) {
 
 ManualListView::ManualListView(ManualList& list, QWidget* parent)
     : QTableWidget(parent), list_(list) {
-    SetUpEntryTable(*this, {{"Source File", 180},
-                            {"Convert to", 180},
-                            {"Sub-Folder", 180},
-                            {"Type", 80},
-                            {"Size", 80},
-                            {"Modify Time", 80}});
+    SetUpEntryTable(*this, {{N_("Source File"), 180},
+                            {N_("Convert to"), 180},
+                            {N_("Sub-Folder"), 180},
+                            {N_("Type"), 80},
+                            {N_("Size"), 80},
+                            {N_("Modify Time"), 80}});
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -51,10 +52,11 @@ void ManualListView::Refresh() {
     clearSelection();
     for (int row = 0; row < rowCount(); ++row) {
         const ManualListEntry& entry = list_.entries[static_cast<std::size_t>(row)];
-        FillEntryRow(*this, row,
-                     {entry.SourcePath, entry.Rule, entry.SubFolderText, entry.TypeName,
-                      entry.SizeText, entry.ModifiedText},
-                     entry.Checked);
+        FillEntryRow(
+            *this, row,
+            {entry.SourcePath, DisplayRule(entry.Rule), DisplaySubFolderText(entry.SubFolderText),
+             entry.TypeName, entry.SizeText, entry.ModifiedText},
+            entry.Checked);
         if (entry.Selected) selectRow(row);
     }
     if (list_.focused >= 0 && list_.focused < rowCount())

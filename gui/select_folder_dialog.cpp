@@ -9,8 +9,8 @@ namespace colvanta {
 
 TFormSelectFolder::TFormSelectFolder(UserInterface& ui, const RegionalSettings& regional,
                                      QWidget* parent)
-    : DestinationDialog("Add Sub-Folders",
-                        {"Specified File  Path:", /*sameTreeBox=*/true,
+    : DestinationDialog(N_("Add Sub-Folders"),
+                        {N_("Specified File  Path:"), /*sameTreeBox=*/true,
                          /*typingSelectsFolder=*/false, /*folderHistory=*/true,
                          /*helpHeight=*/313, /*optionEnablesTree=*/false},
                         ui, regional, parent),

@@ -1,11 +1,13 @@
 #include "gui/set_dest_path_dialog.h"
 
+#include "common/translate.h"
+
 namespace colvanta {
 
 TFormSetDestPath::TFormSetDestPath(UserInterface& ui, const RegionalSettings& regional,
                                    QWidget* parent)
-    : DestinationDialog("Set Destination File Path",
-                        {"Specified  File  Path:", /*sameTreeBox=*/false,
+    : DestinationDialog(N_("Set Destination File Path"),
+                        {N_("Specified  File  Path:"), /*sameTreeBox=*/false,
                          /*typingSelectsFolder=*/true, /*folderHistory=*/false,
                          /*helpHeight=*/153, /*optionEnablesTree=*/false},
                         ui, regional, parent) {

@@ -4,6 +4,7 @@
 #include "common/translate.h"
 #include "gui/qt_text.h"
 #include "gui/select_folder_dialog.h"
+#include "gui/widget_translator.h"
 
 #include <QComboBox>
 #include <QRadioButton>
@@ -11,19 +12,19 @@
 namespace colvanta {
 
 TFormSetWatch::TFormSetWatch(UserInterface& ui, const RegionalSettings& regional, QWidget* parent)
-    : DestinationDialog("Add Watch",
-                        {"Specified File  Path:", /*sameTreeBox=*/true,
+    : DestinationDialog(N_("Add Watch"),
+                        {N_("Specified File  Path:"), /*sameTreeBox=*/true,
                          /*typingSelectsFolder=*/true, /*folderHistory=*/true,
                          /*helpHeight=*/313, /*optionEnablesTree=*/true},
                         ui, regional, parent),
       rows_(new SourceFolderRows({/*filterHistory=*/true, /*hintRow=*/false}, controls())),
       destFormat_(new QComboBox) {
-    rows_->AddRow(Tr("Destination File Format:"), destFormat_);
+    rows_->AddRow(En("Destination File Format:"), destFormat_);
     LayOut(rows_);
 }
 
 int TFormSetWatch::ShowModal(const char* caption) {
-    setWindowTitle(Tr(caption));
+    SetEnglishTitle(*this, caption);
     return DestinationDialog::ShowModal();
 }
 
@@ -32,7 +33,7 @@ void TFormSetWatch::LoadDestinationRule(const std::string& rule) {
 }
 
 std::string TFormSetWatch::GetSubFolderText() const {
-    return rows_->noSub()->isChecked() ? Translate("No") : Translate("Yes");
+    return rows_->noSub()->isChecked() ? WatchList::NoText() : WatchList::YesText();
 }
 
 std::string TFormSetWatch::GetDestFormat() const {
@@ -70,7 +71,8 @@ void TFormSetWatch::Load(const WatchValues& values) {
     LoadDestinationRule(values.rule);
     rows_->fileFilter()->setEditText(Text(values.filter));
     rows_->excludeWords()->setEditText(Text(values.excludeWords));
-    (values.subFolderText == Translate("No") ? rows_->noSub() : rows_->yesSub())->setChecked(true);
+    (values.subFolderText == WatchList::NoText() ? rows_->noSub() : rows_->yesSub())
+        ->setChecked(true);
     SetDestFormat(values.formatName);
 }
 

@@ -40,41 +40,41 @@ SourceFolderRows::SourceFolderRows(const Options& options, DestinationControls& 
         if (!chosen.empty()) sourcePath_->setEditText(Text(chosen));
         dialog->activateWindow();
     });
-    grid_->addWidget(new QLabel(Tr("Source File Path:")), 0, 0);
+    grid_->addWidget(new QLabel(En("Source File Path:")), 0, 0);
     grid_->addWidget(sourcePath_, 0, 1);
     grid_->addWidget(browseSource_, 0, 2);
 
     fileFilter_ = EditableBox(options.filterHistory);
     SetFileTypes("*.prn;*.txt");
-    grid_->addWidget(new QLabel(Tr("Source File Filters:")), 1, 0);
+    grid_->addWidget(new QLabel(En("Source File Filters:")), 1, 0);
     grid_->addWidget(fileFilter_, 1, 1);
 
     const QString wildcards =
-        Tr("supports wildcards (just * and ?), for example *_?_*.xls matchs test_2_sdsd.xls");
+        En("supports wildcards (just * and ?), for example *_?_*.xls matchs test_2_sdsd.xls");
     const QString hint =
-        Tr("use ; as multi words's delmited char, for example this;test") + '\n' + wildcards;
+        En("use ; as multi words's delmited char, for example this;test") + '\n' + wildcards;
     excludeWords_ = EditableBox(/*history=*/true);
     excludeWords_->setToolTip(hint);
-    auto* excludeLabel = new QLabel(Tr("Exclude Words In File Name Or File Path:"));
+    auto* excludeLabel = new QLabel(En("Exclude Words In File Name Or File Path:"));
     excludeLabel->setToolTip(hint);
     grid_->addWidget(excludeLabel, 2, 0);
     grid_->addWidget(excludeWords_, 2, 1);
     if (options.hintRow) {
         AddRow(QString(),
-               new QLabel(Tr("Hint: use ; as multi words's delmited char, for example this;test") +
+               new QLabel(En("Hint: use ; as multi words's delmited char, for example this;test") +
                           '\n' + wildcards));
     }
 
     auto* choice = new QWidget;
     auto* row = new QHBoxLayout(choice);
     row->setContentsMargins(0, 0, 0, 0);
-    noSub_ = new QRadioButton(Tr("No"));
+    noSub_ = new QRadioButton(En("No"));
     noSub_->setChecked(true);
-    yesSub_ = new QRadioButton(Tr("Yes"));
+    yesSub_ = new QRadioButton(En("Yes"));
     row->addWidget(noSub_);
     row->addWidget(yesSub_);
     row->addStretch();
-    AddRow(Tr("Include Sub-folder:"), choice);
+    AddRow(En("Include Sub-folder:"), choice);
 }
 
 void SourceFolderRows::AddRow(const QString& label, QWidget* field) {

@@ -10,12 +10,12 @@ namespace colvanta {
 
 TrayIcon::TrayIcon(QMainWindow& window)
     : QObject(&window), window_(window), icon_(ProgramIcon()), menu_(new QMenu(&window)) {
-    connect(menu_->addAction(Tr("Restore")), &QAction::triggered, this, &TrayIcon::Restore);
-    connect(menu_->addAction(Tr("Minimize")), &QAction::triggered, this, &TrayIcon::Minimize);
+    connect(menu_->addAction(En("Restore")), &QAction::triggered, this, &TrayIcon::Restore);
+    connect(menu_->addAction(En("Minimize")), &QAction::triggered, this, &TrayIcon::Minimize);
     menu_->addSeparator();
-    addWatch_ = menu_->addAction(Tr("Add Watch"));
+    addWatch_ = menu_->addAction(En("Add Watch"));
     menu_->addSeparator();
-    connect(menu_->addAction(Tr("Exit")), &QAction::triggered, &window_, &QWidget::close);
+    connect(menu_->addAction(En("Exit")), &QAction::triggered, &window_, &QWidget::close);
     icon_.setContextMenu(menu_);
     connect(&animation_, &QTimer::timeout, this,
             [this] { icon_.setIcon(ProgramIcon(frame_++ % 3)); });

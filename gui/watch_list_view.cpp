@@ -1,5 +1,6 @@
 #include "gui/watch_list_view.h"
 
+#include "batch/destination_rule.h"
 #include "gui/entry_table.h"
 #include "gui/qt_text.h"
 
@@ -10,12 +11,12 @@
 namespace colvanta {
 
 WatchListView::WatchListView(WatchList& list, QWidget* parent) : QTableWidget(parent), list_(list) {
-    SetUpEntryTable(*this, {{"Source Path", 190},
-                            {"Convert to", 250},
-                            {"File Filter", 150},
-                            {"Sub-Folder", 70},
-                            {"Destination Format", 100},
-                            {"Status", 128}});
+    SetUpEntryTable(*this, {{N_("Source Path"), 190},
+                            {N_("Convert to"), 250},
+                            {N_("File Filter"), 150},
+                            {N_("Sub-Folder"), 70},
+                            {N_("Destination Format"), 100},
+                            {N_("Status"), 128}});
     horizontalHeader()->setStretchLastSection(true);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (refreshing_ || item->column() != 0) return;
@@ -25,10 +26,11 @@ WatchListView::WatchListView(WatchList& list, QWidget* parent) : QTableWidget(pa
 
 void WatchListView::FillRow(int row, const WatchEntry& entry) {
     const bool wasRefreshing = std::exchange(refreshing_, true);
-    FillEntryRow(*this, row,
-                 {entry.SourcePath, entry.DestinationRule, entry.FilterColumn, entry.SubFolderText,
-                  entry.FormatName, entry.Status},
-                 entry.Checked);
+    FillEntryRow(
+        *this, row,
+        {entry.SourcePath, DisplayRule(entry.DestinationRule), entry.FilterColumn,
+         Translate(entry.SubFolderText), entry.FormatName, WatchList::DisplayStatus(entry.Status)},
+        entry.Checked);
     refreshing_ = wasRefreshing;
 }
 
@@ -49,7 +51,7 @@ void WatchListView::Refresh() {
 void WatchListView::RefreshEntry(const WatchEntry& entry) {
     for (int row = 0; row < rowCount() && row < static_cast<int>(list_.size()); ++row) {
         if (&list_[static_cast<std::size_t>(row)] == &entry) {
-            item(row, 5)->setText(Text(entry.Status));
+            item(row, 5)->setText(Text(WatchList::DisplayStatus(entry.Status)));
             return;
         }
     }

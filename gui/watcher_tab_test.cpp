@@ -182,8 +182,9 @@ TEST_F(WatcherTabTest, ToolbarAndTheWatchDialogsChecks) {
     std::vector<std::string> captions;
     for (QAction* action : window->watchToolBar()->actions())
         if (!action->isSeparator()) captions.push_back(Bytes(action->text()));
-    EXPECT_THAT(captions, ElementsAre("Add Watch", "Edit Watch", "Start Watch", "Stop Watch",
-                                      "Check", "Uncheck", "Delete", "Exit"));
+    EXPECT_THAT(captions,
+                ElementsAre("Add Watch", "Edit Watch", "Start Watch", "Stop Watch", "Check",
+                            "Uncheck", "Delete", "Report Conversion Errors", "Help", "Exit"));
     TFormSetWatch& dialog = window->watchDialog();
     dialog.rows().sourcePath()->setEditText("");
     dialog.controls().appointedFilePath()->setChecked(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/translate.h"
 #include "gui/main_window.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
@@ -47,12 +48,14 @@ class DialogAnswerer {
 // unless told otherwise.
 class WindowFixture {
   public:
-    explicit WindowFixture(const std::string& settingsFolder = "", bool withWindow = true) {
+    explicit WindowFixture(const std::string& settingsFolder = "", bool withWindow = true,
+                           const std::string& resourceFolder = "") {
         setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
         ProgramPaths paths;
         paths.executable = "/usr/bin/colvanta";
         paths.settingsFolder = settingsFolder.empty() ? home.path() + "/" : settingsFolder;
         paths.logFolder = home.path() + "/";
+        paths.resourceFolder = resourceFolder.empty() ? home.path() + "/" : resourceFolder;
         core = std::make_unique<ApplicationCore>(paths, RegionalSettings{}, person,
                                                  std::vector<std::string>{});
         core->Startup();
@@ -60,6 +63,7 @@ class WindowFixture {
     }
     ~WindowFixture() {
         window.reset();
+        UseLanguage("", "en");  // the next test starts in English
         unsetenv("XDG_CONFIG_HOME");
     }
 

@@ -50,6 +50,7 @@ bool ApplicationCore::IsEmbedding() const {
 }
 
 void ApplicationCore::Startup() {
+    UseLanguage(LocaleFolder(), InitialLanguage());
     if (RealParameterCount() > 0) lock_.Acquire(paths_.logFolder + "Colvanta.lock");
     log_.LoadTodayLog();
     watchList_.LoadWatchList(WatchListFileName());
@@ -87,7 +88,7 @@ void ApplicationCore::LoadSettings() {
         settings_.Open(paths_.settingsFolder + "set.ini");
         if (settings_.SectionExists()) {
             addToRightPopupMenu = settings_.ReadBool(kKeyRightPopup, addToRightPopupMenu);
-            language = settings_.ReadText(kKeyLanguage, "");
+            SetLanguage(settings_.ReadText(kKeyLanguage, ""));
             SetAutoRun(settings_.ReadBool(kKeyAutoRun, autoRun));
             SetAutoStartWatch(settings_.ReadBool(kKeyAutoStartWatch, autoStartWatch));
             SetMinimizedTrayIcon(settings_.ReadBool(kKeyMinimized, minimizedTrayIcon));
@@ -117,6 +118,13 @@ void ApplicationCore::LoadSettings() {
     } catch (const Failure&) {
         // A refused write ends the loading; what was not applied keeps its default.
     }
+}
+
+void ApplicationCore::SetLanguage(const std::string& code) {
+    if (code.empty()) return;
+    language = code;
+    UseLanguage(LocaleFolder(), code);
+    settings_.WriteText(kKeyLanguage, code);
 }
 
 void ApplicationCore::SetDeleteSourceAfterConversion(bool on) {

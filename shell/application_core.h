@@ -53,6 +53,13 @@ class ApplicationCore {
     // Selects the format whose code is `code`; logs and returns false when there is none.
     bool SelectFormatByCode(const std::string& code);
 
+    // Switches the interface to `code` and stores it under "Language"; an empty code
+    // changes nothing. Throws Failure("Unable to write to %s") when the file refuses,
+    // after the switch.
+    void SetLanguage(const std::string& code);
+    // Where the translation catalogues are: <resources>/locale.
+    std::string LocaleFolder() const { return paths_.resourceFolder + "locale"; }
+
     FormatChoice CurrentFormat() const;
     std::string WatchListFileName() const { return paths_.settingsFolder + "watcher.ini"; }
     // Runs the watches without a window until `stop` says so: hand-overs from the

@@ -45,16 +45,22 @@ bool ParseCount(const std::string& text, long& count) {
 
 }  // namespace
 
+std::string WatchList::DisplayStatus(const std::string& status) {
+    const std::size_t space = status.find(' ');
+    const std::string word = status.substr(0, space);
+    return Translate(word) + (space == std::string::npos ? "" : status.substr(space));
+}
+
 std::string WatchList::YesText() {
-    return Translate("Yes");
+    return N_("Yes");
 }
 
 std::string WatchList::NoText() {
-    return Translate("No");
+    return N_("No");
 }
 
 std::string WatchList::IdleText() {
-    return Translate("idle");
+    return N_("idle");
 }
 
 std::string WatchList::FilterColumnOf(const std::string& filter, const std::string& excludeWords) {

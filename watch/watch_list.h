@@ -24,10 +24,13 @@ struct WatchEntry {
 // they are in the list, so that a queued change can name the entry itself.
 class WatchList {
   public:
-    // The words of the Sub-Folder column and the idle status, in the running language.
+    // The words of the Sub-Folder column and the idle status as stored: English in every
+    // interface language, so that watcher.ini and comparisons survive a language change.
     static std::string YesText();
     static std::string NoText();
     static std::string IdleText();
+    // A status ("idle", "watching", "converting <path>") in the current language.
+    static std::string DisplayStatus(const std::string& status);
 
     // The filter column for a filter and exclude words, and the two read back.
     static std::string FilterColumnOf(const std::string& filter, const std::string& excludeWords);

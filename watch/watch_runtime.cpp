@@ -34,11 +34,11 @@ WatchRuntime::~WatchRuntime() {
 }
 
 std::string WatchRuntime::WatchingText() {
-    return Translate("watching");
+    return N_("watching");
 }
 
 std::string WatchRuntime::ConvertingText() {
-    return Translate("converting");
+    return N_("converting");
 }
 
 void WatchRuntime::SetStatus(WatchEntry& entry, const std::string& status) {

@@ -1,0 +1,194 @@
+#include "gui/main_window.h"
+#include "gui/manual_list_view.h"
+#include "gui/qt_text.h"
+#include "gui/select_folder_dialog.h"
+#include "gui/set_dest_path_dialog.h"
+#include "gui/set_watch_dialog.h"
+#include "gui/widget_translator.h"
+#include "gui/window_test_support.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ReadFileBytes;
+using ::testing::UnorderedElementsAre;
+using testing::WriteFileBytes;
+
+const std::string kBuild = COLVANTA_BINARY_DIR "/";
+
+std::vector<std::string> LanguageItems(const TFormMain& window) {
+    std::vector<std::string> items;
+    for (QAction* item : window.languageMenu()->actions()) items.push_back(Bytes(item->text()));
+    return items;
+}
+
+TEST(LanguageMenu, OneItemPerKnownLanguageFolderAndEnglishFirst) {
+    testing::TempFolder resources;
+    for (const char* folder : {"locale/de", "locale/fr", "locale/en"})
+        std::filesystem::create_directories(resources / folder);
+    WriteFileBytes(resources / "locale/notes", "not a language");
+    WriteFileBytes(resources / "locale/it.txt", "has an extension");
+    testing::WindowFixture fixture("", true, resources.path() + "/");
+    const std::vector<std::string> items = LanguageItems(*fixture.window);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0], "English");
+    EXPECT_THAT(std::vector<std::string>(items.begin() + 1, items.end()),
+                UnorderedElementsAre("German", "French"));
+    EXPECT_TRUE(fixture.window->languageMenu()->menuAction()->isVisible());
+
+    testing::TempFolder englishOnly;
+    std::filesystem::create_directories(englishOnly / "locale/en");
+    testing::WindowFixture alone("", true, englishOnly.path() + "/");
+    EXPECT_EQ(LanguageItems(*alone.window).size(), 1u);
+    EXPECT_FALSE(alone.window->languageMenu()->menuAction()->isVisible());
+}
+
+// The window, a dialog and a logged message in each shipped language.
+TEST(InterfaceLanguage, SwitchingTranslatesTheWindowTheDialogsAndTheLog) {
+    struct Case {
+        const char* code;
+        const char* itemName;  // the language's item, named in English at start
+        const char* fileMenu;
+        const char* manualTab;
+        const char* addFiles;
+        const char* sourceColumn;
+        const char* shownRule;
+        const char* dialogTitle;
+        const char* samePath;
+        const char* logged;
+        const char* finalMessage;
+    };
+    const Case cases[] = {
+        {"de", "German", "&Datei", "Manuelle Umwandlung", "Dateien hinzufügen", "Quelldatei",
+         "Gleicher Dateipfad", "Zielpfad festlegen", "Gleicher Dateipfad",
+         "kann nicht umgewandelt werden! Grund: Division durch null",
+         "Umwandlung fehlgeschlagen, Grund: \"Fehler, "},
+        {"zh_CN", "Chinese (China)", "文件(&F)", "手动转换", "添加文件", "源文件", "相同文件路径",
+         "设置目标文件路径", "相同文件路径", "错误原因：除数为零", "无法转换，错误原因：\"错误，"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        testing::WindowFixture fixture("", true, kBuild);
+        TFormMain& window = *fixture.window;
+        WriteFileBytes(fixture.home / "empty.prn", "");
+        ASSERT_TRUE(AddListEntry(fixture.core->list(), true, fixture.home / "empty.prn",
+                                 "Same File Path", "", "", false, fixture.person,
+                                 fixture.core->regional()));
+        window.RefreshManualList();
+        const std::vector<std::string> items = LanguageItems(window);
+        ASSERT_THAT(items, ::testing::Contains(c.itemName));
+
+        window.SetLanguage(c.code);
+        EXPECT_EQ(Bytes(window.windowTitle()), "Colvanta 2.0 Build130830");
+        EXPECT_EQ(Bytes(window.menuBar()->actions()[0]->text()), c.fileMenu);
+        EXPECT_EQ(Bytes(window.tabs()->tabText(0)), c.manualTab);
+        EXPECT_EQ(Bytes(window.manualToolBar()->actions()[0]->text()), c.addFiles);
+        EXPECT_EQ(Bytes(window.manualList()->horizontalHeaderItem(0)->text()), c.sourceColumn);
+        // The stored rule keeps its English marker; only its display changes.
+        EXPECT_EQ(Bytes(window.manualList()->item(0, 1)->text()), c.shownRule);
+        EXPECT_EQ(fixture.core->list().entries[0].Rule, "Same File Path");
+        EXPECT_THAT(ReadFileBytes(fixture.home / "set.ini"),
+                    HasSubstr(std::string("Language=") + c.code + "\n"));
+
+        TFormSetDestPath& dialog = window.destinationDialog();
+        dialog.show();  // a dialog takes the language when it is shown
+        EXPECT_EQ(Bytes(dialog.windowTitle()), c.dialogTitle);
+        EXPECT_EQ(Bytes(dialog.controls().sameFilePath()->text()), c.samePath);
+        dialog.hide();
+
+        window.Action("Convert")->trigger();
+        EXPECT_THAT(Bytes(window.manualLog()->toPlainText()), HasSubstr(c.logged));
+        ASSERT_EQ(fixture.person.messages.size(), 1u);
+        EXPECT_THAT(fixture.person.messages[0], HasSubstr(c.finalMessage));
+
+        window.SetLanguage("en");  // and back
+        EXPECT_EQ(Bytes(window.tabs()->tabText(0)), "Manual Conversion");
+        EXPECT_EQ(Bytes(window.manualList()->item(0, 1)->text()), "Same File Path");
+    }
+}
+
+// The msgids of a catalogue or template file.
+std::set<std::string> MessageIds(const std::string& path) {
+    std::set<std::string> ids;
+    const std::string text = ReadFileBytes(path);
+    const std::regex entry(R"re(msgid ((?:"(?:[^"\\]|\\.)*"\n?)+)msgstr)re");
+    const std::regex part(R"re("((?:[^"\\]|\\.)*)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), entry);
+         it != std::sregex_iterator(); ++it) {
+        const std::string quoted = (*it)[1];
+        std::string id;
+        for (auto p = std::sregex_iterator(quoted.begin(), quoted.end(), part);
+             p != std::sregex_iterator(); ++p)
+            id += (*p)[1];
+        // Undo the escapes the catalogue format adds.
+        std::string plain;
+        for (std::size_t i = 0; i < id.size(); ++i) {
+            if (id[i] == '\\' && i + 1 < id.size()) {
+                const char next = id[++i];
+                plain += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+            } else {
+                plain += id[i];
+            }
+        }
+        if (!plain.empty()) ids.insert(plain);
+    }
+    return ids;
+}
+
+TEST(Catalogues, EveryShownTextIsInTheTemplateAndTheTemplateIsCurrent) {
+    const std::string source = COLVANTA_SOURCE_ROOT;
+    const std::set<std::string> template_ = MessageIds(source + "/po/colvanta.pot");
+    testing::WindowFixture fixture("", true, kBuild);
+    std::vector<QWidget*> windows = {fixture.window.get(), &fixture.window->destinationDialog(),
+                                     &fixture.window->folderDialog(),
+                                     &fixture.window->watchDialog()};
+    for (QWidget* window : windows) {
+        for (const std::string& text : EnglishTextsOf(*window))
+            EXPECT_TRUE(template_.count(text)) << "not in po/colvanta.pot: " << text;
+    }
+    for (const std::string& line : DestinationPatternHelp()) {
+        if (!line.empty()) {
+            EXPECT_TRUE(template_.count(line)) << line;
+        }
+    }
+
+    // The committed template is what the sources give now.
+    testing::TempFolder out;
+    int status = 0;
+    testing::RunCommand("'" + source + "/po/extract-template.sh' '" + (out / "now.pot") + "'",
+                        &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(ReadFileBytes(out / "now.pot"), ReadFileBytes(source + "/po/colvanta.pot"))
+        << "run: cmake --build build --target pot";
+
+    // Both shipped catalogues translate every text of it.
+    for (const char* language : {"de", "zh_CN"}) {
+        const std::string catalogue = source + "/po/" + language + ".po";
+        EXPECT_EQ(MessageIds(catalogue), template_) << language;
+        const std::string statistics = testing::RunCommand(
+            "msgfmt --check --statistics -o /dev/null '" + catalogue + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << statistics;
+        EXPECT_THAT(statistics, ::testing::Not(HasSubstr("untranslated"))) << language;
+        EXPECT_THAT(statistics, ::testing::Not(HasSubstr("fuzzy"))) << language;
+    }
+}
+
+}  // namespace
+}  // namespace colvanta
