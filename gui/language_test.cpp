@@ -118,6 +118,20 @@ TEST(InterfaceLanguage, SwitchingTranslatesTheWindowTheDialogsAndTheLog) {
         ASSERT_EQ(fixture.person.messages.size(), 1u);
         EXPECT_THAT(fixture.person.messages[0], HasSubstr(c.finalMessage));
 
+        {
+            // The next start comes up in the chosen language, its item checked.
+            testing::RecordingUi person;
+            ApplicationCore again(fixture.core->paths(), RegionalSettings{}, person, {});
+            again.Startup();
+            TFormMain restarted(again);
+            EXPECT_EQ(Bytes(restarted.tabs()->tabText(0)), c.manualTab);
+            bool checked = false;
+            for (QAction* item : restarted.languageMenu()->actions())
+                checked =
+                    checked || (item->isChecked() && Bytes(item->data().toString()) == c.code);
+            EXPECT_TRUE(checked);
+            again.Shutdown();
+        }
         window.SetLanguage("en");  // and back
         EXPECT_EQ(Bytes(window.tabs()->tabText(0)), "Manual Conversion");
         EXPECT_EQ(Bytes(window.manualList()->item(0, 1)->text()), "Same File Path");

@@ -45,12 +45,8 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
     RefreshManualList();
     core_.log().onLine = [this](const std::string& line) { ShowLogLine(line); };
     idleDrain_ = new IdleDrain(
-        core_,
-        [this] {
-            return IsRunning();
-            TranslateWidgetTree(*this);
-        },
-        this);
+        core_, [this] { return IsRunning(); }, this);
+    TranslateWidgetTree(*this);
 }
 
 TFormMain::~TFormMain() {
