@@ -28,12 +28,20 @@ std::string ProgramPaths::ExecutablePath() {
 }
 
 ProgramPaths ProgramPaths::Resolve() {
+    return ResolveFor(ExecutablePath());
+}
+
+ProgramPaths ProgramPaths::ResolveFor(const std::string& executable) {
     ProgramPaths paths;
-    paths.executable = ExecutablePath();
+    paths.executable = executable;
     const std::string exeFolder = ExtractFilePath(paths.executable);
+    // An installed program has its resources in ../share/colvanta and never writes beside
+    // itself, even when it could (run by root).
+    const std::string installed = exeFolder + "../share/colvanta/";
+    const bool isInstalled = !IsFolder(exeFolder + "locale") && IsFolder(installed);
     if (const char* home = std::getenv("COLVANTA_HOME"); home && *home) {
         paths.settingsFolder = paths.logFolder = WithTrailingSlash(home);
-    } else if (!exeFolder.empty() && access(exeFolder.c_str(), W_OK) == 0) {
+    } else if (!isInstalled && !exeFolder.empty() && access(exeFolder.c_str(), W_OK) == 0) {
         paths.settingsFolder = paths.logFolder = exeFolder;
     } else {
         paths.settingsFolder = XdgFolder("XDG_CONFIG_HOME", "/.config") + "colvanta/";
@@ -41,9 +49,7 @@ ProgramPaths ProgramPaths::Resolve() {
     }
     ForceFolders(paths.settingsFolder);
     ForceFolders(paths.logFolder);
-    const std::string installed = exeFolder + "../share/colvanta/";
-    paths.resourceFolder =
-        IsFolder(exeFolder + "locale") || !IsFolder(installed) ? exeFolder : installed;
+    paths.resourceFolder = isInstalled ? installed : exeFolder;
     return paths;
 }
 
