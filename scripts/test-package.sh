@@ -25,14 +25,22 @@ dpkg-deb -f "$package" Depends
 desktop-file-validate "$root/packaging/colvanta.desktop"
 
 fresh=${COLVANTA_TEST_ROOT:-}
+made=0
 if [ -z "$fresh" ]; then
   fresh=$(mktemp -d)
-  trap 'rm -rf "$fresh"' EXIT
+  made=1
 fi
+cleanup() {
+  umount "$fresh/proc" 2>/dev/null || true
+  if [ "$made" -eq 1 ]; then rm -rf "$fresh"; fi
+}
+trap cleanup EXIT
 if [ ! -x "$fresh/usr/bin/apt-get" ]; then
   echo "== a fresh Debian 12 root in $fresh"
   debootstrap --variant=minbase bookworm "$fresh" http://deb.debian.org/debian >/dev/null
 fi
+# The program finds its installed files from /proc/self/exe, as on a running system.
+mount -t proc proc "$fresh/proc"
 cp /etc/resolv.conf "$fresh/etc/resolv.conf" 2>/dev/null || true
 in_root() { chroot "$fresh" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/tmp/home LANG=C.UTF-8 "$@"; }
 
