@@ -30,6 +30,9 @@ struct ManualList {
     bool sortDescending = false;
 };
 
+// The file types the folder dialogs offer as their filter.
+inline constexpr const char* kSourceFileTypes = "*.prn;*.txt";
+
 // How the list describes the type of a path (the desktop's MIME comment in the
 // window); the default says "Folder" or "<EXT> File".
 using TypeNamer = std::function<std::string(const std::string& path, bool isFolder)>;

@@ -54,11 +54,11 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    folderDialog_->SetFileTypes("*.prn;*.txt");
+    folderDialog_->SetFileTypes(kSourceFileTypes);
     std::vector<std::string> formats;
     for (int i = 0; i < formatPicker_->count(); ++i)
         formats.push_back(Bytes(formatPicker_->itemText(i)));
-    watchDialog_->FillLists("*.prn;*.txt", formats, formatPicker_->currentIndex());
+    watchDialog_->FillLists(kSourceFileTypes, formats, formatPicker_->currentIndex());
 }
 
 }  // namespace colvanta

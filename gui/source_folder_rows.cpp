@@ -1,5 +1,6 @@
 #include "gui/source_folder_rows.h"
 
+#include "batch/manual_list.h"
 #include "gui/qt_text.h"
 
 #include <QComboBox>
@@ -45,7 +46,7 @@ SourceFolderRows::SourceFolderRows(const Options& options, DestinationControls& 
     grid_->addWidget(browseSource_, 0, 2);
 
     fileFilter_ = EditableBox(options.filterHistory);
-    SetFileTypes("*.prn;*.txt");
+    SetFileTypes(kSourceFileTypes);
     grid_->addWidget(new QLabel(En("Source File Filters:")), 1, 0);
     grid_->addWidget(fileFilter_, 1, 1);
 
