@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -31,8 +32,10 @@ class ByteBuffer {
         size_ = size;
     }
     void Clear() { size_ = 0; }
-    // Doubles the capacity, keeping the bytes.
-    void GrowCapacity() { Grow(std::max<std::size_t>(capacity_ * 2, 64)); }
+    // Doubles the capacity, but not beyond `limit`, keeping the bytes.
+    void GrowCapacityUpTo(std::size_t limit) {
+        Grow(std::min(std::max<std::size_t>(capacity_ * 2, 64), std::max(limit, capacity_)));
+    }
 
   private:
     void Grow(std::size_t capacity) {

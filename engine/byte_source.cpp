@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "common/translate.h"
+#include "engine/line_reader.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,10 +66,12 @@ std::size_t FileRange::Read(char* buffer, std::size_t size) {
 namespace {
 
 // The first position at or after `from` where a line starts; the file size if none.
+// Throws NotATextReport when no line break comes within the longest line a report has.
 std::int64_t NextLineStart(const SourceFile& file, std::int64_t from) {
     char block[1 << 16];
     std::int64_t offset = from - 1;  // the byte that may end a line
     while (offset < file.size()) {
+        if (offset - from > static_cast<std::int64_t>(kMaxLineBytes)) throw NotATextReport();
         const std::size_t n = file.ReadAt(offset, block, sizeof block);
         if (n == 0) break;
         for (std::size_t i = 0; i < n; ++i) {
@@ -96,6 +99,8 @@ std::vector<std::pair<std::int64_t, std::int64_t>> SplitAtLineStarts(const Sourc
         const std::int64_t target = file.size() / parts * part;
         if (target <= begin) continue;
         const std::int64_t start = NextLineStart(file, target);
+        // A long line: its part would hold it while other threads hold theirs.
+        if (start - target > kLongLineBytes) return {{0, file.size()}};
         if (start >= file.size()) break;
         ranges.emplace_back(begin, start);
         begin = start;

@@ -68,8 +68,14 @@ class FileRange : public ByteSource {
     std::int64_t position_;
 };
 
+// Lines at least this long are read by one thread only, so that the memory a
+// conversion takes follows its longest line, not that times the threads.
+inline constexpr std::int64_t kLongLineBytes = 1 << 20;
+
 // Cuts a file into at most `parts` ranges of about equal size, each beginning at the
 // start of a line (after LF, CR LF or a lone CR), so that their lines are the file's.
+// A file with a line longer than kLongLineBytes where it would be cut stays one range.
+// Throws NotATextReport for a line longer than a report's.
 std::vector<std::pair<std::int64_t, std::int64_t>> SplitAtLineStarts(const SourceFile& file,
                                                                      unsigned parts);
 

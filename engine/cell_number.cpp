@@ -1,5 +1,6 @@
 #include "engine/cell_number.h"
 
+#include <charconv>
 #include <limits>
 #include <string>
 
@@ -66,18 +67,28 @@ FixedPoint DivideBy100(FixedPoint value) {
     return quotient;
 }
 
+// A text that follows the number syntax: the digits of its mantissa (integer and
+// fraction together) and the power of ten that scales them.
+struct DecimalText {
+    bool negative = false;
+    std::string_view digits;
+    std::int64_t integerDigits = 0;
+    std::int64_t exponent = 0;  // value = digits * 10^exponent
+};
+
 // The number syntax: spaces, a sign, digits with an optional decimal separator and
 // fraction (at least one byte), an optional exponent, spaces.
-std::optional<FixedPoint> ReadNumber(std::string_view s, std::string_view decimalSeparator) {
+std::optional<DecimalText> ReadNumber(std::string_view s, std::string_view decimalSeparator) {
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ') ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    DecimalText number;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) number.negative = s[i++] == '-';
     const std::size_t mantissaStart = i;
     thread_local std::string digits;  // reused: cells are typed one after another
     digits.clear();
     std::int64_t fractionDigits = 0;
     while (i < s.size() && IsDigit(s[i])) digits.push_back(s[i++]);
+    number.integerDigits = static_cast<std::int64_t>(digits.size());
     if (!decimalSeparator.empty() && s.compare(i, decimalSeparator.size(), decimalSeparator) == 0) {
         i += decimalSeparator.size();
         while (i < s.size() && IsDigit(s[i])) {
@@ -98,18 +109,54 @@ std::optional<FixedPoint> ReadNumber(std::string_view s, std::string_view decima
     }
     while (i < s.size() && s[i] == ' ') ++i;
     if (i != s.size()) return std::nullopt;
+    number.digits = digits;
+    number.exponent = exponent - fractionDigits;
+    return number;
+}
 
+// The value rounded to four decimals, when it fits the fixed-point range.
+std::optional<FixedPoint> ToFixedPoint(const DecimalText& number) {
     constexpr auto kMax = static_cast<unsigned __int128>(std::numeric_limits<FixedPoint>::max());
     const auto magnitude =
-        ScaleDigits(digits, exponent - fractionDigits + 4, negative ? kMax + 1 : kMax);
+        ScaleDigits(number.digits, number.exponent + 4, number.negative ? kMax + 1 : kMax);
     if (!magnitude) return std::nullopt;
-    if (negative) return static_cast<FixedPoint>(-static_cast<__int128>(*magnitude));
+    if (number.negative) return static_cast<FixedPoint>(-static_cast<__int128>(*magnitude));
     return static_cast<FixedPoint>(*magnitude);
+}
+
+// The double nearest to digits * 10^exponent, rounded once.
+double NearestDouble(std::string_view digits, std::int64_t exponent) {
+    while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+    while (!digits.empty() && digits.back() == '0') {
+        digits.remove_suffix(1);
+        ++exponent;
+    }
+    if (digits.empty()) return 0;
+    // Both factors exact in a double, so one multiplication or division rounds once.
+    constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (digits.size() <= 15 && exponent >= -22 && exponent <= 22) {
+        std::uint64_t integer = 0;
+        for (const char digit : digits) integer = integer * 10 + static_cast<unsigned>(digit - '0');
+        const auto mantissa = static_cast<double>(integer);
+        return exponent >= 0 ? mantissa * kPowersOfTen[exponent]
+                             : mantissa / kPowersOfTen[-exponent];
+    }
+    thread_local std::string text;
+    text.assign(digits);
+    text += 'e';
+    text += std::to_string(exponent);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    // Out of range can only be an underflow here: the range test bounds the magnitude.
+    if (error != std::errc()) return 0;
+    return value;
 }
 
 }  // namespace
 
-std::optional<FixedPoint> ParseStrippedNumber(std::string_view text, std::string_view first,
+std::optional<CellNumber> ParseStrippedNumber(std::string_view text, std::string_view first,
                                               std::string_view second,
                                               std::string_view decimalSeparator) {
     thread_local std::string stripped;  // reused: cells are typed one after another
@@ -121,22 +168,30 @@ std::optional<FixedPoint> ParseStrippedNumber(std::string_view text, std::string
         RemoveAll(stripped, first);
         RemoveAll(stripped, second);
     }
-    const std::optional<FixedPoint> value = ReadNumber(stripped, decimalSeparator);
-    if (!value || !percentage) return value;
-    return DivideBy100(*value);
+    const std::optional<DecimalText> number = ReadNumber(stripped, decimalSeparator);
+    if (!number) return std::nullopt;
+    const std::optional<FixedPoint> fixedPoint = ToFixedPoint(*number);
+    if (!fixedPoint) return std::nullopt;
+    CellNumber cell;
+    cell.fixedPoint = percentage ? DivideBy100(*fixedPoint) : *fixedPoint;
+    cell.value = NearestDouble(number->digits, number->exponent - (percentage ? 2 : 0));
+    if (number->negative && cell.value != 0) cell.value = -cell.value;
+    cell.leadingZeros = number->integerDigits >= 2 && number->digits.front() == '0';
+    return cell;
 }
 
-std::optional<FixedPoint> ParseCellNumber(std::string_view text, const RegionalSettings& regional) {
+std::optional<CellNumber> ParseCellNumber(std::string_view text, const RegionalSettings& regional) {
     // A number needs a digit or a decimal separator; most labels have neither.
     if (text.find_first_of("0123456789") == std::string_view::npos &&
         text.find(regional.decimalSeparator) == std::string_view::npos) {
         return std::nullopt;
     }
-    if (auto value = ParseStrippedNumber(text, regional.currencySymbol, regional.thousandsSeparator,
-                                         regional.decimalSeparator)) {
-        return value;
-    }
-    return ParseStrippedNumber(text, "$", ",", regional.decimalSeparator);
+    std::optional<CellNumber> number = ParseStrippedNumber(
+        text, regional.currencySymbol, regional.thousandsSeparator, regional.decimalSeparator);
+    if (!number) number = ParseStrippedNumber(text, "$", ",", regional.decimalSeparator);
+    // Codes such as cost centre 00123 keep their zeros as text.
+    if (number && number->leadingZeros) return std::nullopt;
+    return number;
 }
 
 }  // namespace colvanta

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -12,34 +15,33 @@ namespace {
 
 struct NumberCase {
     const char* text;
-    std::optional<FixedPoint> value;  // times 10000; nullopt for a label
+    std::optional<double> value;  // nullopt for a label
 };
 
 const RegionalSettings kUsSettings{"$", ",", ".", TextEncoding::SingleByte};
 
+std::optional<double> ValueOf(std::string_view text, const RegionalSettings& regional) {
+    const std::optional<CellNumber> number = ParseCellNumber(text, regional);
+    if (!number) return std::nullopt;
+    return number->value;
+}
+
 TEST(ParseCellNumber, ReadsNumbersWithUsSeparators) {
     const NumberCase cases[] = {
-        {"12.50", 125000},
-        {"1,234.56", 12345600},
-        {"$1,234", 12340000},
-        {"-$1,234.50", -12345000},
-        {"007", 70000},
-        {".5", 5000},
-        {"5.", 50000},
-        {"1e3", 10000000},
-        {"1E+2", 1000000},
-        {"25e-1", 25000},
-        {"1e", 10000},  // an exponent without digits is 0
+        {"12.50", 12.5},
+        {"1,234.56", 1234.56},
+        {"$1,234", 1234},
+        {"-$1,234.50", -1234.5},
+        {".5", 0.5},
+        {"5.", 5},
+        {"1e3", 1000},
+        {"1E+2", 100},
+        {"25e-1", 2.5},
+        {"1e", 1},  // an exponent without digits is 0
         {".", 0},
-        {"  42  ", 420000},
-        {"+3", 30000},
-        {"0.00005", 0},  // half a unit rounds to even
-        {"0.00015", 2},  // 1.5 units rounds to 2
-        {"0.000051", 1},
-        {"-0.00015", -2},
-        {"50%", 5000},
-        {"12.345%", 1234},  // 1234.5 rounds to even
-        {"12.355%", 1236},
+        {"  42  ", 42},
+        {"+3", 3},
+        {"50%", 0.5},
         {"%", std::nullopt},
         {"$5%", std::nullopt},  // with "%" neither "$" nor "," is removed
         {"1,000%", std::nullopt},
@@ -53,30 +55,128 @@ TEST(ParseCellNumber, ReadsNumbersWithUsSeparators) {
         {"", std::nullopt},
         {"e5", std::nullopt},
         {"abc", std::nullopt},
-        {"1e499", std::nullopt},                   // far beyond the range
-        {"0e999", 0},                              // the exponent stops at 999, no digits left over
-        {"1e5000", std::nullopt},                  // digits left over after the exponent passed 500
-        {"1e-600", 0},                             // far below the smallest unit
-        {"900000000000000", 9000000000000000000},  // 9 x 10^14 fits
-        {"1000000000000000", std::nullopt},        // 10^15 times 10000 does not
-        {"922337203685477.5807", 9223372036854775807},
+        {"1e499", std::nullopt},   // far beyond the range
+        {"0e999", 0},              // the exponent stops at 999, no digits left over
+        {"1e5000", std::nullopt},  // digits left over after the exponent passed 500
+        {"900000000000000", 9e14},
+        {"1000000000000000", std::nullopt},  // 10^15 times 10000 exceeds 64 bits
+        {"922337203685477.5807", 922337203685477.5807},
         {"922337203685477.5808", std::nullopt},
-        {"-922337203685477.5808", std::numeric_limits<FixedPoint>::min()},
+        {"-922337203685477.5808", -922337203685477.5808},
     };
     for (const NumberCase& c : cases) {
-        EXPECT_EQ(ParseCellNumber(c.text, kUsSettings), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(ValueOf(c.text, kUsSettings), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(ParseCellNumber, KeepsTheFullValue) {
+    // The nearest double to the exact decimal value, not the value rounded to four
+    // decimals; a percentage is divided by 100 before the one rounding.
+    const NumberCase cases[] = {
+        {"1.084537", 1.084537},
+        {"0.000023", 0.000023},
+        {"0.00005", 0.00005},
+        {"-0.00015", -0.00015},
+        {"1e-7", 1e-7},
+        {"1e-600", 0},  // below the smallest double
+        {"12.345%", 0.12345},
+        {"0.1%", 0.001},
+        {"1.5e-3%", 1.5e-5},
+        {"123456789012.345678", 123456789012.345678},
+        {"3.14159265358979323846264338327950288", 3.14159265358979323846},
+        {"0.30000000000000000000000000001", 0.3},
+    };
+    for (const NumberCase& c : cases) {
+        EXPECT_EQ(ValueOf(c.text, kUsSettings), c.value) << '"' << c.text << '"';
+    }
+    for (const char* zero : {"-0", "-0.000", "-0%", "-1e-600"}) {
+        const std::optional<double> value = ValueOf(zero, kUsSettings);
+        ASSERT_TRUE(value) << zero;
+        EXPECT_FALSE(std::signbit(*value)) << zero;
+    }
+}
+
+TEST(ParseCellNumber, FourDecimalsGiveTheSameDoubleAsTheFixedPointQuotient) {
+    std::uint64_t seed = 99;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const auto fixed = static_cast<std::int64_t>((seed >> 11) % (std::uint64_t{1} << 53)) -
+                           (std::int64_t{1} << 52);
+        const std::int64_t magnitude = fixed < 0 ? -fixed : fixed;
+        char fraction[8];
+        std::snprintf(fraction, sizeof fraction, "%04lld",
+                      static_cast<long long>(magnitude % 10000));
+        const std::string text =
+            (fixed < 0 ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
+        const std::optional<CellNumber> number = ParseCellNumber(text, kUsSettings);
+        ASSERT_TRUE(number) << text;
+        EXPECT_EQ(number->fixedPoint, fixed) << text;
+        const double before = static_cast<double>(fixed) / 10000.0;
+        EXPECT_EQ(number->value, before == 0 ? 0.0 : before) << text;
+    }
+}
+
+TEST(ParseCellNumber, CodesWithLeadingZerosStayText) {
+    const NumberCase cases[] = {
+        {"007", std::nullopt},
+        {"00123", std::nullopt},
+        {"0012345678", std::nullopt},
+        {"-007", std::nullopt},
+        {"00.50", std::nullopt},
+        {"007%", std::nullopt},
+        {"0,123", std::nullopt},
+        {"$0,012", std::nullopt},
+        {"00e3", std::nullopt},
+        {"0", 0},
+        {"0.5", 0.5},
+        {".5", 0.5},
+        {"0e3", 0},
+        {"-0", 0},
+        {"10", 10},
+        {"0%", 0},
+        {"100", 100},
+        {"$0.99", 0.99},
+    };
+    for (const NumberCase& c : cases) {
+        EXPECT_EQ(ValueOf(c.text, kUsSettings), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(ParseCellNumber, TheRangeTestStaysOnFourDecimals) {
+    // Which texts are numbers does not depend on the digits beyond the fourth decimal.
+    struct FixedCase {
+        const char* text;
+        FixedPoint fixedPoint;
+    };
+    const FixedCase cases[] = {
+        {"0.00005", 0},
+        {"0.00015", 2},
+        {"0.000051", 1},
+        {"-0.00015", -2},
+        {"12.345%", 1234},
+        {"12.355%", 1236},
+        {"-922337203685477.5808", INT64_MIN},
+    };
+    for (const FixedCase& c : cases) {
+        const std::optional<CellNumber> number = ParseCellNumber(c.text, kUsSettings);
+        ASSERT_TRUE(number) << c.text;
+        EXPECT_EQ(number->fixedPoint, c.fixedPoint) << c.text;
     }
 }
 
 TEST(ParseCellNumber, UsesTheRegionalSeparatorsFirst) {
     const RegionalSettings german{"€", ".", ",", TextEncoding::SingleByte};
     const NumberCase cases[] = {
-        {"1.234,5", 12345000}, {"1.234,5 €", 12345000},
-        {"12,5%", 1250},       {"$1,5", 150000},  // the fixed pass removes "$" and "," too: 15
-        {"1.5", 150000},                          // "." is removed as the thousands separator
+        {"1.234,5", 1234.5},
+        {"1.234,5 €", 1234.5},
+        {"12,5%", 0.125},
+        {"$1,5", 15},  // the fixed pass removes "$" and "," too: 15
+        {"1.5", 15},   // "." is removed as the thousands separator
+        {"0,000023", 0.000023},
+        {"0.123", std::nullopt},  // 0123 once "." is removed: a code
     };
     for (const NumberCase& c : cases) {
-        EXPECT_EQ(ParseCellNumber(c.text, german), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(ValueOf(c.text, german), c.value) << '"' << c.text << '"';
     }
 }
 

@@ -47,8 +47,7 @@ void ColumnBoundsMerger::AddLine(const std::vector<TColNode>& fields) {
     }
 }
 
-void FieldPlacer::Place(const std::vector<TColNode>& fields,
-                        std::vector<std::string_view>& row) const {
+void FieldPlacer::Place(const std::vector<TColNode>& fields, std::vector<std::string_view>& row) {
     const std::size_t columnCount = merged_.size();
     row.assign(columnCount, std::string_view());
     const TColNode* columns = merged_.data();
@@ -57,7 +56,8 @@ void FieldPlacer::Place(const std::vector<TColNode>& fields,
     std::size_t firstOverlapped = 0;  // first column whose end lies beyond the field's start
     std::size_t pastOverlapped = 0;   // first column that starts at or after the field's end
     std::size_t k = 0;
-    for (; field != fieldsEnd && k < columnCount; ++field) {
+    bool leftOver = false;
+    for (; field != fieldsEnd; ++field) {
         if (field->Text.empty()) continue;
         while (firstOverlapped < columnCount &&
                columns[firstOverlapped].EndPos <= field->StartPos) {
@@ -69,7 +69,81 @@ void FieldPlacer::Place(const std::vector<TColNode>& fields,
         // The field overlaps columns [firstOverlapped, pastOverlapped); it takes the first
         // of them not taken yet, or none when they are all behind.
         k = std::max(k, firstOverlapped);
-        if (k < pastOverlapped) row[k++] = field->Text;
+        if (k < pastOverlapped) {
+            row[k++] = field->Text;
+        } else {
+            leftOver = true;
+        }
+    }
+    if (leftOver) PlaceLeftovers(fields, row);
+}
+
+std::size_t FieldPlacer::NearestColumn(const TColNode& field) const {
+    // Columns before `right` end at or before the field's start: they lie to its left,
+    // the nearest of them just before `right`. `right` overlaps the field or lies to its
+    // right, and is the nearer of what follows it.
+    const auto right = static_cast<std::size_t>(
+        std::partition_point(merged_.begin(), merged_.end(),
+                             [&](const TColNode& c) { return c.EndPos <= field.StartPos; }) -
+        merged_.begin());
+    if (right == merged_.size()) return right - 1;
+    if (right == 0) return 0;
+    const std::int64_t toLeft = field.StartPos - merged_[right - 1].EndPos;
+    const std::int64_t toRight = std::max<std::int64_t>(0, merged_[right].StartPos - field.EndPos);
+    return toLeft <= toRight ? right - 1 : right;
+}
+
+void FieldPlacer::PlaceLeftovers(const std::vector<TColNode>& fields,
+                                 std::vector<std::string_view>& row) {
+    // The sweep again, noting which field each column took and where the others go.
+    placed_.assign(merged_.size(), nullptr);
+    leftovers_.clear();
+    std::size_t firstOverlapped = 0;
+    std::size_t pastOverlapped = 0;
+    std::size_t k = 0;
+    for (const TColNode& field : fields) {
+        if (field.Text.empty()) continue;
+        while (firstOverlapped < merged_.size() &&
+               merged_[firstOverlapped].EndPos <= field.StartPos) {
+            ++firstOverlapped;
+        }
+        while (pastOverlapped < merged_.size() && merged_[pastOverlapped].StartPos < field.EndPos) {
+            ++pastOverlapped;
+        }
+        k = std::max(k, firstOverlapped);
+        if (k < pastOverlapped) {
+            placed_[k++] = &field;
+        } else {
+            leftovers_.emplace_back(NearestColumn(field), &field);
+        }
+    }
+    // By column; within a column in line order, as the fields came.
+    std::stable_sort(leftovers_.begin(), leftovers_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    joined_.clear();
+    joinedCells_.clear();
+    for (auto group = leftovers_.begin(); group != leftovers_.end();) {
+        const std::size_t column = group->first;
+        const TColNode* own = placed_[column];
+        const std::size_t offset = joined_.size();
+        auto append = [&](const TColNode& field) {
+            if (joined_.size() > offset) joined_ += ' ';
+            joined_.append(field.Text);
+        };
+        for (; group != leftovers_.end() && group->first == column; ++group) {
+            if (own && own->StartPos < group->second->StartPos) {
+                append(*own);
+                own = nullptr;
+            }
+            append(*group->second);
+        }
+        if (own) append(*own);
+        joinedCells_.push_back({column, offset, joined_.size() - offset});
+        joined_.append(kCellSlack, '\0');
+    }
+    // Views only now, when the buffer no longer moves.
+    for (const JoinedCell& cell : joinedCells_) {
+        row[cell.column] = std::string_view(joined_).substr(cell.offset, cell.length);
     }
 }
 
@@ -82,7 +156,7 @@ CellTable DetectColumns(std::vector<std::string>& lines, TextEncoding encoding) 
     }
     const std::size_t columnCount = merger.merged().size();
     CellTable table(columnCount * lines.size());
-    const FieldPlacer placer(merger.merged());
+    FieldPlacer placer(merger.merged());
     std::vector<std::string_view> row;
     for (std::size_t r = 0; r < lines.size(); ++r) {
         placer.Place(scanner.Scan(lines[r], true), row);

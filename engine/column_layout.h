@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace colvanta {
@@ -51,19 +52,37 @@ class ColumnBoundsMerger {
 };
 
 // Puts the fields of a line into the merged columns: each column takes the first field,
-// left to right, that overlaps it and is not placed yet; fields that overlap no column
-// are left out. Starts and ends of merged columns both rise strictly from column to
-// column, so the fields a column can take form a run that moves right, and one sweep
-// over columns and fields places a line.
+// left to right, that overlaps it and is not placed yet. Starts and ends of merged
+// columns both rise strictly from column to column, so the fields a column can take form
+// a run that moves right, and one sweep over columns and fields places a line. A field
+// that no column took then goes to the nearest column (one it overlaps, else the fewest
+// positions away, the left one on a tie); a cell that receives several fields holds
+// their texts in line order, joined by one space. So no text of a line is lost.
 class FieldPlacer {
   public:
     explicit FieldPlacer(const std::vector<TColNode>& merged) : merged_(merged) {}
 
-    // Fills `row` with one text per merged column (empty where nothing is placed).
-    void Place(const std::vector<TColNode>& fields, std::vector<std::string_view>& row) const;
+    // Fills `row` with one text per merged column (empty where nothing is placed). Joined
+    // cells live in the placer until the next call, followed by kCellSlack bytes.
+    void Place(const std::vector<TColNode>& fields, std::vector<std::string_view>& row);
 
   private:
+    // The column nearest to a field that no column took.
+    std::size_t NearestColumn(const TColNode& field) const;
+    // The slow path for a line with fields left over by the sweep.
+    void PlaceLeftovers(const std::vector<TColNode>& fields, std::vector<std::string_view>& row);
+
+    struct JoinedCell {
+        std::size_t column;
+        std::size_t offset;  // into joined_
+        std::size_t length;
+    };
+
     const std::vector<TColNode>& merged_;
+    std::vector<const TColNode*> placed_;  // the field the sweep put in each column
+    std::vector<std::pair<std::size_t, const TColNode*>> leftovers_;  // column, field
+    std::string joined_;
+    std::vector<JoinedCell> joinedCells_;
 };
 
 // Cell texts column by column: the cell of column k and line r is at k * lines + r.

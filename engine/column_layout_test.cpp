@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -78,17 +80,43 @@ TEST(DetectColumns, SalesReportExample) {
     EXPECT_EQ(DetectRows(kSalesReport), expected);
 }
 
-TEST(DetectColumns, FieldsOutsideEveryColumnAreLeftOut) {
-    // "Note" lies wholly between the first two columns, "Right" wholly right of the last.
-    const std::vector<std::string> lines = {
-        "Name    Note",
-        "aaaa            bbbb      cccc",
-        "dddd            eeee      ffff",
-        "                                Right",
+TEST(DetectColumns, FieldsNoColumnTookGoToTheNearestColumn) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        Rows expected;
     };
-    const Rows expected = {
-        {"Name", "", ""}, {"aaaa", "bbbb", "cccc"}, {"dddd", "eeee", "ffff"}, {"", "", ""}};
-    EXPECT_EQ(DetectRows(lines), expected);
+    const Case cases[] = {
+        {"a heading word in the gap joins the nearer column, a word right of the last column "
+         "the last one",
+         {"Name    Note", "aaaa            bbbb      cccc", "dddd            eeee      ffff",
+          "                                Right"},
+         {{"Name Note", "", ""},
+          {"aaaa", "bbbb", "cccc"},
+          {"dddd", "eeee", "ffff"},
+          {"", "", "Right"}}},
+        {"a page number right of the last column",
+         {"SALES              Page 1", "Item   Qty", "Apple   12"},
+         {{"SALES", "Page 1"}, {"Item", "Qty"}, {"Apple", "12"}}},
+        {"two fields over one column are joined in line order",
+         {"                        Page   1", "Name       City         Amount",
+          "Smith      Springfield  1,200,000.00"},
+         {{"", "", "Page 1"},
+          {"Name", "City", "Amount"},
+          {"Smith", "Springfield", "1,200,000.00"}}},
+        {"a total after the label within the label's column",
+         {"Description     Qty   Amount", "Widgets, large  12    1,000", "TOTAL  1E5"},
+         {{"Description", "Qty", "Amount"},
+          {"Widgets, large", "12", "1,000"},
+          {"TOTAL 1E5", "", ""}}},
+        {"equally far from two columns: the left one",  // x is 2 from each
+         {"aa      bb", "     x"},
+         {{"aa", "bb"}, {"x", ""}}},
+        {"a leftover before the column's own field comes first",
+         {"aa      bbbbbb  cc", "     x  yy"},
+         {{"aa", "bbbbbb", "cc"}, {"", "x yy", ""}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DetectRows(c.lines), c.expected) << c.what;
 }
 
 TEST(DetectColumns, EmptyAndSingleLineTables) {
@@ -143,8 +171,10 @@ TEST(NormaliseLine, ReplacesFullWidthPunctuationOnCharacterBoundaries) {
          "a.b"},
         // B0 A1 and A1 B0 are two characters: no ideographic space between them.
         {TextEncoding::Gbk, "\xB0\xA1\xA1\xB0", "\xB0\xA1\xA1\xB0"},
-        {TextEncoding::SingleByte, "\xB0\xA1\xA1\xB0", "\xB0  \xB0"},
-        {TextEncoding::SingleByte, "\xA1\xA1\xA1\xA4", "  ."},
+        // In single-byte text the pairs are letters: Latin-1 "¡¡", "£¬", "£®", "¡¤".
+        {TextEncoding::SingleByte, "\xB0\xA1\xA1\xB0", "\xB0\xA1\xA1\xB0"},
+        {TextEncoding::SingleByte, "\xA1\xA1\xA1\xA4 \xA3\xAC\xA3\xAE",
+         "\xA1\xA1\xA1\xA4 \xA3\xAC\xA3\xAE"},
         {TextEncoding::Utf8, "A\u3000B", "A  B"},
         {TextEncoding::Utf8, "1\uFF0C234\uFF0E5\u00B76", "1,234.5.6"},
         {TextEncoding::Utf8, "caf\u00E9", "caf\u00E9"},
@@ -216,21 +246,50 @@ namespace colvanta {
 namespace {
 
 // The placement exactly as described: for each column, the first unplaced non-empty
-// field of the line that overlaps it, one comparison at a time.
+// field of the line that overlaps it, one comparison at a time; then each field left
+// over to the nearest column (distance 0 when it overlaps, else the positions between
+// them, the leftmost on a tie), the texts of a cell joined in line order.
 std::vector<std::string> PlaceNaively(const std::vector<TColNode>& columns,
-                                      std::vector<TColNode> fields) {
-    std::vector<std::string> row;
-    for (const TColNode& column : columns) {
-        std::string cell;
-        for (TColNode& field : fields) {
-            if (!field.Text.empty() && field.StartPos < column.EndPos &&
-                field.EndPos > column.StartPos) {
-                cell = std::string(field.Text);
-                field.Text = {};
+                                      const std::vector<TColNode>& fields) {
+    std::vector<std::vector<std::size_t>> cellFields(columns.size());
+    std::vector<bool> placed(fields.size(), false);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            if (!placed[f] && !fields[f].Text.empty() && fields[f].StartPos < columns[c].EndPos &&
+                fields[f].EndPos > columns[c].StartPos) {
+                cellFields[c].push_back(f);
+                placed[f] = true;
                 break;
             }
         }
-        row.push_back(cell);
+    }
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (placed[f] || fields[f].Text.empty()) continue;
+        std::size_t best = 0;
+        std::int64_t bestDistance = INT64_MAX;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            std::int64_t distance = 0;
+            if (fields[f].EndPos <= columns[c].StartPos) {
+                distance = columns[c].StartPos - fields[f].EndPos;
+            } else if (fields[f].StartPos >= columns[c].EndPos) {
+                distance = fields[f].StartPos - columns[c].EndPos;
+            }
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = c;
+            }
+        }
+        cellFields[best].push_back(f);
+    }
+    std::vector<std::string> row;
+    for (std::vector<std::size_t>& cell : cellFields) {
+        std::sort(cell.begin(), cell.end(), [&](std::size_t a, std::size_t b) {
+            return fields[a].StartPos < fields[b].StartPos;
+        });
+        std::string text;
+        for (const std::size_t f : cell)
+            text += (text.empty() ? "" : " ") + std::string(fields[f].Text);
+        row.push_back(text);
     }
     return row;
 }
@@ -274,7 +333,7 @@ TEST(FieldPlacer, AgreesWithTheOneByOneScanAndPlacementOnRandomReports) {
         LineScanner scanner(TextEncoding::SingleByte);
         ColumnBoundsMerger merger;
         for (const std::string& line : lines) merger.AddLine(scanner.Scan(line, false));
-        const FieldPlacer placer(merger.merged());
+        FieldPlacer placer(merger.merged());
         std::vector<std::string_view> row;
         for (const std::string& line : lines) {
             const std::vector<TColNode> fields = scanner.Scan(line, true);
@@ -283,8 +342,11 @@ TEST(FieldPlacer, AgreesWithTheOneByOneScanAndPlacementOnRandomReports) {
             ASSERT_EQ(positions, ScanNaively(line)) << "'" << line << "'";
             placer.Place(fields, row);
             const std::vector<std::string> placed(row.begin(), row.end());
+            std::string spans;
+            for (const TColNode& c : merger.merged())
+                spans += "(" + std::to_string(c.StartPos) + "," + std::to_string(c.EndPos) + ")";
             ASSERT_EQ(placed, PlaceNaively(merger.merged(), fields))
-                << "report " << report << ": '" << line << "'";
+                << "report " << report << ": '" << line << "' columns " << spans;
         }
     }
 }

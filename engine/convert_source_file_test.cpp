@@ -54,20 +54,15 @@ TEST_F(ConvertSourceFileTest, UnknownCodesNeverSucceed) {
     EXPECT_THAT(folder_.Names(), ElementsAre("in.prn"));
 }
 
-TEST_F(ConvertSourceFileTest, BracketsAreReadThroughATemporaryCopy) {
-    WriteFileBytes(folder_ / "report[1].prn", "a  1\r\n");
-    EXPECT_EQ(Convert(folder_ / "report[1].prn", folder_ / "report[1].csv"), "");
-    EXPECT_EQ(ReadFileBytes(folder_ / "report(1).csv"), "a,1\r\n");
-    EXPECT_THAT(folder_.Names(), ElementsAre("report(1).csv", "report[1].prn"));
-}
-
-TEST_F(ConvertSourceFileTest, TheCopyNeverReplacesAnExistingFile) {
+TEST_F(ConvertSourceFileTest, NamesWithBracketsAreReadAndWrittenAsTheyAre) {
+    // A file named as the bracket-free form of the source is someone else's: it is
+    // neither converted, nor replaced, nor removed.
     WriteFileBytes(folder_ / "report[1].prn", "new  1\r\n");
-    WriteFileBytes(folder_ / "report(1).prn", "someone else's file");
-    EXPECT_EQ(Convert(folder_ / "report[1].prn", folder_ / "out.csv"), "");
-    EXPECT_EQ(ReadFileBytes(folder_ / "out.csv"), "new,1\r\n");
-    EXPECT_EQ(ReadFileBytes(folder_ / "report(1).prn"), "someone else's file");
-    EXPECT_THAT(folder_.Names(), ElementsAre("out.csv", "report(1).prn", "report[1].prn"));
+    WriteFileBytes(folder_ / "report(1).prn", "old  2\r\n");
+    EXPECT_EQ(Convert(folder_ / "report[1].prn", folder_ / "report[1].csv"), "");
+    EXPECT_EQ(ReadFileBytes(folder_ / "report[1].csv"), "new,1\r\n");
+    EXPECT_EQ(ReadFileBytes(folder_ / "report(1).prn"), "old  2\r\n");
+    EXPECT_THAT(folder_.Names(), ElementsAre("report(1).prn", "report[1].csv", "report[1].prn"));
 }
 
 TEST_F(ConvertSourceFileTest, TheDestinationFolderMustExist) {
@@ -77,7 +72,7 @@ TEST_F(ConvertSourceFileTest, TheDestinationFolderMustExist) {
         std::string error;
     };
     const Case cases[] = {
-        {folder_ / "out[2]/x.csv", (folder_ / "out(2)") + " directory do not exist"},
+        {folder_ / "out[2]/x.csv", (folder_ / "out[2]") + " directory do not exist"},
         {"x.csv", " directory do not exist"},
         {folder_ / "in.prn/x.csv", (folder_ / "in.prn") + " directory do not exist"},
     };

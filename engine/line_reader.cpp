@@ -1,12 +1,30 @@
 #include "engine/line_reader.h"
 
+#include "common/translate.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace colvanta {
 namespace {
+
 constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+// Room for the longest line and its CR LF: a full buffer of this size holds no line
+// that a report may have.
+constexpr std::size_t kMaxBufferBytes = kMaxLineBytes + 2;
+
+void NulsToSpaces(char* bytes, std::size_t size) {
+    char* const end = bytes + size;
+    while (auto* nul = static_cast<char*>(std::memchr(bytes, '\0', end - bytes))) {
+        *nul = ' ';
+        bytes = nul + 1;
+    }
+}
+
 }  // namespace
+
+NotATextReport::NotATextReport()
+    : Failure(FormatTranslated("%s is not a text report", Translate("The source"))) {}
 
 LineReader::LineReader(ByteSource& source, std::size_t chunkSize)
     : source_(source), ownBuffer_(std::max<std::size_t>(chunkSize, 2)), buffer_(ownBuffer_) {}
@@ -20,8 +38,8 @@ LineReader::LineReader(ByteSource& source, ByteBuffer& buffer, std::size_t chunk
 void LineReader::Rewind() {
     source_.Rewind();
     begin_ = end_ = 0;
-    nextLf_ = nextCr_ = nextNul_ = kUnknown;
-    atEnd_ = stopped_ = false;
+    nextLf_ = nextCr_ = kUnknown;
+    atEnd_ = false;
 }
 
 std::size_t LineReader::Find(char c, std::size_t& cached) {
@@ -41,33 +59,26 @@ bool LineReader::Refill() {
         begin_ = 0;
     }
     if (end_ == buffer_.capacity()) {  // a line longer than a chunk
+        if (end_ >= kMaxBufferBytes) throw NotATextReport();
         buffer_.Resize(end_);
-        buffer_.GrowCapacity();
+        buffer_.GrowCapacityUpTo(kMaxBufferBytes);
     }
     const std::size_t n = source_.Read(buffer_.data() + end_, buffer_.capacity() - end_);
     if (n == 0) atEnd_ = true;
+    NulsToSpaces(buffer_.data() + end_, n);
     end_ += n;
     // Cached positions shifted with the bytes; search again.
-    nextLf_ = nextCr_ = nextNul_ = kUnknown;
+    nextLf_ = nextCr_ = kUnknown;
     return true;
 }
 
 bool LineReader::Next(std::string_view& line) {
-    if (stopped_) return false;
     for (;;) {
         const std::size_t lf = Find('\n', nextLf_);
         const std::size_t cr = Find('\r', nextCr_);
-        const std::size_t nul = Find('\0', nextNul_);
-        const std::size_t stop = std::min({lf, cr, nul});
+        const std::size_t stop = std::min(lf, cr);
         if (stop < end_) {
             const char* data = buffer_.data();
-            if (data[stop] == '\0') {
-                stopped_ = true;
-                if (stop == begin_) return false;
-                line = std::string_view(data + begin_, stop - begin_);
-                begin_ = stop;
-                return true;
-            }
             std::size_t breakLength = 1;
             if (data[stop] == '\r') {
                 // A CR at the end of the bytes read may be the first half of CR LF.
@@ -79,15 +90,17 @@ bool LineReader::Next(std::string_view& line) {
             }
             line = std::string_view(data + begin_, stop - begin_);
             begin_ = stop + breakLength;
-            return true;
+            break;
         }
         if (!Refill()) {
             if (begin_ == end_) return false;
             line = std::string_view(buffer_.data() + begin_, end_ - begin_);
             begin_ = end_;
-            return true;
+            break;
         }
     }
+    if (line.size() > kMaxLineBytes) throw NotATextReport();
+    return true;
 }
 
 }  // namespace colvanta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/byte_buffer.h"
+#include "common/failure.h"
 #include "engine/byte_source.h"
 
 #include <cstddef>
@@ -10,9 +11,19 @@
 
 namespace colvanta {
 
+// The longest line a report may have; a longer one means the file is not a report.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{64} << 20;
+
+// Thrown where a source turns out not to be a text report; the caller names the file.
+class NotATextReport : public Failure {
+  public:
+    NotATextReport();
+};
+
 // Splits a source into lines at CR LF, a lone CR or a lone LF, in chunks so that only a
-// chunk and the current line are held. A NUL byte ends the text, and a final line break
-// adds no empty line.
+// chunk and the current line are held. Every NUL byte reads as a space, and a final line
+// break adds no empty line. Throws NotATextReport for a line longer than kMaxLineBytes
+// as soon as it is seen.
 class LineReader {
   public:
     explicit LineReader(ByteSource& source, std::size_t chunkSize = 1 << 20);
@@ -23,8 +34,6 @@ class LineReader {
     bool Next(std::string_view& line);
     // Back to the first line.
     void Rewind();
-    // Whether a NUL byte ended the text before the end of the source.
-    bool endedAtNul() const { return stopped_; }
 
   private:
     bool Refill();
@@ -35,12 +44,10 @@ class LineReader {
     ByteBuffer& buffer_;  // bytes [begin_, end_) are unread; capacity is the chunk size
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    bool atEnd_ = false;    // the source has no more bytes
-    bool stopped_ = false;  // a NUL ended the text
-    // Where the next LF, CR and NUL lie, so that each byte is searched once per pass.
+    bool atEnd_ = false;  // the source has no more bytes
+    // Where the next LF and CR lie, so that each byte is searched once per pass.
     std::size_t nextLf_ = static_cast<std::size_t>(-1);
     std::size_t nextCr_ = static_cast<std::size_t>(-1);
-    std::size_t nextNul_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace colvanta

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,10 @@ TEST(LineReader, SplitsAtEveryLineBreakInAnyChunkSize) {
         {"a\n\rb", {"a", "", "b"}},  // LF then CR are two breaks
         {"\r\n", {""}},
         {"\n\n", {"", ""}},
-        {std::string("a\0b\nc", 5), {"a"}},  // a NUL ends the text
-        {std::string("a\n\0b", 4), {"a"}},
-        {std::string("\0abc", 4), {}},
+        {std::string("a\0b\nc", 5), {"a b", "c"}},  // a NUL reads as a space
+        {std::string("a\n\0b", 4), {"a", " b"}},
+        {std::string("\0abc", 4), {" abc"}},
+        {std::string("\0\0\r\n\0", 5), {"  ", " "}},
         {"line one  x\r\nline two  y\r\n\r\nlast", {"line one  x", "line two  y", "", "last"}},
     };
     for (const std::size_t chunk : {1, 2, 3, 5, 64, 1 << 20}) {
@@ -60,6 +63,39 @@ TEST(LineReader, RewindReadsTheSameLinesAgain) {
     std::vector<std::string> lines;
     while (reader.Next(line)) lines.emplace_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST(LineReader, ALineLongerThanAReportsIsRefusedAsSoonAsItIsSeen) {
+    // Only the first bytes of the source are read: the line is refused once it is
+    // longer than any report's, whatever follows.
+    class EndlessNuls : public ByteSource {
+      public:
+        std::size_t Read(char* buffer, std::size_t size) override {
+            std::memset(buffer, 0, size);
+            read += size;
+            return size;
+        }
+        void Rewind() override {}
+        std::size_t read = 0;
+    };
+    EndlessNuls source;
+    LineReader reader(source);
+    std::string_view line;
+    EXPECT_THROW(reader.Next(line), NotATextReport);
+    EXPECT_LE(source.read, kMaxLineBytes + (std::size_t{2} << 20));
+
+    for (const std::string& tail : {std::string("x"), std::string("\r\n")}) {
+        const std::string longest(kMaxLineBytes, 'x');
+        const std::string text = longest + tail;
+        MemorySource bytes(text);
+        LineReader longLines(bytes);
+        if (tail == "x") {
+            EXPECT_THROW(longLines.Next(line), NotATextReport);
+        } else {
+            ASSERT_TRUE(longLines.Next(line));
+            EXPECT_EQ(line.size(), kMaxLineBytes);
+        }
+    }
 }
 
 TEST(SourceFile, RefusesWhatIsNotARegularFile) {
@@ -93,13 +129,15 @@ TEST(SplitAtLineStarts, EveryPartBeginsAtALineStart) {
         {"ab\r\n\r\n", {{0, 4}, {4, 6}}},  // never between CR and LF
         {"\r\r\r", {{0, 1}, {1, 2}, {2, 3}}},
         {"no breaks at all", {{0, 16}}},
+        // A long line where the file would be cut: one thread reads the whole file.
+        {"ab\n" + std::string(2 * kLongLineBytes, 'x') + "\ncd\n", {{0, 2 * kLongLineBytes + 7}}},
     };
     for (const Case& c : cases) {
         const std::string path = folder / "split.prn";
         testing::WriteFileBytes(path, c.bytes);
         const SourceFile file(path);
-        EXPECT_EQ(SplitAtLineStarts(file, static_cast<unsigned>(c.bytes.size())), c.ranges)
-            << c.bytes;
+        const auto parts = static_cast<unsigned>(std::min<std::size_t>(c.bytes.size(), 64));
+        EXPECT_EQ(SplitAtLineStarts(file, parts), c.ranges) << c.bytes.substr(0, 20);
         EXPECT_EQ(SplitAtLineStarts(file, 1), (std::vector<std::pair<std::int64_t, std::int64_t>>{
                                                   {0, static_cast<std::int64_t>(c.bytes.size())}}));
     }

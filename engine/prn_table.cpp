@@ -6,6 +6,7 @@
 #include "common/translate.h"
 #include "engine/column_layout.h"
 #include "engine/line_reader.h"
+#include "engine/source_decoding.h"
 #include "engine/source_layout.h"
 
 #include <algorithm>
@@ -36,17 +37,17 @@ void CheckConvertible(TableFormat format, const SourceLayout& layout) {
 
 // Second pass over one part: places each line's fields and hands the row to the writer.
 // The part must hold as many lines as the first pass counted.
-void WriteRows(ByteSource& part, const SourceLayout& layout, std::int64_t expectedLines,
-               TableWriter& writer, std::size_t chunkSize) {
-    thread_local ByteBuffer chunk;  // reused by every part this thread reads
-    LineReader reader(part, chunk, chunkSize);
+void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
+               std::int64_t expectedLines, TableWriter& writer, std::size_t chunkSize) {
+    LineReader reader(part, ThreadLineBuffer(), chunkSize);
     reader.Rewind();
     LineScanner scanner(layout.encoding);
-    const FieldPlacer placer(layout.columns);
+    FieldPlacer placer(layout.columns);
     std::vector<std::string_view> row;
     std::int64_t lines = 0;
     std::string_view line;
     while (reader.Next(line)) {
+        if (firstPart && lines == 0) SkipUtf8Bom(line, layout.encoding);
         if (++lines > expectedLines) FailChangedSource();
         placer.Place(scanner.Scan(line, true), row);
         writer.WriteRow(row);
@@ -71,10 +72,11 @@ void WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& parts,
     if (format == TableFormat::Xls) {
         writer = std::make_unique<WorkbookTableWriter>(sink, layout.encoding, regional);
     } else {
+        if (layout.utf8Bom) sink.Write(kUtf8Bom);
         writer = std::make_unique<TextTableWriter>(sink, format);
     }
     for (std::size_t i = 0; i < layout.partLineCounts.size(); ++i) {
-        WriteRows(*parts[i], layout, layout.partLineCounts[i], *writer, chunkSize);
+        WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], *writer, chunkSize);
     }
     writer->Finish();
 }
@@ -86,13 +88,17 @@ void WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>& parts,
                       const SourceLayout& layout, ReplacementFile& output, unsigned threads,
                       std::size_t chunkSize) {
     std::uint64_t nextOffset = 0;
+    if (layout.utf8Bom) {
+        output.WriteAt(0, kUtf8Bom);
+        nextOffset = kUtf8Bom.size();
+    }
     RunInOrder(
         layout.partLineCounts.size(), threads,
         [&](std::size_t i) {
             thread_local ByteBuffer rows;  // reused by every part this thread makes
             rows.Clear();
             TextTableWriter writer(rows, format);
-            WriteRows(*parts[i], layout, layout.partLineCounts[i], writer, chunkSize);
+            WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], writer, chunkSize);
             return &rows;
         },
         [&](std::size_t, const ByteBuffer* rows) {
@@ -133,7 +139,12 @@ std::optional<TableFormat> TableFormatByName(std::string_view name) {
 
 void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
                       const RegionalSettings& regional, std::size_t chunkSize) {
-    const std::vector<ByteSource*> parts{&source};
+    std::optional<Utf16ToUtf8Source> decoded;
+    if (const std::optional<Utf16Order> order = DetectUtf16(source))
+        decoded.emplace(source, *order);
+    ByteSource& text = decoded ? static_cast<ByteSource&>(*decoded) : source;
+    CheckIsTextReport(text);
+    const std::vector<ByteSource*> parts{&text};
     const SourceLayout layout = ScanConvertibleLayout(format, parts, regional, 1, chunkSize);
     WriteInOnePass(format, parts, layout, sink, regional, chunkSize);
 }
@@ -148,19 +159,29 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
                                     std::string(formatName));
         }
         const SourceFile file(source);
+        FileRange whole(file, 0, file.size());
+        std::optional<Utf16ToUtf8Source> decoded;
         std::vector<FileRange> ranges;
-        for (const auto& [begin, end] : SplitAtLineStarts(file, plan.PartsFor(file.size()))) {
-            ranges.emplace_back(file, begin, end);
-        }
         std::vector<ByteSource*> parts;
-        for (FileRange& range : ranges) parts.push_back(&range);
+        if (const std::optional<Utf16Order> order = DetectUtf16(whole)) {
+            // Decoded as it is read, so in one part.
+            decoded.emplace(whole, *order);
+            CheckIsTextReport(*decoded);
+            parts.push_back(&*decoded);
+        } else {
+            CheckIsTextReport(whole);
+            for (const auto& [begin, end] : SplitAtLineStarts(file, plan.PartsFor(file.size()))) {
+                ranges.emplace_back(file, begin, end);
+            }
+            for (FileRange& range : ranges) parts.push_back(&range);
+        }
         const std::size_t chunkSize = std::size_t{1} << 20;
         const SourceLayout layout =
             ScanConvertibleLayout(*format, parts, regional, plan.threads, chunkSize);
 
         // Created only now: a source that cannot be converted leaves no file behind.
         ReplacementFile output(destination);
-        if (*format == TableFormat::Xls || layout.partLineCounts.size() == 1) {
+        if (*format == TableFormat::Xls || parts.size() == 1) {
             WriteInOnePass(*format, parts, layout, output, regional, chunkSize);
         } else {
             WritePartsAtOnce(*format, parts, layout, output, plan.threads, chunkSize);
@@ -168,6 +189,8 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         if (file.ChangedSinceOpen()) FailChangedSource();
         output.Commit();
         return {};
+    } catch (const NotATextReport&) {
+        return FormatTranslated("%s is not a text report", source);
     } catch (const Failure& failure) {
         return failure.what();
     } catch (const std::bad_alloc&) {

@@ -95,25 +95,42 @@ TEST(ConvertPrnTable, ResultDoesNotDependOnTheChunkSize) {
     }
 }
 
-// A source whose text changes between the two passes, as a file being rewritten would.
+// Counts how often a conversion starts reading its source again.
+class RewindCounter : public MemorySource {
+  public:
+    using MemorySource::MemorySource;
+    void Rewind() override {
+        ++rewinds;
+        MemorySource::Rewind();
+    }
+    int rewinds = 0;
+};
+
+// A source whose text changes from the `changeAt`th rewind on, as a file being
+// rewritten between the two passes would.
 class ChangingSource : public ByteSource {
   public:
-    ChangingSource(std::string first, std::string second)
-        : texts_{std::move(first), std::move(second)} {}
+    ChangingSource(std::string first, std::string second, int changeAt)
+        : texts_{std::move(first), std::move(second)}, changeAt_(changeAt) {}
     std::size_t Read(char* buffer, std::size_t size) override {
         return current_->Read(buffer, size);
     }
-    void Rewind() override { current_.emplace(texts_[std::min<std::size_t>(passes_++, 1)]); }
+    void Rewind() override { current_.emplace(texts_[++rewinds_ >= changeAt_ ? 1 : 0]); }
 
   private:
     std::string texts_[2];
-    std::size_t passes_ = 0;
-    std::optional<MemorySource> current_{std::in_place, ""};
+    int changeAt_;
+    int rewinds_ = 0;
+    std::optional<MemorySource> current_{std::in_place, texts_[0]};
 };
 
 TEST(ConvertPrnStream, ASourceThatChangesBetweenPassesIsRefused) {
+    const std::string first = "a  1\r\nb  2\r\n";
+    RewindCounter counter(first);
+    StringSink ignored;
+    ConvertPrnStream(TableFormat::Csv, counter, ignored, kUs);
     for (const char* second : {"a  1\r\n", "a  1\r\nb  2\r\nc  3\r\n"}) {
-        ChangingSource source("a  1\r\nb  2\r\n", second);
+        ChangingSource source(first, second, counter.rewinds);  // the second pass's rewind
         StringSink sink;
         try {
             ConvertPrnStream(TableFormat::Csv, source, sink, kUs);
@@ -152,7 +169,6 @@ TEST_F(ConvertPrnFile, BadInputGivesAClearErrorAndLeavesNoFile) {
     const std::string fifo = folder_ / "pipe.prn";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     WriteFileBytes(folder_ / "empty.prn", "");
-    WriteFileBytes(folder_ / "nuls.prn", std::string(1000, '\0'));
     WriteFileBytes(folder_ / "ok.prn", "a  b\r\n");
     struct Case {
         const char* format;
@@ -163,7 +179,6 @@ TEST_F(ConvertPrnFile, BadInputGivesAClearErrorAndLeavesNoFile) {
     const std::string out = folder_ / "out.csv";
     const Case cases[] = {
         {"csv", folder_ / "empty.prn", out, "Division by zero"},
-        {"xls", folder_ / "nuls.prn", out, "Division by zero"},
         {"csv", folder_ / "missing.prn", out, "Cannot open file " + (folder_ / "missing.prn")},
         {"csv", folder_.path(), out, "Cannot open file " + folder_.path()},
         {"csv", fifo, out, "Cannot open file " + fifo},  // must not wait for a writer
@@ -177,7 +192,7 @@ TEST_F(ConvertPrnFile, BadInputGivesAClearErrorAndLeavesNoFile) {
     for (const Case& c : cases) {
         EXPECT_EQ(Convert(c.format, c.source, c.destination), c.error) << c.source;
     }
-    EXPECT_THAT(folder_.Names(), ElementsAre("empty.prn", "nuls.prn", "ok.prn", "pipe.prn"));
+    EXPECT_THAT(folder_.Names(), ElementsAre("empty.prn", "ok.prn", "pipe.prn"));
 }
 
 TEST_F(ConvertPrnFile, FailedWorkbookKeepsTheOldDestination) {
@@ -246,7 +261,8 @@ TEST_F(ConvertPrnFile, PartsConvertedAtOnceGiveTheBytesOfOnePass) {
     const std::string invalidLate = widestLate + "Z\xFCrich  1\r\n";
     const std::string nulInside =
         plain.substr(0, plain.size() / 3) + std::string(1, '\0') + widestLate;
-    const std::string texts[] = {plain, widestLate, invalidLate, nulInside};
+    const std::string bomFirst = "\xEF\xBB\xBF" + widestLate;
+    const std::string texts[] = {plain, widestLate, invalidLate, nulInside, bomFirst};
     for (std::size_t t = 0; t < std::size(texts); ++t) {
         const std::string source = folder_ / ("parts" + std::to_string(t) + ".prn");
         WriteFileBytes(source, texts[t]);

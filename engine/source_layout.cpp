@@ -11,17 +11,18 @@ struct PartLayout {
     std::int64_t lineCount = 0;
     ColumnBoundsMerger merger;
     bool valid = true;  // every line could be read in the encoding tried
-    bool endedAtNul = false;
+    bool utf8Bom = false;
 };
 
-PartLayout ScanPart(ByteSource& source, TextEncoding encoding, std::size_t chunkSize) {
-    thread_local ByteBuffer chunk;  // reused by every part this thread reads
-    LineReader reader(source, chunk, chunkSize);
+PartLayout ScanPart(ByteSource& source, bool firstPart, TextEncoding encoding,
+                    std::size_t chunkSize) {
+    LineReader reader(source, ThreadLineBuffer(), chunkSize);
     reader.Rewind();
     PartLayout part;
     LineScanner scanner(encoding);
     std::string_view line;
     while (reader.Next(line)) {
+        if (firstPart && part.lineCount == 0) part.utf8Bom = SkipUtf8Bom(line, encoding);
         const std::vector<TColNode>& fields = scanner.Scan(line, false);
         if (encoding == TextEncoding::Utf8 && !scanner.wasAscii() && !IsValidUtf8(line)) {
             part.valid = false;
@@ -30,11 +31,21 @@ PartLayout ScanPart(ByteSource& source, TextEncoding encoding, std::size_t chunk
         part.merger.AddLine(fields);
         ++part.lineCount;
     }
-    part.endedAtNul = reader.endedAtNul();
     return part;
 }
 
 }  // namespace
+
+ByteBuffer& ThreadLineBuffer() {
+    thread_local ByteBuffer buffer;
+    return buffer;
+}
+
+bool SkipUtf8Bom(std::string_view& firstLine, TextEncoding encoding) {
+    if (encoding != TextEncoding::Utf8 || !firstLine.starts_with(kUtf8Bom)) return false;
+    firstLine.remove_prefix(kUtf8Bom.size());
+    return true;
+}
 
 SourceLayout ScanSourceLayout(const std::vector<ByteSource*>& parts, TextEncoding legacyEncoding,
                               unsigned threads, std::size_t chunkSize) {
@@ -43,17 +54,16 @@ SourceLayout ScanSourceLayout(const std::vector<ByteSource*>& parts, TextEncodin
         layout.encoding = encoding;
         ColumnBoundsMerger merger;
         bool valid = true;
-        bool ended = false;  // a NUL ended the text in an earlier part
         RunInOrder(
             parts.size(), threads,
-            [&](std::size_t i) { return ScanPart(*parts[i], encoding, chunkSize); },
-            [&](std::size_t, const PartLayout& part) {
-                if (ended || !valid) return;
+            [&](std::size_t i) { return ScanPart(*parts[i], i == 0, encoding, chunkSize); },
+            [&](std::size_t i, const PartLayout& part) {
+                if (!valid) return;
                 valid = part.valid;
+                if (i == 0) layout.utf8Bom = part.utf8Bom;
                 merger.Merge(part.merger);
                 layout.partLineCounts.push_back(part.lineCount);
                 layout.lineCount += part.lineCount;
-                ended = part.endedAtNul;
             });
         if (valid || encoding == legacyEncoding) {
             layout.columns = merger.merged();

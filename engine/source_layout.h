@@ -1,10 +1,12 @@
 #pragma once
 
+#include "common/byte_buffer.h"
 #include "common/regional_settings.h"
 #include "engine/byte_source.h"
 #include "engine/column_layout.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace colvanta {
@@ -15,10 +17,21 @@ struct SourceLayout {
     TextEncoding encoding = TextEncoding::Utf8;
     std::int64_t lineCount = 0;
     std::vector<TColNode> columns;
-    // Lines in each part that holds text; parts after a NUL that ended the text are
-    // left out.
+    // Lines in each part.
     std::vector<std::int64_t> partLineCounts;
+    // The UTF-8 text begins with a byte-order mark. It is no part of the first line (it
+    // takes no column and no cell), and the text formats write it first.
+    bool utf8Bom = false;
 };
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The line buffer of this thread, shared by both passes and by every part the thread
+// reads, so that a long line is held once.
+ByteBuffer& ThreadLineBuffer();
+
+// Takes the byte-order mark off the first line of UTF-8 text; whether there was one.
+bool SkipUtf8Bom(std::string_view& firstLine, TextEncoding encoding);
 
 // The first pass over the parts of one source (consecutive line ranges, read on up to
 // `threads` threads). Every part is read as UTF-8 first; a line that is not valid UTF-8

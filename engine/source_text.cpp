@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace colvanta {
@@ -74,6 +75,18 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+std::string_view ComposeUtf8(std::string_view utf8, std::string& buffer) {
+    utf8proc_uint8_t* composed = nullptr;
+    const utf8proc_ssize_t length =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
+                     static_cast<utf8proc_ssize_t>(utf8.size()), &composed,
+                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    if (length < 0) return utf8;
+    buffer.assign(reinterpret_cast<const char*>(composed), static_cast<std::size_t>(length));
+    std::free(composed);
+    return buffer;
+}
+
 TextEncoding ChooseEncoding(const std::vector<std::string>& lines, TextEncoding legacy) {
     for (const std::string& line : lines) {
         if (!IsValidUtf8(line)) return legacy;
@@ -82,6 +95,9 @@ TextEncoding ChooseEncoding(const std::vector<std::string>& lines, TextEncoding 
 }
 
 std::string_view NormaliseLine(std::string_view line, TextEncoding encoding, std::string& buffer) {
+    // The byte pairs are GB2312 characters only in GBK text; in single-byte text they
+    // are two letters of their own, such as "¡¡" or "£¬".
+    if (encoding == TextEncoding::SingleByte) return line;
     if (IsAscii(line) || !MayNeedReplacement(line, encoding)) return line;
     const Replacement(&table)[4] =
         encoding == TextEncoding::Utf8 ? kUtf8Replacements : kDoubleByteReplacements;
@@ -94,7 +110,7 @@ std::string_view NormaliseLine(std::string_view line, TextEncoding encoding, std
             continue;
         }
         // A double-byte character is copied whole, so that a match never starts on its
-        // second byte; UTF-8 and single-byte text can match anywhere.
+        // second byte; UTF-8 text can match anywhere.
         const std::size_t width = encoding == TextEncoding::Gbk &&
                                           IsGbkLeadByte(static_cast<unsigned char>(line[i])) &&
                                           i + 1 < line.size()

@@ -11,12 +11,15 @@ namespace colvanta {
 bool IsAscii(std::string_view text);
 bool IsValidUtf8(std::string_view text);
 
+// `utf8` in Unicode normalisation form C, in `buffer`; invalid UTF-8 is returned as it is.
+std::string_view ComposeUtf8(std::string_view utf8, std::string& buffer);
+
 // UTF-8 when every line is valid UTF-8, otherwise the locale's legacy encoding.
 TextEncoding ChooseEncoding(const std::vector<std::string>& lines, TextEncoding legacy);
 
-// Replaces the full-width space, comma, full stop and middle dot by their ASCII forms,
-// matching only on character boundaries of `encoding`. Returns `line` itself when there
-// is nothing to replace, otherwise a view of `buffer`.
+// Replaces the full-width space, comma, full stop and middle dot of GBK or UTF-8 text by
+// their ASCII forms, matching only on character boundaries; single-byte text is kept. Returns
+// `line` itself when there is nothing to replace, otherwise a view of `buffer`.
 std::string_view NormaliseLine(std::string_view line, TextEncoding encoding, std::string& buffer);
 
 }  // namespace colvanta

@@ -3,6 +3,7 @@
 #include "engine/cell_number.h"
 #include "engine/column_scan.h"
 #include "engine/csv_quote.h"
+#include "engine/source_text.h"
 
 #include <algorithm>
 
@@ -40,7 +41,7 @@ void TextTableWriter::Finish() {
 
 WorkbookTableWriter::WorkbookTableWriter(ByteSink& sink, TextEncoding encoding,
                                          const RegionalSettings& regional)
-    : sink_(sink), regional_(regional) {
+    : sink_(sink), regional_(regional), encoding_(encoding) {
     workbook_.SetTextEncoding(encoding);
 }
 
@@ -50,8 +51,11 @@ void WorkbookTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
         const std::string_view cell = cells[k];
         if (TrimControlAndSpace(cell).empty()) continue;
         const auto column = static_cast<std::int64_t>(k + 1);
-        if (const auto value = ParseCellNumber(cell, regional_)) {
-            workbook_.PutNumber(column, row_, 0, static_cast<double>(*value) / kFixedPointScale);
+        if (const auto number = ParseCellNumber(cell, regional_)) {
+            workbook_.PutNumber(column, row_, 0, number->value);
+        } else if (encoding_ == TextEncoding::Utf8 && !IsAscii(cell)) {
+            // Composed, so that "e" and a combining accent find their code page as "é".
+            workbook_.PutLabel(column, row_, 0, ComposeUtf8(cell, composed_));
         } else {
             workbook_.PutLabel(column, row_, 0, cell);
         }

@@ -43,7 +43,8 @@ class TextTableWriter : public TableWriter {
 };
 
 // A workbook: cells that read as numbers become number cells, other non-empty cells
-// labels; empty cells are not written, so a blank line leaves a gap in the rows.
+// labels (UTF-8 labels in composed form, NFC); empty cells are not written, so a blank
+// line leaves a gap in the rows.
 class WorkbookTableWriter : public TableWriter {
   public:
     WorkbookTableWriter(ByteSink& sink, TextEncoding encoding, const RegionalSettings& regional);
@@ -53,6 +54,8 @@ class WorkbookTableWriter : public TableWriter {
   private:
     ByteSink& sink_;
     const RegionalSettings& regional_;
+    TextEncoding encoding_;
+    std::string composed_;  // reused for each label that needs composing
     TXLSfile workbook_;
     std::int64_t row_ = 0;
 };

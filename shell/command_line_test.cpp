@@ -153,7 +153,7 @@ TEST_F(CommandLineTest, AwkwardNamesAndDeepTreesConvert) {
     std::filesystem::create_directories(root_ / "in/folder.prn");  // a folder named like a report
     const Outcome run = Run({"/f:-4158", "/s", root_ / "in/"});
     EXPECT_EQ(run.exitCode, 0) << run.err << ErrorLog();
-    for (const char* name : {"with space.txt", "brackets(1).txt", "quote\"s.txt", "new\nline.txt",
+    for (const char* name : {"with space.txt", "brackets[1].txt", "quote\"s.txt", "new\nline.txt",
                              "latin\xE9.txt", "it's.txt"}) {
         EXPECT_TRUE(std::filesystem::exists(root_ / ("in/" + std::string(name)))) << name;
     }
