@@ -10,20 +10,6 @@
 namespace colvanta {
 namespace {
 
-// Every occurrence of `what` removed from `text`, compared without regard to ASCII case.
-std::string RemoveAllNoCase(const std::string& text, const std::string& what) {
-    const std::string lowerText = LowerCaseAscii(text);
-    const std::string lowerWhat = LowerCaseAscii(what);
-    std::string kept;
-    std::size_t from = 0;
-    for (std::size_t at; (at = lowerText.find(lowerWhat, from)) != std::string::npos;) {
-        kept.append(text, from, at - from);
-        from = at + what.size();
-    }
-    kept.append(text, from);
-    return kept;
-}
-
 // The folder an output goes to, with the output's name; empty when the rule names none.
 std::string FolderDestination(const std::string& source, std::string folderPart,
                               const std::string& ext, const std::string& root,
@@ -36,13 +22,16 @@ std::string FolderDestination(const std::string& source, std::string folderPart,
                           : WithTrailingSlash(context.currentDirectory) + folderPart;
     dir = WithTrailingSlash(dir);
     if (!root.empty()) {
+        // The source's folders below the root; the root is taken off the start only, so
+        // that a folder of the same name further down stays.
         const std::string rootFolder = WithTrailingSlash(root);
-        if (LowerCaseAscii(source).find(LowerCaseAscii(rootFolder)) == std::string::npos) {
+        const std::string sourceFolder = ExtractFilePath(source);
+        if (!LowerCaseAscii(sourceFolder).starts_with(LowerCaseAscii(rootFolder))) {
             context.ui.ShowMessage(Translate("Error, Cann't get same file tree!"),
                                    MessageKind::Error);
             return {};
         }
-        dir += RemoveAllNoCase(ExtractFilePath(source), rootFolder);
+        dir += sourceFolder.substr(rootFolder.size());
     }
     ForceFolders(dir);
     return dir + name;

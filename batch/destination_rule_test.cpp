@@ -138,6 +138,26 @@ TEST_F(ResolveDestinationTest, SameTreeReproducesTheSourceFolders) {
     EXPECT_TRUE(ui_.messages.empty());
 }
 
+TEST_F(ResolveDestinationTest, TheRootIsTakenOffTheStartOnly) {
+    struct Case {
+        const char* source;
+        const char* root;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"T/reports/2024/reports/q1.prn", "T/reports", "T/out/2024/reports/q1.xls"},
+        {"in/admin/x.prn", "in", "T/out/admin/x.xls"},   // a relative root
+        {"T/IN/May/x.prn", "T/in/", "T/out/May/x.xls"},  // ASCII case folded, trailing "/"
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Resolve(c.source, "T/out", c.root), Path(c.result)) << c.source;
+    }
+    EXPECT_TRUE(ui_.messages.empty());
+    // The root inside the path, not at its start, is no root of it.
+    EXPECT_EQ(Resolve("T/x/in/report.prn", "T/out", "in"), "");
+    EXPECT_THAT(ui_.messages, ::testing::ElementsAre("Error, Cann't get same file tree!"));
+}
+
 TEST_F(ResolveDestinationTest, SourceOutsideTheRootIsRefused) {
     EXPECT_EQ(Resolve("T/other/report.prn", "T/out", "T/in"), "");
     EXPECT_THAT(ui_.messages, ::testing::ElementsAre("Error, Cann't get same file tree!"));

@@ -3,7 +3,11 @@
 #include "common/path_helpers.h"
 
 #include <langinfo.h>
+
+#include <algorithm>
+#include <cctype>
 #include <clocale>
+#include <cstring>
 
 namespace colvanta {
 
@@ -13,6 +17,78 @@ TextEncoding LegacyEncodingForCodeset(const std::string& codeset) {
         return TextEncoding::Gbk;
     }
     return TextEncoding::SingleByte;
+}
+
+std::string ExpandStrftimeComposites(const std::string& format, const std::string& ampmTimeFormat) {
+    std::string expanded;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
+            expanded += format[i];
+            continue;
+        }
+        const char directive = format[++i];
+        switch (directive) {
+            case 'r':  // the locale's 12-hour time, itself a format
+                expanded += ampmTimeFormat.empty() || ampmTimeFormat.find("%r") != std::string::npos
+                                ? "%I:%M:%S %p"
+                                : ExpandStrftimeComposites(ampmTimeFormat, "");
+                break;
+            case 'T':
+                expanded += "%H:%M:%S";
+                break;
+            case 'R':
+                expanded += "%H:%M";
+                break;
+            case 'D':
+                expanded += "%m/%d/%y";
+                break;
+            default:
+                expanded += '%';
+                expanded += directive;
+        }
+    }
+    return expanded;
+}
+
+std::string WithoutSeconds(const std::string& timeFormat) {
+    // Where the seconds' directive starts and ends, with its modifiers; and where the
+    // directive before it ends.
+    std::size_t previousEnd = 0;
+    std::size_t start = std::string::npos;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < timeFormat.size(); ++i) {
+        if (timeFormat[i] != '%') continue;
+        std::size_t j = i + 1;
+        while (j < timeFormat.size() && std::strchr("EO-_0^#", timeFormat[j])) ++j;
+        if (j < timeFormat.size() && timeFormat[j] == 'S') {
+            start = i;
+            end = j + 1;
+            break;
+        }
+        previousEnd = j + 1;
+        i = j;
+    }
+    if (start == std::string::npos) return timeFormat;
+    const std::string before = timeFormat.substr(previousEnd, start - previousEnd);
+    const bool separatorBefore =
+        !before.empty() && std::all_of(before.begin(), before.end(), [](char c) {
+            return std::ispunct(static_cast<unsigned char>(c)) && c != '%';
+        });
+    std::string shortened;
+    if (separatorBefore) {
+        // "%H:%M:%S": the separator goes with the seconds.
+        shortened = timeFormat.substr(0, previousEnd) + timeFormat.substr(end);
+    } else {
+        // "%H时%M分%S秒": the unit after the seconds goes with them.
+        std::size_t unitEnd = end;
+        while (unitEnd < timeFormat.size() && timeFormat[unitEnd] != '%' &&
+               timeFormat[unitEnd] != ' ') {
+            ++unitEnd;
+        }
+        shortened = timeFormat.substr(0, start) + timeFormat.substr(unitEnd);
+    }
+    while (!shortened.empty() && shortened.back() == ' ') shortened.pop_back();
+    return shortened;
 }
 
 std::string PatternFromStrftime(const std::string& format) {
@@ -77,15 +153,6 @@ std::string PatternFromStrftime(const std::string& format) {
             case 'P':
                 pattern += "ampm";
                 break;
-            case 'D':
-                pattern += "mm/dd/yy";
-                break;
-            case 'T':
-                pattern += "hh:nn:ss";
-                break;
-            case 'R':
-                pattern += "hh:nn";
-                break;
             case 'n':
             case 't':
                 pattern += " ";
@@ -109,7 +176,14 @@ std::string SeparatorOfStrftime(const std::string& format, const std::string& fa
         const char c = format[i];
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
               c == ' ')) {
-            return std::string(1, c);
+            // A UTF-8 character whole, with its continuation bytes.
+            std::size_t end = i + 1;
+            if (static_cast<unsigned char>(c) >= 0xC0) {
+                while (end < format.size() &&
+                       (static_cast<unsigned char>(format[end]) & 0xC0) == 0x80)
+                    ++end;
+            }
+            return format.substr(i, end - i);
         }
     }
     return fallback;
@@ -129,20 +203,17 @@ RegionalSettings RegionalSettings::FromEnvironment() {
     if (const char* codeset = nl_langinfo(CODESET)) {
         settings.legacyEncoding = LegacyEncodingForCodeset(codeset);
     }
-    const std::string dateFormat = nl_langinfo(D_FMT);
-    const std::string timeFormat = nl_langinfo(T_FMT);
+    const std::string ampmTimeFormat = nl_langinfo(T_FMT_AMPM);
+    const std::string dateFormat = ExpandStrftimeComposites(nl_langinfo(D_FMT), ampmTimeFormat);
+    const std::string timeFormat = ExpandStrftimeComposites(nl_langinfo(T_FMT), ampmTimeFormat);
     if (!dateFormat.empty()) {
         settings.shortDateFormat = PatternFromStrftime(dateFormat);
         settings.dateSeparator = SeparatorOfStrftime(dateFormat, "/");
     }
     if (!timeFormat.empty()) {
         settings.longTimeFormat = PatternFromStrftime(timeFormat);
+        settings.shortTimeFormat = PatternFromStrftime(WithoutSeconds(timeFormat));
         settings.timeSeparator = SeparatorOfStrftime(timeFormat, ":");
-        // The short time is the long one without its seconds.
-        std::string shortTime = settings.longTimeFormat;
-        if (const std::size_t at = shortTime.find(":ss"); at != std::string::npos)
-            shortTime.erase(at, 3);
-        settings.shortTimeFormat = shortTime;
     }
     if (*nl_langinfo(AM_STR)) settings.amDesignator = nl_langinfo(AM_STR);
     if (*nl_langinfo(PM_STR)) settings.pmDesignator = nl_langinfo(PM_STR);

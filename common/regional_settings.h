@@ -48,6 +48,13 @@ struct RegionalSettings {
 // The legacy encoding for a locale character set name such as "GB18030" or "UTF-8".
 TextEncoding LegacyEncodingForCodeset(const std::string& codeset);
 
+// `format` with the composite directives %r (the locale's 12-hour time, `ampmTimeFormat`),
+// %T, %R and %D written out, so that every field is a directive of its own.
+std::string ExpandStrftimeComposites(const std::string& format, const std::string& ampmTimeFormat);
+// A time format without its seconds and what belongs to them: the separator before
+// ("%H:%M:%S" gives "%H:%M") or the unit after ("%H时%M分%S秒" gives "%H时%M分").
+std::string WithoutSeconds(const std::string& timeFormat);
+
 // A C library date or time format ("%m/%d/%y") in the program's pattern language
 // ("mm/dd/yy"); letters that are not fields are quoted.
 std::string PatternFromStrftime(const std::string& format);
