@@ -22,10 +22,14 @@ const std::vector<TColNode>& LineScanner::Scan(std::string_view rawLine, bool wi
     }
     ScanLineColumns(columns, spaces_, fields_);
     if (withText) {
-        if (padded_.size() < normalised_.size() + kCellSlack)
-            padded_.resize(normalised_.size() + kCellSlack);
-        std::memcpy(padded_.data(), normalised_.data(), normalised_.size());
-        normalised_ = std::string_view(padded_.data(), normalised_.size());
+        // Cells need kCellSlack readable bytes after them: the reader's lines have them,
+        // other text is copied where it has.
+        if (!linesHaveSlack_ || normalised_.data() != rawLine.data()) {
+            if (padded_.size() < normalised_.size() + kCellSlack)
+                padded_.resize(normalised_.size() + kCellSlack);
+            std::memcpy(padded_.data(), normalised_.data(), normalised_.size());
+            normalised_ = std::string_view(padded_.data(), normalised_.size());
+        }
         const auto length = static_cast<std::int64_t>(columns.size());
         for (TColNode& field : fields_) {
             const std::int64_t last = std::min(field.EndPos, length);

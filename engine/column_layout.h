@@ -16,7 +16,10 @@ namespace colvanta {
 // line so that no string is allocated per field.
 class LineScanner {
   public:
-    explicit LineScanner(TextEncoding encoding) : encoding_(encoding) {}
+    // `linesHaveSlack`: every line scanned has kCellSlack readable bytes after it, as
+    // LineReader's lines do, so that its cells need no copy.
+    explicit LineScanner(TextEncoding encoding, bool linesHaveSlack = false)
+        : encoding_(encoding), linesHaveSlack_(linesHaveSlack) {}
 
     // The fields of `rawLine`; with `withText` their trimmed texts too, which stay valid
     // until the next call and are followed by kCellSlack readable bytes.
@@ -28,6 +31,7 @@ class LineScanner {
 
   private:
     TextEncoding encoding_;
+    bool linesHaveSlack_;
     std::string buffer_;
     std::vector<char> padded_;  // the line with room after it for word-wide reads
     std::string_view normalised_;

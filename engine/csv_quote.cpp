@@ -45,6 +45,19 @@ QuoteNeeds FindQuoteNeeds(std::string_view cell) {
 
 }  // namespace
 
+bool NeedsCsvQuotes(std::string_view cell) {
+    const QuoteNeeds needs = FindQuoteNeeds(cell);
+    return needs.quote || needs.comma;
+}
+
+char* WriteCsvEscaped(char* out, std::string_view text) {
+    for (const char c : text) {
+        if (c == '"') *out++ = '"';
+        *out++ = c;
+    }
+    return out;
+}
+
 char* WriteCell(char* out, std::string_view cell) {
     for (std::size_t i = 0; i < cell.size(); i += 16) std::memcpy(out + i, cell.data() + i, 16);
     return out + cell.size();
@@ -54,14 +67,7 @@ char* WriteCsvQuoted(char* out, std::string_view cell) {
     const QuoteNeeds needs = FindQuoteNeeds(cell);
     if (!needs.quote && !needs.comma) return WriteCell(out, cell);
     *out++ = '"';
-    if (!needs.quote) {
-        out = WriteCell(out, cell);
-    } else {
-        for (const char c : cell) {
-            if (c == '"') *out++ = '"';
-            *out++ = c;
-        }
-    }
+    out = needs.quote ? WriteCsvEscaped(out, cell) : WriteCell(out, cell);
     *out++ = '"';
     return out;
 }

@@ -15,6 +15,12 @@ inline constexpr std::size_t kCellSlack = 16;
 // doubled, when it holds a double quote or a comma; otherwise unchanged.
 std::string CsvQuote(std::string_view cell);
 
+// Whether a CSV cell must be enclosed in double quotes: it holds one, or a comma.
+bool NeedsCsvQuotes(std::string_view cell);
+// `text` with its double quotes doubled, at `out`, which has room for twice the text;
+// for writing a long quoted cell a piece at a time. No slack is needed.
+char* WriteCsvEscaped(char* out, std::string_view text);
+
 // CsvQuote written at `out`, which has room for twice the cell, two quotes and the
 // slack; returns the end of what was written.
 char* WriteCsvQuoted(char* out, std::string_view cell);

@@ -5,51 +5,89 @@
 #include <utf8proc.h>
 
 namespace colvanta {
+namespace {
+
+struct Utf8Char {
+    std::size_t length = 1;
+    int width = 1;
+    bool space = false;
+};
+
+Utf8Char CharAt(std::string_view line, std::size_t i) {
+    Utf8Char c;
+    utf8proc_int32_t codepoint = static_cast<unsigned char>(line[i]);
+    if (codepoint >= 0x80) {
+        const utf8proc_ssize_t used =
+            utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(line.data()) + i,
+                             static_cast<utf8proc_ssize_t>(line.size() - i), &codepoint);
+        // Invalid sequences never reach here (the encoding was chosen on them); take a
+        // stray byte as one column rather than lose it.
+        c.length = used > 0 ? static_cast<std::size_t>(used) : 1;
+        c.width = used > 0 ? utf8proc_charwidth(codepoint) : 1;
+    }
+    c.space = codepoint == ' ';
+    return c;
+}
+
+// The end of the character at `i` with the zero-width characters that join it.
+std::size_t JoinedEnd(std::string_view line, std::size_t i) {
+    std::size_t end = i + CharAt(line, i).length;
+    while (end < line.size()) {
+        const Utf8Char next = CharAt(line, end);
+        if (next.width != 0) break;
+        end += next.length;
+    }
+    return end;
+}
+
+}  // namespace
 
 std::string_view DisplayColumns::Map(std::string_view line, TextEncoding encoding) {
     identity_ = encoding != TextEncoding::Utf8 || IsAscii(line);
     if (identity_) return line;
     columns_.clear();
-    begin_.clear();
-    end_.clear();
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(line.data());
+    charColumn_ = charWidth_ = charBegin_ = charEnd_ = 0;
     std::size_t i = 0;
-    std::size_t charFirstColumn = 0;
     while (i < line.size()) {
-        utf8proc_int32_t codepoint = static_cast<unsigned char>(line[i]);
-        std::size_t length = 1;
-        int width = 1;
-        if (codepoint >= 0x80) {
-            const utf8proc_ssize_t used = utf8proc_iterate(
-                bytes + i, static_cast<utf8proc_ssize_t>(line.size() - i), &codepoint);
-            // Invalid sequences never reach here (the encoding was chosen on them); take
-            // a stray byte as one column rather than lose it.
-            length = used > 0 ? static_cast<std::size_t>(used) : 1;
-            width = used > 0 ? utf8proc_charwidth(codepoint) : 1;
+        const Utf8Char c = CharAt(line, i);
+        // A zero-width character joins the one before it; one that starts the line
+        // takes a column of its own so that it is not lost.
+        if (c.width != 0 || columns_.empty()) {
+            columns_.append(static_cast<std::size_t>(c.width == 0 ? 1 : c.width),
+                            c.space ? ' ' : 'x');
         }
-        const std::size_t end = i + length;
-        if (width == 0 && !columns_.empty()) {
-            for (std::size_t c = charFirstColumn; c < columns_.size(); ++c) end_[c] = end;
-        } else {
-            charFirstColumn = columns_.size();
-            const char shown = codepoint == ' ' ? ' ' : 'x';
-            for (int c = 0; c < (width == 0 ? 1 : width); ++c) {
-                columns_.push_back(shown);
-                begin_.push_back(i);
-                end_.push_back(end);
-            }
-        }
-        i = end;
+        i += c.length;
     }
     return columns_;
 }
 
+void DisplayColumns::SeekColumn(std::string_view line, std::size_t column) {
+    auto load = [&] {
+        const Utf8Char c = CharAt(line, charBegin_);
+        charWidth_ = static_cast<std::size_t>(c.width == 0 ? 1 : c.width);
+        charEnd_ = JoinedEnd(line, charBegin_);
+    };
+    if (charEnd_ == 0 || column < charColumn_) {  // from the start of the line
+        charColumn_ = 0;
+        charBegin_ = 0;
+        load();
+    }
+    while (column >= charColumn_ + charWidth_) {
+        charColumn_ += charWidth_;
+        charBegin_ = charEnd_;
+        load();
+    }
+}
+
 std::string_view DisplayColumns::Bytes(std::string_view line, std::int64_t first,
-                                       std::int64_t last) const {
-    const std::size_t from = static_cast<std::size_t>(first - 1);
-    const std::size_t to = static_cast<std::size_t>(last - 1);
+                                       std::int64_t last) {
+    const auto from = static_cast<std::size_t>(first - 1);
+    const auto to = static_cast<std::size_t>(last - 1);
     if (identity_) return line.substr(from, to - from + 1);
-    return line.substr(begin_[from], end_[to] - begin_[from]);
+    SeekColumn(line, from);
+    const std::size_t begin = charBegin_;
+    SeekColumn(line, to);
+    return line.substr(begin, charEnd_ - begin);
 }
 
 }  // namespace colvanta

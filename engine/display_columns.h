@@ -2,10 +2,10 @@
 
 #include "common/regional_settings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace colvanta {
 
@@ -22,16 +22,23 @@ class DisplayColumns {
         identity_ = true;
         return line;
     }
-    // The bytes of the mapped line that the 1-based columns `first`..`last` cover.
-    std::string_view Bytes(std::string_view line, std::int64_t first, std::int64_t last) const;
+    // The bytes of the mapped line that the 1-based columns `first`..`last` cover. Calls
+    // for one line are cheapest in rising order, as fields come: the line is walked once.
+    std::string_view Bytes(std::string_view line, std::int64_t first, std::int64_t last);
 
   private:
+    // The character that covers 0-based column `column`: moves the walk there.
+    void SeekColumn(std::string_view line, std::size_t column);
+
     bool identity_ = true;
     std::string columns_;
-    // Byte range of the character at each column; zero-width characters join the one
-    // before them.
-    std::vector<std::size_t> begin_;
-    std::vector<std::size_t> end_;
+    // The walk over the mapped line: the character at `charBegin_` covers the columns
+    // from `charColumn_` to `charColumn_ + charWidth_ - 1` and its bytes, with the
+    // zero-width characters that join it, end at `charEnd_` (0 before the walk starts).
+    std::size_t charColumn_ = 0;
+    std::size_t charWidth_ = 0;
+    std::size_t charBegin_ = 0;
+    std::size_t charEnd_ = 0;
 };
 
 }  // namespace colvanta

@@ -1,6 +1,7 @@
 #include "engine/line_reader.h"
 
 #include "common/translate.h"
+#include "engine/csv_quote.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,12 +28,14 @@ NotATextReport::NotATextReport()
     : Failure(FormatTranslated("%s is not a text report", Translate("The source"))) {}
 
 LineReader::LineReader(ByteSource& source, std::size_t chunkSize)
-    : source_(source), ownBuffer_(std::max<std::size_t>(chunkSize, 2)), buffer_(ownBuffer_) {}
+    : source_(source),
+      ownBuffer_(std::max<std::size_t>(chunkSize, 2) + kCellSlack),
+      buffer_(ownBuffer_) {}
 
 LineReader::LineReader(ByteSource& source, ByteBuffer& buffer, std::size_t chunkSize)
     : source_(source), buffer_(buffer) {
     buffer_.Clear();
-    buffer_.Reserve(std::max<std::size_t>(chunkSize, 2));
+    buffer_.Reserve(std::max<std::size_t>(chunkSize, 2) + kCellSlack);
 }
 
 void LineReader::Rewind() {
@@ -58,12 +61,14 @@ bool LineReader::Refill() {
         end_ -= begin_;
         begin_ = 0;
     }
-    if (end_ == buffer_.capacity()) {  // a line longer than a chunk
+    // The last kCellSlack bytes are never filled, so that every line has them after it.
+    if (end_ + kCellSlack == buffer_.capacity()) {  // a line longer than a chunk
         if (end_ >= kMaxBufferBytes) throw NotATextReport();
         buffer_.Resize(end_);
-        buffer_.GrowCapacityUpTo(kMaxBufferBytes);
+        buffer_.GrowCapacityUpTo(kMaxBufferBytes + kCellSlack);
     }
-    const std::size_t n = source_.Read(buffer_.data() + end_, buffer_.capacity() - end_);
+    const std::size_t n =
+        source_.Read(buffer_.data() + end_, buffer_.capacity() - kCellSlack - end_);
     if (n == 0) atEnd_ = true;
     NulsToSpaces(buffer_.data() + end_, n);
     end_ += n;

@@ -30,7 +30,8 @@ class LineReader {
     // Reads through `buffer`, which a caller reuses from part to part of a file.
     LineReader(ByteSource& source, ByteBuffer& buffer, std::size_t chunkSize);
 
-    // The next line, valid until the next call; false at the end of the text.
+    // The next line, valid until the next call and followed by kCellSlack readable
+    // bytes; false at the end of the text.
     bool Next(std::string_view& line);
     // Back to the first line.
     void Rewind();

@@ -41,7 +41,7 @@ void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
                std::int64_t expectedLines, TableWriter& writer, std::size_t chunkSize) {
     LineReader reader(part, ThreadLineBuffer(), chunkSize);
     reader.Rewind();
-    LineScanner scanner(layout.encoding);
+    LineScanner scanner(layout.encoding, true);
     FieldPlacer placer(layout.columns);
     std::vector<std::string_view> row;
     std::int64_t lines = 0;

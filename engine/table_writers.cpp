@@ -10,6 +10,13 @@
 namespace colvanta {
 namespace {
 constexpr std::size_t kFlushSize = 1 << 20;
+constexpr std::size_t kPieceSize = 1 << 16;
+
+void AppendByte(ByteBuffer& buffer, char c) {
+    char* out = buffer.Reserve(1);
+    *out++ = c;
+    buffer.CommitUpTo(out);
+}
 }  // namespace
 
 TextTableWriter::TextTableWriter(ByteSink& sink, TableFormat format)
@@ -21,6 +28,10 @@ TextTableWriter::TextTableWriter(ByteBuffer& rows, TableFormat format)
 void TextTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
     std::size_t longest = 2 + cells.size() + kCellSlack;  // line break and separators
     for (const std::string_view cell : cells) longest += csv_ ? 2 * cell.size() + 2 : cell.size();
+    if (sink_ && longest > kFlushSize) {
+        WriteLongRow(cells);
+        return;
+    }
     char* out = rows_.Reserve(longest);
     const char separator = csv_ ? ',' : '\t';
     for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -31,6 +42,39 @@ void TextTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
     *out++ = '\n';
     rows_.CommitUpTo(out);
     if (sink_ && rows_.size() >= kFlushSize) Finish();
+}
+
+void TextTableWriter::WriteLongRow(const std::vector<std::string_view>& cells) {
+    const char separator = csv_ ? ',' : '\t';
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::string_view cell = cells[k];
+        if (cell.size() < kPieceSize) {
+            char* out = rows_.Reserve(1 + 2 * cell.size() + 2 + kCellSlack);
+            if (k > 0) *out++ = separator;
+            out = csv_ ? WriteCsvQuoted(out, cell) : WriteCell(out, cell);
+            rows_.CommitUpTo(out);
+            if (rows_.size() >= kFlushSize) Finish();
+            continue;
+        }
+        // A long cell goes to the sink as it stands, or escaped a piece at a time.
+        if (k > 0) AppendByte(rows_, separator);
+        const bool quoted = csv_ && NeedsCsvQuotes(cell);
+        if (quoted) AppendByte(rows_, '"');
+        Finish();
+        if (!quoted) {
+            sink_->Write(cell);
+            continue;
+        }
+        for (std::size_t at = 0; at < cell.size(); at += kPieceSize) {
+            const std::string_view piece = cell.substr(at, kPieceSize);
+            rows_.CommitUpTo(WriteCsvEscaped(rows_.Reserve(2 * piece.size()), piece));
+            Finish();
+        }
+        AppendByte(rows_, '"');
+    }
+    AppendByte(rows_, '\r');
+    AppendByte(rows_, '\n');
+    Finish();
 }
 
 void TextTableWriter::Finish() {

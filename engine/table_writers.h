@@ -34,6 +34,10 @@ class TextTableWriter : public TableWriter {
     void Finish() override;
 
   private:
+    // A row longer than a flush, written a cell or a piece at a time, so that it is
+    // never held whole.
+    void WriteLongRow(const std::vector<std::string_view>& cells);
+
     ByteSink* sink_ = nullptr;
     bool csv_;
     // Rows are written through raw pointers into room reserved for the longest row
