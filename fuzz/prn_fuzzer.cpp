@@ -1,27 +1,58 @@
 // Feeds arbitrary bytes to column detection, number typing and the three writers.
 // The first byte chooses the legacy encoding and the reading chunk size; the rest is
-// the report.
+// the report. Every line must become one output line that holds every field of it.
 #include "common/failure.h"
 #include "engine/cell_number.h"
 #include "engine/column_layout.h"
 #include "engine/line_reader.h"
 #include "engine/prn_table.h"
+#include "engine/source_decoding.h"
 #include "engine/source_layout.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace colvanta;
 
 namespace {
 
-std::size_t CountLineBreaks(const std::string& text) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos; at += 2) ++count;
-    return count;
+std::vector<std::string_view> OutputRows(std::string_view text) {
+    std::vector<std::string_view> rows;
+    for (std::size_t at; (at = text.find("\r\n")) != std::string_view::npos;) {
+        rows.push_back(text.substr(0, at));
+        text.remove_prefix(at + 2);
+    }
+    return rows;
+}
+
+// Every field of every line is in the tab-delimited row of that line.
+void CheckNoFieldIsLost(std::string_view report, std::string_view tabText,
+                        const RegionalSettings& regional, std::size_t chunkSize) {
+    MemorySource raw(report);
+    std::optional<Utf16ToUtf8Source> decoded;
+    if (const auto order = DetectUtf16(raw)) decoded.emplace(raw, *order);
+    ByteSource& text = decoded ? static_cast<ByteSource&>(*decoded) : raw;
+    const SourceLayout layout = ScanSourceLayout({&text}, regional.legacyEncoding, 1, chunkSize);
+    if (layout.utf8Bom) tabText.remove_prefix(kUtf8Bom.size());
+    const std::vector<std::string_view> rows = OutputRows(tabText);
+    if (static_cast<std::int64_t>(rows.size()) != layout.lineCount) std::abort();
+
+    LineReader reader(text, chunkSize);
+    reader.Rewind();
+    LineScanner scanner(layout.encoding);
+    std::string_view line;
+    for (std::size_t r = 0; reader.Next(line); ++r) {
+        if (r == 0) SkipUtf8Bom(line, layout.encoding);
+        for (const TColNode& field : scanner.Scan(line, true)) {
+            if (rows[r].find(field.Text) == std::string_view::npos) std::abort();
+        }
+    }
 }
 
 }  // namespace
@@ -35,21 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (control & 2) regional = {"€", ".", ",", regional.legacyEncoding};
     const std::size_t chunkSize = (control & 4) ? 3 : 4096;
 
-    std::int64_t lines = -1;
     for (const TableFormat format : {TableFormat::Tab, TableFormat::Csv, TableFormat::Xls}) {
         MemorySource source(report);
         StringSink sink;
         try {
             ConvertPrnStream(format, source, sink, regional, chunkSize);
         } catch (const Failure&) {
-            continue;  // empty reports and workbook limits are refused with a message
+            continue;  // empty reports, other files and workbook limits are refused
         }
-        if (format == TableFormat::Tab) {
-            MemorySource again(report);
-            lines = ScanSourceLayout({&again}, regional.legacyEncoding, 1, chunkSize).lineCount;
-            // Every source line becomes exactly one output line.
-            if (static_cast<std::int64_t>(CountLineBreaks(sink.bytes())) != lines) std::abort();
-        }
+        if (format == TableFormat::Tab)
+            CheckNoFieldIsLost(report, sink.bytes(), regional, chunkSize);
     }
 
     // Each line on its own as a cell, as the workbook writer would type it.
@@ -57,7 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LineReader reader(source, chunkSize);
     std::string_view line;
     while (reader.Next(line)) {
-        (void)ParseCellNumber(line, regional);
+        const std::optional<CellNumber> number = ParseCellNumber(line, regional);
+        // A number is never a code with leading zeros, and never -0.
+        if (number && (number->leadingZeros || (number->value == 0 && std::signbit(number->value))))
+            std::abort();
         (void)ParseStrippedNumber(line, "", "%", ",");
     }
     return 0;
