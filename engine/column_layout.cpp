@@ -23,8 +23,12 @@ const std::vector<TColNode>& LineScanner::Scan(std::string_view rawLine, bool wi
     ScanLineColumns(columns, spaces_, fields_);
     if (withText) {
         // Cells need kCellSlack readable bytes after them: the reader's lines have them,
-        // other text is copied where it has.
-        if (!linesHaveSlack_ || normalised_.data() != rawLine.data()) {
+        // other text is copied where it has. Ordinary lines are copied all the same: cells
+        // in a small buffer of their own are written out faster. A long line is not held
+        // twice.
+        constexpr std::size_t kCopiedLineBytes = 1 << 20;
+        if (!linesHaveSlack_ || normalised_.data() != rawLine.data() ||
+            normalised_.size() < kCopiedLineBytes) {
             if (padded_.size() < normalised_.size() + kCellSlack)
                 padded_.resize(normalised_.size() + kCellSlack);
             std::memcpy(padded_.data(), normalised_.data(), normalised_.size());

@@ -16,7 +16,7 @@ struct QuoteNeeds {
 };
 
 #if defined(__SSE2__)
-QuoteNeeds FindQuoteNeeds(std::string_view cell) {
+[[gnu::always_inline]] inline QuoteNeeds FindQuoteNeeds(std::string_view cell) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i comma = _mm_set1_epi8(',');
     std::uint32_t quotes = 0;
@@ -33,7 +33,7 @@ QuoteNeeds FindQuoteNeeds(std::string_view cell) {
     return {quotes != 0, commas != 0};
 }
 #else
-QuoteNeeds FindQuoteNeeds(std::string_view cell) {
+[[gnu::always_inline]] inline QuoteNeeds FindQuoteNeeds(std::string_view cell) {
     QuoteNeeds needs;
     for (const char c : cell) {
         needs.quote |= c == '"';
