@@ -9,50 +9,49 @@
 
 namespace colvanta {
 
-const std::vector<TColNode>& LineScanner::Scan(std::string_view rawLine, bool withText) {
+std::size_t LineScanner::Prepare(std::string_view rawLine) {
     // Most report lines are ASCII: they need neither normalising nor column mapping.
+    rawLine_ = rawLine;
     ascii_ = spaces_.Build(rawLine);
-    std::string_view columns = rawLine;
     normalised_ = rawLine;
+    columnCount_ = rawLine.size();
     display_.MapAscii(rawLine);
     if (!ascii_) {
         normalised_ = NormaliseLine(rawLine, encoding_, buffer_);
-        columns = display_.Map(normalised_, encoding_);
+        const std::string_view columns = display_.Map(normalised_, encoding_);
         spaces_.Build(columns);
+        columnCount_ = columns.size();
     }
-    ScanLineColumns(columns, spaces_, fields_);
-    if (withText) {
-        // Cells need kCellSlack readable bytes after them: the reader's lines have them,
-        // other text is copied where it has. Ordinary lines are copied all the same: cells
-        // in a small buffer of their own are written out faster. A long line is not held
-        // twice.
-        constexpr std::size_t kCopiedLineBytes = 1 << 20;
-        if (!linesHaveSlack_ || normalised_.data() != rawLine.data() ||
-            normalised_.size() < kCopiedLineBytes) {
-            if (padded_.size() < normalised_.size() + kCellSlack)
-                padded_.resize(normalised_.size() + kCellSlack);
-            std::memcpy(padded_.data(), normalised_.data(), normalised_.size());
-            normalised_ = std::string_view(padded_.data(), normalised_.size());
-        }
-        const auto length = static_cast<std::int64_t>(columns.size());
-        for (TColNode& field : fields_) {
-            const std::int64_t last = std::min(field.EndPos, length);
-            field.Text = TrimControlAndSpace(display_.Bytes(normalised_, field.StartPos, last));
-        }
-    }
-    return fields_;
+    return CountFields(columnCount_, spaces_);
 }
 
-void ColumnBoundsMerger::AddLine(const std::vector<TColNode>& fields) {
-    if (fields.size() > merged_.size()) {
-        merged_.assign(fields.begin(), fields.end());
-        for (TColNode& column : merged_) column.Text = {};
-    } else if (fields.size() == merged_.size()) {
-        for (std::size_t c = 0; c < fields.size(); ++c) {
-            merged_[c].StartPos = std::min(merged_[c].StartPos, fields[c].StartPos);
-            merged_[c].EndPos = std::max(merged_[c].EndPos, fields[c].EndPos);
-        }
+void LineScanner::KeepTextWithSlack() {
+    // Cells need kCellSlack readable bytes after them: the reader's lines have them,
+    // other text is copied where it has. Ordinary lines are copied all the same: cells
+    // in a small buffer of their own are written out faster. A long line is not held
+    // twice.
+    constexpr std::size_t kCopiedLineBytes = 1 << 20;
+    if (normalised_.data() == padded_.data()) return;  // copied already
+    if (!linesHaveSlack_ || normalised_.data() != rawLine_.data() ||
+        normalised_.size() < kCopiedLineBytes) {
+        if (padded_.size() < normalised_.size() + kCellSlack)
+            padded_.resize(normalised_.size() + kCellSlack);
+        std::memcpy(padded_.data(), normalised_.data(), normalised_.size());
+        normalised_ = std::string_view(padded_.data(), normalised_.size());
     }
+}
+
+const std::vector<TColNode>& LineScanner::Scan(std::string_view rawLine, bool withText) {
+    Prepare(rawLine);
+    fields_.clear();
+    if (withText) {
+        ForEachField([&](const TColNode& field) { fields_.push_back(field); });
+    } else {
+        ForEachFieldBound([&](std::int64_t start, std::int64_t end) {
+            fields_.push_back({start, end, {}});
+        });
+    }
+    return fields_;
 }
 
 void FieldPlacer::Place(const std::vector<TColNode>& fields, std::vector<std::string_view>& row) {
@@ -155,6 +154,91 @@ void FieldPlacer::PlaceLeftovers(const std::vector<TColNode>& fields,
     }
 }
 
+void StreamingFieldPlacer::HandOnBefore(std::size_t limit, CellSink& sink) {
+    while (waitingBegin_ < waiting_.size() && waiting_[waitingBegin_].column < limit) {
+        const std::size_t column = waiting_[waitingBegin_].column;
+        std::size_t end = waitingBegin_ + 1;
+        while (end < waiting_.size() && waiting_[end].column == column) ++end;
+        if (end == waitingBegin_ + 1) {
+            sink.WriteCell(column, waiting_[waitingBegin_].text);
+        } else {
+            joined_.clear();
+            for (std::size_t i = waitingBegin_; i < end; ++i) {
+                if (i > waitingBegin_) joined_ += ' ';
+                joined_.append(waiting_[i].text);
+            }
+            const std::size_t length = joined_.size();
+            joined_.append(kCellSlack, '\0');
+            sink.WriteCell(column, std::string_view(joined_).substr(0, length));
+        }
+        waitingBegin_ = end;
+    }
+    // What was handed on is dropped once it is most of the list, so that the list
+    // holds about what waits.
+    if (waitingBegin_ > 64 && waitingBegin_ * 2 > waiting_.size()) {
+        waiting_.erase(waiting_.begin(),
+                       waiting_.begin() + static_cast<std::ptrdiff_t>(waitingBegin_));
+        waitingBegin_ = 0;
+    }
+}
+
+void StreamingFieldPlacer::Place(LineScanner& scanner, CellSink& sink) {
+    const std::size_t n = columns_.size();
+    waiting_.clear();
+    waitingBegin_ = 0;
+    // Three walks over the columns: the ends and the starts at firstOverlapped (the first
+    // column that ends after the field's start), and the starts at pastOverlapped (the
+    // first column that starts at or after the field's end).
+    PositionSet::Walk ends(columns_.ends());
+    PositionSet::Walk startsAtFirst(columns_.starts());
+    PositionSet::Walk startsAtPast(columns_.starts());
+    std::int64_t endOfFirst = 0;
+    std::int64_t startOfFirst = 0;
+    std::int64_t startOfPast = 0;
+    std::int64_t endBeforeFirst = 0;
+    if (n > 0) {
+        ends.Next(endOfFirst);
+        startsAtFirst.Next(startOfFirst);
+        startsAtPast.Next(startOfPast);
+    }
+    std::size_t firstOverlapped = 0;
+    std::size_t pastOverlapped = 0;
+    std::size_t k = 0;
+    scanner.ForEachField([&](const TColNode& field) {
+        if (field.Text.empty() || n == 0) return;
+        while (firstOverlapped < n && endOfFirst <= field.StartPos) {
+            endBeforeFirst = endOfFirst;
+            if (++firstOverlapped < n) {
+                ends.Next(endOfFirst);
+                startsAtFirst.Next(startOfFirst);
+            }
+        }
+        while (pastOverlapped < n && startOfPast < field.EndPos) {
+            if (++pastOverlapped < n) startsAtPast.Next(startOfPast);
+        }
+        k = std::max(k, firstOverlapped);
+        std::size_t column = 0;
+        if (k < pastOverlapped) {
+            column = k++;
+        } else if (firstOverlapped == n) {
+            column = n - 1;
+        } else if (firstOverlapped > 0) {
+            // As FieldPlacer::NearestColumn, from the walks' positions.
+            const std::int64_t toLeft = field.StartPos - endBeforeFirst;
+            const std::int64_t toRight = std::max<std::int64_t>(0, startOfFirst - field.EndPos);
+            column = toLeft <= toRight ? firstOverlapped - 1 : firstOverlapped;
+        }
+        HandOnBefore(firstOverlapped > 0 ? firstOverlapped - 1 : 0, sink);
+        // Kept by column, and in line order within one.
+        auto at = std::upper_bound(waiting_.begin() + static_cast<std::ptrdiff_t>(waitingBegin_),
+                                   waiting_.end(), column,
+                                   [](std::size_t c, const Waiting& w) { return c < w.column; });
+        waiting_.insert(at, Waiting{column, field.Text});
+    });
+    HandOnBefore(n, sink);
+    sink.EndRow(n);
+}
+
 CellTable DetectColumns(std::vector<std::string>& lines, TextEncoding encoding) {
     LineScanner scanner(encoding);
     ColumnBoundsMerger merger;
@@ -162,9 +246,10 @@ CellTable DetectColumns(std::vector<std::string>& lines, TextEncoding encoding) 
         merger.AddLine(scanner.Scan(line, false));
         line = std::string(scanner.normalised());
     }
-    const std::size_t columnCount = merger.merged().size();
+    const std::vector<TColNode> columns = merger.merged().ToNodes();
+    const std::size_t columnCount = columns.size();
     CellTable table(columnCount * lines.size());
-    FieldPlacer placer(merger.merged());
+    FieldPlacer placer(columns);
     std::vector<std::string_view> row;
     for (std::size_t r = 0; r < lines.size(); ++r) {
         placer.Place(scanner.Scan(lines[r], true), row);

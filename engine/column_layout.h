@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/regional_settings.h"
+#include "engine/column_bounds.h"
 #include "engine/column_scan.h"
 #include "engine/display_columns.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,42 +19,56 @@ namespace colvanta {
 class LineScanner {
   public:
     // `linesHaveSlack`: every line scanned has kCellSlack readable bytes after it, as
-    // LineReader's lines do, so that its cells need no copy.
+    // LineReader's lines do, so that a long line's cells need no copy.
     explicit LineScanner(TextEncoding encoding, bool linesHaveSlack = false)
         : encoding_(encoding), linesHaveSlack_(linesHaveSlack) {}
 
     // The fields of `rawLine`; with `withText` their trimmed texts too, which stay valid
     // until the next call and are followed by kCellSlack readable bytes.
     const std::vector<TColNode>& Scan(std::string_view rawLine, bool withText);
+
+    // The same a field at a time, for lines of any number of fields: Prepare reads the
+    // line and returns how many fields it has; then ForEachFieldBound calls
+    // emit(StartPos, EndPos), and ForEachField emit(field) with its text, for each field
+    // left to right.
+    std::size_t Prepare(std::string_view rawLine);
+    template <typename Emit>
+    void ForEachFieldBound(Emit&& emit) const {
+        colvanta::ForEachFieldBound(columnCount_, spaces_, emit);
+    }
+    template <typename Emit>
+    void ForEachField(Emit&& emit) {
+        KeepTextWithSlack();
+        colvanta::ForEachFieldBound(columnCount_, spaces_,
+                                    [&](std::int64_t start, std::int64_t end) {
+                                        emit(TColNode{start, end, FieldText(start, end)});
+                                    });
+    }
+
     // The normalised text of the line last scanned.
     std::string_view normalised() const { return normalised_; }
     // Whether the line last scanned was plain ASCII (and so valid in every encoding).
     bool wasAscii() const { return ascii_; }
 
   private:
+    // Makes sure that the normalised line has kCellSlack readable bytes after it.
+    void KeepTextWithSlack();
+    std::string_view FieldText(std::int64_t start, std::int64_t end) {
+        const std::int64_t last = std::min(end, static_cast<std::int64_t>(columnCount_));
+        return TrimControlAndSpace(display_.Bytes(normalised_, start, last));
+    }
+
     TextEncoding encoding_;
     bool linesHaveSlack_;
     std::string buffer_;
     std::vector<char> padded_;  // the line with room after it for word-wide reads
+    std::string_view rawLine_;
     std::string_view normalised_;
+    std::size_t columnCount_ = 0;  // display columns of the line
     bool ascii_ = true;
     DisplayColumns display_;
     SpaceBitmap spaces_;
     std::vector<TColNode> fields_;
-};
-
-// The merged columns of a file, built line by line: for each column index the smallest
-// start and the largest end over the lines that have the most fields.
-class ColumnBoundsMerger {
-  public:
-    void AddLine(const std::vector<TColNode>& fields);
-    // Takes in the bounds merged over another part of the file, as if its lines had
-    // been added here.
-    void Merge(const ColumnBoundsMerger& other) { AddLine(other.merged_); }
-    const std::vector<TColNode>& merged() const { return merged_; }
-
-  private:
-    std::vector<TColNode> merged_;
 };
 
 // Puts the fields of a line into the merged columns: each column takes the first field,
@@ -87,6 +103,43 @@ class FieldPlacer {
     std::vector<std::pair<std::size_t, const TColNode*>> leftovers_;  // column, field
     std::string joined_;
     std::vector<JoinedCell> joinedCells_;
+};
+
+// Receives the cells of a row one at a time, columns rising; columns without a cell are
+// empty.
+class CellSink {
+  public:
+    virtual ~CellSink() = default;
+    // `text` has kCellSlack readable bytes after it and is valid only during the call.
+    virtual void WriteCell(std::size_t column, std::string_view text) = 0;
+    // Ends the row of `columns` columns.
+    virtual void EndRow(std::size_t columns) = 0;
+};
+
+// Places the fields of a line exactly as FieldPlacer does, for tables too wide to hold a
+// row of: each cell is handed on, in column order, as soon as no later field of the line
+// can reach its column. Fields a column reaches lie in line order, and the leftmost
+// column a field can reach never moves left from field to field, so only the columns
+// between that one and the last one taken wait.
+class StreamingFieldPlacer {
+  public:
+    explicit StreamingFieldPlacer(const ColumnBounds& columns) : columns_(columns) {}
+
+    // Places the line that `scanner` has prepared.
+    void Place(LineScanner& scanner, CellSink& sink);
+
+  private:
+    struct Waiting {
+        std::size_t column;
+        std::string_view text;
+    };
+    // Hands on the waiting cells of the columns before `limit`.
+    void HandOnBefore(std::size_t limit, CellSink& sink);
+
+    const ColumnBounds& columns_;
+    std::vector<Waiting> waiting_;  // by column, then in line order, from waitingBegin_
+    std::size_t waitingBegin_ = 0;
+    std::string joined_;
 };
 
 // Cell texts column by column: the cell of column k and line r is at k * lines + r.

@@ -139,14 +139,21 @@ TEST(ColumnBoundsMerger, WidestLinesWidenEachColumn) {
     merger.AddLine({{5, 12, {}}, {20, 25, {}}});
     merger.AddLine({{1, 3, {}}});  // fewer fields: no part in the bounds
     merger.AddLine({{8, 15, {}}, {18, 24, {}}});
-    ASSERT_EQ(merger.merged().size(), 2u);
-    EXPECT_EQ(merger.merged()[0].StartPos, 5);
-    EXPECT_EQ(merger.merged()[0].EndPos, 15);
-    EXPECT_EQ(merger.merged()[1].StartPos, 18);
-    EXPECT_EQ(merger.merged()[1].EndPos, 25);
+    using Bounds = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    auto bounds = [&] {
+        Bounds b;
+        for (const TColNode& c : merger.merged().ToNodes()) b.emplace_back(c.StartPos, c.EndPos);
+        return b;
+    };
+    EXPECT_EQ(merger.merged().size(), 2u);
+    EXPECT_EQ(bounds(), (Bounds{{5, 15}, {18, 25}}));
     merger.AddLine({{1, 2, {}}, {4, 5, {}}, {7, 8, {}}});  // a wider line starts over
-    EXPECT_EQ(merger.merged().size(), 3u);
-    EXPECT_EQ(merger.merged()[0].EndPos, 2);
+    EXPECT_EQ(bounds(), (Bounds{{1, 2}, {4, 5}, {7, 8}}));
+    // Columns far apart, and a part merged in as if its lines were added here.
+    ColumnBoundsMerger other;
+    other.AddLine({{1, 3, {}}, {200, 210, {}}, {1000001, 1000003, {}}});
+    merger.Merge(other);
+    EXPECT_EQ(bounds(), (Bounds{{1, 3}, {4, 210}, {7, 1000003}}));
 }
 
 TEST(NormaliseLine, ReplacesFullWidthPunctuationOnCharacterBoundaries) {
@@ -294,6 +301,17 @@ std::vector<std::string> PlaceNaively(const std::vector<TColNode>& columns,
     return row;
 }
 
+// Collects the cells handed on one at a time into a row, checking their order.
+struct RowOfCells : CellSink {
+    void WriteCell(std::size_t column, std::string_view text) override {
+        EXPECT_TRUE(row.size() <= column) << "columns must rise";
+        row.resize(column + 1);
+        row[column] = std::string(text);
+    }
+    void EndRow(std::size_t columns) override { row.resize(columns); }
+    std::vector<std::string> row;
+};
+
 // The field scan exactly as described, byte by byte with 1-based positions.
 std::vector<std::pair<std::int64_t, std::int64_t>> ScanNaively(const std::string& line) {
     std::vector<std::pair<std::int64_t, std::int64_t>> fields;
@@ -333,7 +351,9 @@ TEST(FieldPlacer, AgreesWithTheOneByOneScanAndPlacementOnRandomReports) {
         LineScanner scanner(TextEncoding::SingleByte);
         ColumnBoundsMerger merger;
         for (const std::string& line : lines) merger.AddLine(scanner.Scan(line, false));
-        FieldPlacer placer(merger.merged());
+        const std::vector<TColNode> columns = merger.merged().ToNodes();
+        FieldPlacer placer(columns);
+        StreamingFieldPlacer streamingPlacer(merger.merged());
         std::vector<std::string_view> row;
         for (const std::string& line : lines) {
             const std::vector<TColNode> fields = scanner.Scan(line, true);
@@ -343,10 +363,16 @@ TEST(FieldPlacer, AgreesWithTheOneByOneScanAndPlacementOnRandomReports) {
             placer.Place(fields, row);
             const std::vector<std::string> placed(row.begin(), row.end());
             std::string spans;
-            for (const TColNode& c : merger.merged())
+            for (const TColNode& c : columns)
                 spans += "(" + std::to_string(c.StartPos) + "," + std::to_string(c.EndPos) + ")";
-            ASSERT_EQ(placed, PlaceNaively(merger.merged(), fields))
+            ASSERT_EQ(placed, PlaceNaively(columns, fields))
                 << "report " << report << ": '" << line << "' columns " << spans;
+
+            // The cell-at-a-time placement of wide tables gives the same row.
+            RowOfCells streamed;
+            scanner.Prepare(line);
+            streamingPlacer.Place(scanner, streamed);
+            ASSERT_EQ(streamed.row, placed) << "report " << report << ": '" << line << "'";
         }
     }
 }

@@ -52,43 +52,21 @@ bool SpaceBitmap::Build(std::string_view line) {
 void ScanLineColumns(std::string_view columns, const SpaceBitmap& spaces,
                      std::vector<TColNode>& fields) {
     fields.clear();
-    const std::size_t n = columns.size();
+    ForEachFieldBound(columns.size(), spaces, [&](std::int64_t start, std::int64_t end) {
+        fields.push_back({start, end, {}});
+    });
+}
+
+std::size_t CountFields(std::size_t length, const SpaceBitmap& spaces) {
     const std::size_t first = spaces.NextNonSpace(0);
-    if (first >= n) return;
-    // After the first field, a field starts exactly at each non-space preceded by two
-    // spaces, and ends at the first run of two or more spaces after it (EndPos is the
-    // run's second space). So starts and run beginnings alternate and can be read off
-    // the bitmap word by word. Positions below are 0-based.
-    fields.push_back({static_cast<std::int64_t>(first + 1), 0, {}});
-    for (std::size_t w = first / 64; w * 64 < n; ++w) {
-        const std::uint64_t s = spaces.Word(w);
-        const std::uint64_t previous = w > 0 ? spaces.Word(w - 1) : 0;
-        const std::uint64_t next = spaces.Word(w + 1);
-        const std::uint64_t inLine =
-            n - w * 64 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - w * 64)) - 1;
-        const std::uint64_t spaceBefore = (s << 1) | (previous >> 63);
-        const std::uint64_t spaceTwoBefore = (s << 2) | (previous >> 62);
-        const std::uint64_t spaceAfter = (s >> 1) | (next << 63);
-        const std::uint64_t starts = ~s & inLine & spaceBefore & spaceTwoBefore;
-        const std::uint64_t runs = s & spaceAfter & ~spaceBefore;
-        std::uint64_t events = starts | runs;
-        if (w == first / 64)
-            events &= ~std::uint64_t{0} << (first % 64) << 1;  // after the first field's start
-        for (; events != 0; events &= events - 1) {
-            const auto bit = static_cast<std::size_t>(std::countr_zero(events));
-            const auto position = static_cast<std::int64_t>(w * 64 + bit);
-            if ((runs >> bit) & 1) {
-                fields.back().EndPos = position + 2;
-            } else {
-                fields.push_back({position + 1, 0, {}});
-            }
-        }
+    if (first >= length) return 0;
+    std::size_t count = 1;
+    for (std::size_t w = first / 64; w * 64 < length; ++w) {
+        std::uint64_t starts = FieldEvents(length, spaces, w).starts;
+        if (w == first / 64) starts &= ~std::uint64_t{0} << (first % 64) << 1;
+        count += static_cast<std::size_t>(std::popcount(starts));
     }
-    // A last field with no run of spaces after it ends with the line, or one beyond it
-    // when it starts on the last byte.
-    TColNode& last = fields.back();
-    if (last.EndPos == 0)
-        last.EndPos = std::max<std::int64_t>(last.StartPos + 1, static_cast<std::int64_t>(n));
+    return count;
 }
 
 void ScanLineColumns(std::string_view columns, std::vector<TColNode>& fields) {

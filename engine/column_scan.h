@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -40,9 +41,65 @@ class SpaceBitmap {
     std::size_t used_ = 0;              // words of the current line, plus a zero word
 };
 
-// Splits a column text into fields: a field starts at the first non-space and, after
-// that, only after two or more spaces, so one space never splits a field. Fills only
-// the positions; `fields` is cleared first. `spaces` must be built on `columns`.
+// Where fields start and where runs of two or more spaces begin, in word `w` of a line
+// of `length` columns: bit b stands for column 64 w + b (0-based).
+struct FieldEventBits {
+    std::uint64_t starts;  // a non-space after two spaces
+    std::uint64_t runs;    // the first space of a run of two or more
+};
+inline FieldEventBits FieldEvents(std::size_t length, const SpaceBitmap& spaces, std::size_t w) {
+    const std::uint64_t s = spaces.Word(w);
+    const std::uint64_t previous = w > 0 ? spaces.Word(w - 1) : 0;
+    const std::uint64_t next = spaces.Word(w + 1);
+    const std::uint64_t inLine =
+        length - w * 64 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (length - w * 64)) - 1;
+    const std::uint64_t spaceBefore = (s << 1) | (previous >> 63);
+    const std::uint64_t spaceTwoBefore = (s << 2) | (previous >> 62);
+    const std::uint64_t spaceAfter = (s >> 1) | (next << 63);
+    return {~s & inLine & spaceBefore & spaceTwoBefore, s & spaceAfter & ~spaceBefore};
+}
+
+// Calls emit(StartPos, EndPos) for each field of a line of `length` columns, left to
+// right, without keeping them: a field starts at the first non-space and, after that,
+// only after two or more spaces, so one space never splits a field. `spaces` must be
+// built on the line.
+template <typename Emit>
+void ForEachFieldBound(std::size_t length, const SpaceBitmap& spaces, Emit&& emit) {
+    const std::size_t first = spaces.NextNonSpace(0);
+    if (first >= length) return;
+    // After the first field, a field starts exactly at each non-space preceded by two
+    // spaces, and ends at the first run of two or more spaces after it (EndPos is the
+    // run's second space). So starts and run beginnings alternate and can be read off
+    // the bitmap word by word. Positions below are 0-based.
+    auto start = static_cast<std::int64_t>(first + 1);
+    bool open = true;  // a field has started and not ended
+    for (std::size_t w = first / 64; w * 64 < length; ++w) {
+        const FieldEventBits bits = FieldEvents(length, spaces, w);
+        std::uint64_t events = bits.starts | bits.runs;
+        if (w == first / 64)
+            events &= ~std::uint64_t{0} << (first % 64) << 1;  // after the first field's start
+        for (; events != 0; events &= events - 1) {
+            const auto bit = static_cast<std::size_t>(std::countr_zero(events));
+            const auto position = static_cast<std::int64_t>(w * 64 + bit);
+            if ((bits.runs >> bit) & 1) {
+                emit(start, position + 2);
+                open = false;
+            } else {
+                start = position + 1;
+                open = true;
+            }
+        }
+    }
+    // A last field with no run of spaces after it ends with the line, or one beyond it
+    // when it starts on the last byte.
+    if (open) emit(start, std::max<std::int64_t>(start + 1, static_cast<std::int64_t>(length)));
+}
+
+// The number of fields ForEachFieldBound would give, counted a word at a time.
+std::size_t CountFields(std::size_t length, const SpaceBitmap& spaces);
+
+// Splits a column text into fields (ForEachFieldBound). Fills only the positions;
+// `fields` is cleared first. `spaces` must be built on `columns`.
 void ScanLineColumns(std::string_view columns, const SpaceBitmap& spaces,
                      std::vector<TColNode>& fields);
 void ScanLineColumns(std::string_view columns, std::vector<TColNode>& fields);

@@ -46,6 +46,9 @@ std::string_view DisplayColumns::Map(std::string_view line, TextEncoding encodin
     identity_ = encoding != TextEncoding::Utf8 || IsAscii(line);
     if (identity_) return line;
     columns_.clear();
+    // A character never takes more columns than bytes: room for them all at once, so
+    // that a long line's columns are never copied as they grow.
+    columns_.reserve(line.size());
     charColumn_ = charWidth_ = charBegin_ = charEnd_ = 0;
     std::size_t i = 0;
     while (i < line.size()) {

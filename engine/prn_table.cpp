@@ -35,6 +35,10 @@ void CheckConvertible(TableFormat format, const SourceLayout& layout) {
     }
 }
 
+// Tables up to this many columns are placed a row at a time; wider ones a cell at a
+// time, so that no row of millions of columns is held.
+constexpr std::size_t kRowAtOnceColumns = 1 << 16;
+
 // Second pass over one part: places each line's fields and hands the row to the writer.
 // The part must hold as many lines as the first pass counted.
 void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
@@ -42,15 +46,24 @@ void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
     LineReader reader(part, ThreadLineBuffer(), chunkSize);
     reader.Rewind();
     LineScanner scanner(layout.encoding, true);
-    FieldPlacer placer(layout.columns);
+    const bool rowAtOnce = layout.columns.size() <= kRowAtOnceColumns;
+    const std::vector<TColNode> columns =
+        rowAtOnce ? layout.columns.ToNodes() : std::vector<TColNode>();
+    FieldPlacer placer(columns);
+    StreamingFieldPlacer streamingPlacer(layout.columns);
     std::vector<std::string_view> row;
     std::int64_t lines = 0;
     std::string_view line;
     while (reader.Next(line)) {
         if (firstPart && lines == 0) SkipUtf8Bom(line, layout.encoding);
         if (++lines > expectedLines) FailChangedSource();
-        placer.Place(scanner.Scan(line, true), row);
-        writer.WriteRow(row);
+        if (rowAtOnce) {
+            placer.Place(scanner.Scan(line, true), row);
+            writer.WriteRow(row);
+        } else {
+            scanner.Prepare(line);
+            streamingPlacer.Place(scanner, writer);
+        }
     }
     if (lines != expectedLines) FailChangedSource();
 }

@@ -23,12 +23,13 @@ PartLayout ScanPart(ByteSource& source, bool firstPart, TextEncoding encoding,
     std::string_view line;
     while (reader.Next(line)) {
         if (firstPart && part.lineCount == 0) part.utf8Bom = SkipUtf8Bom(line, encoding);
-        const std::vector<TColNode>& fields = scanner.Scan(line, false);
+        const std::size_t fieldCount = scanner.Prepare(line);
         if (encoding == TextEncoding::Utf8 && !scanner.wasAscii() && !IsValidUtf8(line)) {
             part.valid = false;
             return part;
         }
-        part.merger.AddLine(fields);
+        // Fields are walked only for a line that takes part in the column bounds.
+        part.merger.AddLine(fieldCount, [&](auto emit) { scanner.ForEachFieldBound(emit); });
         ++part.lineCount;
     }
     return part;

@@ -16,7 +16,7 @@ namespace colvanta {
 struct SourceLayout {
     TextEncoding encoding = TextEncoding::Utf8;
     std::int64_t lineCount = 0;
-    std::vector<TColNode> columns;
+    ColumnBounds columns;
     // Lines in each part.
     std::vector<std::int64_t> partLineCounts;
     // The UTF-8 text begins with a byte-order mark. It is no part of the first line (it

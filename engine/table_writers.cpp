@@ -36,7 +36,7 @@ void TextTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
     const char separator = csv_ ? ',' : '\t';
     for (std::size_t k = 0; k < cells.size(); ++k) {
         if (k > 0) *out++ = separator;
-        out = csv_ ? WriteCsvQuoted(out, cells[k]) : WriteCell(out, cells[k]);
+        out = csv_ ? WriteCsvQuoted(out, cells[k]) : colvanta::WriteCell(out, cells[k]);
     }
     *out++ = '\r';
     *out++ = '\n';
@@ -45,36 +45,54 @@ void TextTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
 }
 
 void TextTableWriter::WriteLongRow(const std::vector<std::string_view>& cells) {
-    const char separator = csv_ ? ',' : '\t';
     for (std::size_t k = 0; k < cells.size(); ++k) {
-        const std::string_view cell = cells[k];
-        if (cell.size() < kPieceSize) {
-            char* out = rows_.Reserve(1 + 2 * cell.size() + 2 + kCellSlack);
-            if (k > 0) *out++ = separator;
-            out = csv_ ? WriteCsvQuoted(out, cell) : WriteCell(out, cell);
-            rows_.CommitUpTo(out);
-            if (rows_.size() >= kFlushSize) Finish();
-            continue;
-        }
-        // A long cell goes to the sink as it stands, or escaped a piece at a time.
-        if (k > 0) AppendByte(rows_, separator);
-        const bool quoted = csv_ && NeedsCsvQuotes(cell);
-        if (quoted) AppendByte(rows_, '"');
-        Finish();
-        if (!quoted) {
-            sink_->Write(cell);
-            continue;
-        }
-        for (std::size_t at = 0; at < cell.size(); at += kPieceSize) {
-            const std::string_view piece = cell.substr(at, kPieceSize);
-            rows_.CommitUpTo(WriteCsvEscaped(rows_.Reserve(2 * piece.size()), piece));
-            Finish();
-        }
-        AppendByte(rows_, '"');
+        if (!cells[k].empty()) WriteCell(k, cells[k]);
     }
+    EndRow(cells.size());
+}
+
+void TextTableWriter::WriteSeparators(std::size_t count) {
+    const char separator = csv_ ? ',' : '\t';
+    while (count > 0) {
+        const std::size_t now = std::min(count, kPieceSize);
+        rows_.CommitUpTo(std::fill_n(rows_.Reserve(now), now, separator));
+        count -= now;
+        if (sink_ && rows_.size() >= kFlushSize) Finish();
+    }
+}
+
+void TextTableWriter::WriteCell(std::size_t column, std::string_view cell) {
+    WriteSeparators(column - column_);
+    column_ = column;
+    if (cell.size() < kPieceSize || !sink_) {
+        char* out = rows_.Reserve(2 * cell.size() + 2 + kCellSlack);
+        out = csv_ ? WriteCsvQuoted(out, cell) : colvanta::WriteCell(out, cell);
+        rows_.CommitUpTo(out);
+        if (sink_ && rows_.size() >= kFlushSize) Finish();
+        return;
+    }
+    // A long cell goes to the sink as it stands, or escaped a piece at a time.
+    const bool quoted = csv_ && NeedsCsvQuotes(cell);
+    if (quoted) AppendByte(rows_, '"');
+    Finish();
+    if (!quoted) {
+        sink_->Write(cell);
+        return;
+    }
+    for (std::size_t at = 0; at < cell.size(); at += kPieceSize) {
+        const std::string_view piece = cell.substr(at, kPieceSize);
+        rows_.CommitUpTo(WriteCsvEscaped(rows_.Reserve(2 * piece.size()), piece));
+        Finish();
+    }
+    AppendByte(rows_, '"');
+}
+
+void TextTableWriter::EndRow(std::size_t columns) {
+    if (columns > 0) WriteSeparators(columns - 1 - column_);
+    column_ = 0;
     AppendByte(rows_, '\r');
     AppendByte(rows_, '\n');
-    Finish();
+    if (sink_ && rows_.size() >= kFlushSize) Finish();
 }
 
 void TextTableWriter::Finish() {
@@ -90,20 +108,26 @@ WorkbookTableWriter::WorkbookTableWriter(ByteSink& sink, TextEncoding encoding,
 }
 
 void WorkbookTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
-    ++row_;
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        const std::string_view cell = cells[k];
-        if (TrimControlAndSpace(cell).empty()) continue;
-        const auto column = static_cast<std::int64_t>(k + 1);
-        if (const auto number = ParseCellNumber(cell, regional_)) {
-            workbook_.PutNumber(column, row_, 0, number->value);
-        } else if (encoding_ == TextEncoding::Utf8 && !IsAscii(cell)) {
-            // Composed, so that "e" and a combining accent find their code page as "é".
-            workbook_.PutLabel(column, row_, 0, ComposeUtf8(cell, composed_));
-        } else {
-            workbook_.PutLabel(column, row_, 0, cell);
-        }
+    for (std::size_t k = 0; k < cells.size(); ++k) WriteCell(k, cells[k]);
+    EndRow(cells.size());
+}
+
+void WorkbookTableWriter::WriteCell(std::size_t k, std::string_view cell) {
+    if (TrimControlAndSpace(cell).empty()) return;
+    const auto column = static_cast<std::int64_t>(k + 1);
+    const std::int64_t row = rowsDone_ + 1;
+    if (const auto number = ParseCellNumber(cell, regional_)) {
+        workbook_.PutNumber(column, row, 0, number->value);
+    } else if (encoding_ == TextEncoding::Utf8 && !IsAscii(cell)) {
+        // Composed, so that "e" and a combining accent find their code page as "é".
+        workbook_.PutLabel(column, row, 0, ComposeUtf8(cell, composed_));
+    } else {
+        workbook_.PutLabel(column, row, 0, cell);
     }
+}
+
+void WorkbookTableWriter::EndRow(std::size_t) {
+    ++rowsDone_;
 }
 
 void WorkbookTableWriter::Finish() {

@@ -3,6 +3,7 @@
 #include "common/byte_buffer.h"
 #include "common/byte_sink.h"
 #include "common/regional_settings.h"
+#include "engine/column_layout.h"
 #include "engine/xls_file.h"
 
 #include <string>
@@ -13,10 +14,10 @@ namespace colvanta {
 
 enum class TableFormat { Xls, Tab, Csv };
 
-// Receives a table row by row and writes it in one destination format.
-class TableWriter {
+// Receives a table row by row, or a cell at a time, and writes it in one destination
+// format.
+class TableWriter : public CellSink {
   public:
-    virtual ~TableWriter() = default;
     virtual void WriteRow(const std::vector<std::string_view>& cells) = 0;
     // Writes whatever is still held. Throws Failure.
     virtual void Finish() = 0;
@@ -31,12 +32,15 @@ class TextTableWriter : public TableWriter {
     // Keeps every row in `rows`, for a caller that writes them later.
     TextTableWriter(ByteBuffer& rows, TableFormat format);
     void WriteRow(const std::vector<std::string_view>& cells) override;
+    // A cell or a piece of it at a time: a long row is never held whole.
+    void WriteCell(std::size_t column, std::string_view text) override;
+    void EndRow(std::size_t columns) override;
     void Finish() override;
 
   private:
-    // A row longer than a flush, written a cell or a piece at a time, so that it is
-    // never held whole.
+    // A row longer than a flush, written a cell at a time.
     void WriteLongRow(const std::vector<std::string_view>& cells);
+    void WriteSeparators(std::size_t count);
 
     ByteSink* sink_ = nullptr;
     bool csv_;
@@ -44,6 +48,7 @@ class TextTableWriter : public TableWriter {
     // they could make, which costs far less than appending cell by cell.
     ByteBuffer ownRows_;
     ByteBuffer& rows_;
+    std::size_t column_ = 0;  // the column of the row's next cell, or of its last one
 };
 
 // A workbook: cells that read as numbers become number cells, other non-empty cells
@@ -53,6 +58,8 @@ class WorkbookTableWriter : public TableWriter {
   public:
     WorkbookTableWriter(ByteSink& sink, TextEncoding encoding, const RegionalSettings& regional);
     void WriteRow(const std::vector<std::string_view>& cells) override;
+    void WriteCell(std::size_t column, std::string_view text) override;
+    void EndRow(std::size_t columns) override;
     void Finish() override;
 
   private:
@@ -61,7 +68,7 @@ class WorkbookTableWriter : public TableWriter {
     TextEncoding encoding_;
     std::string composed_;  // reused for each label that needs composing
     TXLSfile workbook_;
-    std::int64_t row_ = 0;
+    std::int64_t rowsDone_ = 0;
 };
 
 }  // namespace colvanta
