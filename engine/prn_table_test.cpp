@@ -1,6 +1,7 @@
 #include "engine/prn_table.h"
 
 #include "common/failure.h"
+#include "engine/conversion_test_support.h"
 #include "testing/temp_folder.h"
 
 #include <sys/stat.h>
@@ -21,7 +22,8 @@ using ::testing::StartsWith;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-const RegionalSettings kUs{"$", ",", ".", TextEncoding::SingleByte};
+using testing::ConvertBytes;
+using testing::kUs;
 
 const char* const kSalesReport =
     "        SALES REPORT\r\n"
@@ -30,14 +32,6 @@ const char* const kSalesReport =
     "Pear          3     12.00\r\n"
     "\r\n"
     "Total       15\r\n";
-
-std::string ConvertBytes(TableFormat format, std::string_view source,
-                         const RegionalSettings& regional = kUs) {
-    MemorySource input(source);
-    StringSink output;
-    ConvertPrnStream(format, input, output, regional);
-    return output.bytes();
-}
 
 TEST(ConvertPrnTable, TextFormatsKeepEveryRow) {
     EXPECT_EQ(ConvertBytes(TableFormat::Tab, kSalesReport),

@@ -2,6 +2,7 @@
 // mark, single-byte text, and files that are no text report at all.
 #include "engine/prn_table.h"
 
+#include "engine/conversion_test_support.h"
 #include "engine/line_reader.h"
 #include "engine/source_decoding.h"
 #include "testing/temp_folder.h"
@@ -24,16 +25,9 @@ using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-const RegionalSettings kUs{"$", ",", ".", TextEncoding::SingleByte};
+using testing::ConvertBytes;
+using testing::kUs;
 const std::string kBom = "\xEF\xBB\xBF";
-
-std::string ConvertBytes(TableFormat format, std::string_view source,
-                         const RegionalSettings& regional = kUs) {
-    MemorySource input(source);
-    StringSink output;
-    ConvertPrnStream(format, input, output, regional);
-    return output.bytes();
-}
 
 // `utf8` (ASCII and two-byte characters only, enough here) as UTF-16 with a mark.
 std::string Utf16(std::string_view utf8, bool bigEndian) {
