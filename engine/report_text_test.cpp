@@ -103,6 +103,12 @@ TEST(ReportText, Utf8ByteOrderMarkTakesNoColumn) {
     const std::string titled = "   T  x\r\na  b  c\r\n";
     EXPECT_EQ(ConvertBytes(TableFormat::Csv, kBom + titled),
               kBom + ConvertBytes(TableFormat::Csv, titled));
+    // Reports joined one after another: a mark inside the text keeps its bytes in the
+    // text formats and is no part of a workbook cell.
+    const std::string joined = twin + kBom + "Pear         3\r\n";
+    EXPECT_EQ(ConvertBytes(TableFormat::Xls, kBom + joined),
+              ConvertBytes(TableFormat::Xls, twin + "Pear         3\r\n"));
+    EXPECT_THAT(ConvertBytes(TableFormat::Csv, joined), ::testing::HasSubstr(kBom + "Pear"));
     // A mark in text that is not UTF-8 is three Latin-1 letters, as before.
     EXPECT_EQ(ConvertBytes(TableFormat::Csv, kBom + "a  b\xE9\r\n"), kBom + "a,b\xE9\r\n");
 }

@@ -4,6 +4,7 @@
 #include "common/regional_settings.h"
 #include "engine/byte_source.h"
 #include "engine/column_layout.h"
+#include "engine/source_text.h"
 
 #include <cstdint>
 #include <string_view>
@@ -23,8 +24,6 @@ struct SourceLayout {
     // takes no column and no cell), and the text formats write it first.
     bool utf8Bom = false;
 };
-
-inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The line buffer of this thread, shared by both passes and by every part the thread
 // reads, so that a long line is held once.

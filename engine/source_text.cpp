@@ -75,6 +75,19 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+std::string_view WithoutByteOrderMarks(std::string_view utf8, std::string& buffer) {
+    std::size_t at = utf8.find(kUtf8Bom);
+    if (at == std::string_view::npos) return utf8;
+    buffer.clear();
+    std::size_t from = 0;
+    for (; at != std::string_view::npos; at = utf8.find(kUtf8Bom, from)) {
+        buffer.append(utf8.substr(from, at - from));
+        from = at + kUtf8Bom.size();
+    }
+    buffer.append(utf8.substr(from));
+    return buffer;
+}
+
 std::string_view ComposeUtf8(std::string_view utf8, std::string& buffer) {
     utf8proc_uint8_t* composed = nullptr;
     const utf8proc_ssize_t length =

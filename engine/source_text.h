@@ -8,8 +8,15 @@
 
 namespace colvanta {
 
+// The UTF-8 encoding of U+FEFF, the byte-order mark (an invisible character elsewhere).
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 bool IsAscii(std::string_view text);
 bool IsValidUtf8(std::string_view text);
+
+// `utf8` without its byte-order marks: `utf8` itself when it has none, otherwise a view
+// of `buffer`.
+std::string_view WithoutByteOrderMarks(std::string_view utf8, std::string& buffer);
 
 // `utf8` in Unicode normalisation form C, in `buffer`; invalid UTF-8 is returned as it is.
 std::string_view ComposeUtf8(std::string_view utf8, std::string& buffer);

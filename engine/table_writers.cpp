@@ -113,6 +113,10 @@ void WorkbookTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
 }
 
 void WorkbookTableWriter::WriteCell(std::size_t k, std::string_view cell) {
+    // A byte-order mark inside the text (reports joined one after another) is invisible
+    // and no code page holds it.
+    if (encoding_ == TextEncoding::Utf8 && !IsAscii(cell))
+        cell = WithoutByteOrderMarks(cell, bomless_);
     if (TrimControlAndSpace(cell).empty()) return;
     const auto column = static_cast<std::int64_t>(k + 1);
     const std::int64_t row = rowsDone_ + 1;

@@ -66,6 +66,7 @@ class WorkbookTableWriter : public TableWriter {
     ByteSink& sink_;
     const RegionalSettings& regional_;
     TextEncoding encoding_;
+    std::string bomless_;   // reused for each cell with a byte-order mark inside
     std::string composed_;  // reused for each label that needs composing
     TXLSfile workbook_;
     std::int64_t rowsDone_ = 0;
