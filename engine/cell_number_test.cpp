@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace colvanta {
@@ -113,6 +115,36 @@ TEST(ParseCellNumber, FourDecimalsGiveTheSameDoubleAsTheFixedPointQuotient) {
         EXPECT_EQ(number->fixedPoint, fixed) << text;
         const double before = static_cast<double>(fixed) / 10000.0;
         EXPECT_EQ(number->value, before == 0 ? 0.0 : before) << text;
+    }
+}
+
+TEST(ParseCellNumber, ValuesAreTheNearestDoubleOnRandomTexts) {
+    // The plain transcription: strtod reads the exact decimal value and rounds it once;
+    // a percentage is the same digits a hundred times smaller.
+    std::mt19937_64 random(7);
+    auto digits = [&](std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string integer = digits(random() % 16);
+        if (!integer.empty()) integer[0] = static_cast<char>('1' + random() % 9);
+        const std::string fraction = digits(random() % 22);
+        if (integer.empty() && fraction.empty()) continue;
+        const int exponent = static_cast<int>(random() % 41) - 30;
+        const bool percentage = random() % 4 == 0;
+        const std::string sign = random() % 2 ? "-" : "";
+        const std::string mantissa = sign + integer + "." + fraction;
+        const std::string text =
+            mantissa + "e" + std::to_string(exponent) + (percentage ? "%" : "");
+        const std::optional<CellNumber> number = ParseCellNumber(text, kUsSettings);
+        if (!number) continue;  // beyond the range
+        double expected = std::strtod(
+            (mantissa + "e" + std::to_string(exponent - (percentage ? 2 : 0))).c_str(), nullptr);
+        if (expected == 0) expected = 0;  // never -0
+        EXPECT_EQ(number->value, expected) << text;
+        EXPECT_FALSE(std::signbit(number->value) && number->value == 0) << text;  // no -0
     }
 }
 
