@@ -19,6 +19,15 @@
 namespace colvanta {
 namespace {
 
+// A long line's buffer is given back after the conversion, so that a watcher that once
+// met one does not keep it for the rest of its run.
+struct ReleaseLongLineBuffer {
+    ~ReleaseLongLineBuffer() {
+        if (ThreadLineBuffer().capacity() > (std::size_t{8} << 20))
+            ThreadLineBuffer() = ByteBuffer();
+    }
+};
+
 [[noreturn]] void FailChangedSource() {
     throw Failure(Translate("The source file changed while it was being converted"));
 }
@@ -165,6 +174,7 @@ void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
 std::string ConvertPrnTable(std::string_view formatName, const std::string& source,
                             const std::string& destination, const RegionalSettings& regional,
                             const ParallelPlan& plan) {
+    const ReleaseLongLineBuffer release;
     try {
         const std::optional<TableFormat> format = TableFormatByName(formatName);
         if (!format) {
