@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+// glibc's newlocale builds a list of the LOCPATH folders and keeps it; the leak
+// checker of the sanitizer build is told so, for this test program only.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep\n";
+}
+
 namespace colvanta {
 namespace {
 
