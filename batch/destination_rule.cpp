@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace colvanta {
 namespace {
 
@@ -51,6 +54,27 @@ void ForcePatternFolders(const std::string& result, const std::string& currentDi
         return;
     }
     ForceFolders(folder);
+}
+
+// Throws when `result` lies outside `folder` (the current directory when empty), as a
+// pattern with ".." would make it.
+void RefuseOutside(const std::string& result, const std::string& folder,
+                   const std::string& currentDirectory) {
+    auto absolute = [&](const std::string& path) {
+        std::filesystem::path full(path);
+        if (full.is_relative()) full = std::filesystem::path(currentDirectory) / full;
+        return full.lexically_normal();
+    };
+    const std::filesystem::path inside = absolute(folder.empty() ? "./" : folder);
+    const std::filesystem::path target = absolute(result);
+    const auto [end, unused] =
+        std::mismatch(inside.begin(), inside.end(), target.begin(), target.end());
+    const bool within =
+        std::all_of(end, inside.end(), [](const auto& part) { return part.empty(); });
+    if (!within || target.filename().empty() || target.filename() == "..") {
+        throw Failure(FormatTranslated("The destination %s lies outside the folder %s", result,
+                                       inside.string()));
+    }
 }
 
 }  // namespace
@@ -103,17 +127,21 @@ std::string ResolveDestination(const std::string& source, const std::string& rul
     if (pattern.empty()) return base;
 
     std::string name = FormatDateTime(pattern, context.now, context.regional);
+    // "\" separates sub-folders in a pattern; "/" is the separator here. The source's
+    // name goes in only afterwards: a "\" in it is a character of the name, so that no
+    // name adds folders to the destination.
+    for (char& c : name) {
+        if (c == '\\') c = '/';
+    }
     const std::string sourceName = ChangeFileExt(ExtractFileName(source), "");
     for (std::size_t at = 0; (at = name.find('*', at)) != std::string::npos;
          at += sourceName.size()) {
         name.replace(at, 1, sourceName);
     }
-    // "\" separates sub-folders in a pattern; "/" is the separator here.
-    for (char& c : name) {
-        if (c == '\\') c = '/';
-    }
-    std::string result = ExtractFilePath(base) + name;
+    const std::string folder = ExtractFilePath(base);
+    std::string result = folder + name;
     if (LowerCaseAscii(ExtractFileExt(name)) != LowerCaseAscii(ext)) result += ext;
+    RefuseOutside(result, folder, context.currentDirectory);
     ForcePatternFolders(result, context.currentDirectory);
     return result;
 }

@@ -164,6 +164,23 @@ TEST_F(ResolveDestinationTest, SourceOutsideTheRootIsRefused) {
     EXPECT_FALSE(std::filesystem::exists(root_ / "out"));
 }
 
+TEST_F(ResolveDestinationTest, NoSourceNameAddsFoldersAndNothingLandsOutside) {
+    // A "\" in a source's name is a character of the name, not a folder separator.
+    const std::string evil = "x\\..\\..\\..\\tmp\\evil";
+    EXPECT_EQ(Resolve("T/in/" + evil + ".prn", "T/out[Specified File]*"),
+              Path("T/out/" + evil + ".xls"));
+    EXPECT_EQ(Resolve("T/in/" + evil + ".prn", "T/out[Specified File]\"sub\"\\*"),
+              Path("T/out/sub/" + evil + ".xls"));
+    EXPECT_EQ(Resolve("T/in/" + evil + ".prn", "Same File Path[Specified File]*"),
+              Path("T/in/" + evil + ".xls"));
+    // A pattern that climbs out of the rule's folder is refused, and nothing is made.
+    for (const char* rule : {"T/out[Specified File]\"..\"\\\"..\"\\*",
+                             "T/out[Specified File]\"..\"\\\"elsewhere\"\\*"}) {
+        EXPECT_THROW(Resolve("T/in/report.prn", rule), Failure) << rule;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root_ / "elsewhere"));
+}
+
 TEST_F(ResolveDestinationTest, PatternWithoutFolderCannotBeCreated) {
     EXPECT_THROW(Resolve("T/in/report.prn", "[Specified File]*"), Failure);
     EXPECT_THROW(Resolve("T/in/report.prn", "[Specified File]\"missing\"\\*"), Failure);

@@ -19,16 +19,7 @@
 #include <thread>
 
 namespace colvanta {
-namespace {
-
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {};
-    struct stat sb {};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ManualBatch::ManualBatch(ManualList& list, BatchEnvironment environment)
     : list_(list), env_(std::move(environment)) {}
@@ -135,8 +126,9 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
         if (error.empty()) error = Translate("Unknown error");
     }
     bool success = error.empty();
-    // A destination that is the source itself must not be deleted after it was written.
-    if (success && env_.deleteSourceAfterConversion() && !SameFile(source, destination)) {
+    // A destination that is the source itself is refused by the conversion, so a
+    // success never deletes what it wrote.
+    if (success && env_.deleteSourceAfterConversion()) {
         const auto start = std::chrono::steady_clock::now();
         while (IsFileInUse(source)) {
             env_.ui.ProcessPendingEvents();

@@ -99,15 +99,16 @@ TEST_F(ManualBatchTest, SourcesAreDeletedOnlyAfterTheirOwnSuccess) {
     WriteFileBytes(root_ / "in/same.csv", "x  1\r\n");
     Add(root_ / "in/a.prn", "Same File Path");
     Add(root_ / "in/empty.prn", "Same File Path");
-    Add(root_ / "in/same.csv", "Same File Path");  // written over itself: must stay
+    Add(root_ / "in/same.csv", "Same File Path");  // its own destination: refused, kept
     deleteSource_ = true;
     ManualBatch batch = MakeBatch();
     batch.RunManualBatch();
     EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.prn"));
     EXPECT_TRUE(std::filesystem::exists(root_ / "in/a.csv"));
     EXPECT_TRUE(std::filesystem::exists(root_ / "in/empty.prn"));
-    EXPECT_EQ(testing::ReadFileBytes(root_ / "in/same.csv"), "x,1\r\n");
-    EXPECT_THAT(log_.errors, ElementsAre(HasSubstr("Division by zero")));
+    EXPECT_EQ(testing::ReadFileBytes(root_ / "in/same.csv"), "x  1\r\n");
+    EXPECT_THAT(log_.errors,
+                ElementsAre(HasSubstr("Division by zero"), HasSubstr("is the source file itself")));
 }
 
 TEST_F(ManualBatchTest, StopRequestIsConfirmedBeforeTheNextEntry) {

@@ -21,6 +21,8 @@ std::string ChangeFileExt(std::string_view path, std::string_view extension);
 std::string LowerCaseAscii(std::string_view text);
 // The folder with a trailing "/" (an empty text stays "/"-less: it names no folder).
 std::string WithTrailingSlash(std::string folder);
+// Whether both paths name one existing file (the same inode, by any name or link).
+bool IsSameFile(const std::string& a, const std::string& b);
 // Whether `path` names an existing folder (links followed).
 bool IsFolder(const std::string& path);
 

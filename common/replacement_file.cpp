@@ -38,7 +38,8 @@ unsigned CurrentUmask() {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(std::string destination) : destination_(std::move(destination)) {
+ReplacementFile::ReplacementFile(std::string destination, std::optional<unsigned> mode)
+    : destination_(std::move(destination)) {
     struct stat existing {};
     if (stat(destination_.c_str(), &existing) == 0) {
         if (!S_ISREG(existing.st_mode)) FailCreate(destination_);
@@ -46,6 +47,7 @@ ReplacementFile::ReplacementFile(std::string destination) : destination_(std::mo
     } else {
         mode_ = 0666 & ~CurrentUmask();
     }
+    if (mode) mode_ = *mode;
     temporary_ = ExtractFilePath(destination_) + "." + ExtractFileName(destination_) + ".XXXXXX";
     fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
     if (fd_ < 0) {

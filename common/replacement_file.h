@@ -3,6 +3,7 @@
 #include "common/byte_sink.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace colvanta {
@@ -14,8 +15,9 @@ namespace colvanta {
 class ReplacementFile : public ByteSink {
   public:
     // Throws Failure("Cannot create file %s") when the temporary cannot be made or the
-    // destination is a folder.
-    explicit ReplacementFile(std::string destination);
+    // destination is a folder. The file gets the permission bits `mode` when given;
+    // otherwise a replaced file keeps its own and a new one gets 0666 less the umask.
+    explicit ReplacementFile(std::string destination, std::optional<unsigned> mode = std::nullopt);
     ~ReplacementFile() override;
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;

@@ -41,6 +41,8 @@ class SourceFile {
     SourceFile& operator=(const SourceFile&) = delete;
 
     std::int64_t size() const { return opened_.st_size; }
+    // The file's permission bits (rwx for owner, group and others).
+    unsigned permissions() const { return opened_.st_mode & 0777; }
     // Bytes at `offset`, as many as there are up to `size`. Throws Failure.
     std::size_t ReadAt(std::int64_t offset, char* buffer, std::size_t size) const;
     // Whether the file's size or modification time moved since it was opened, which

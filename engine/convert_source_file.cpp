@@ -42,6 +42,9 @@ std::string ConvertSourceFile(const std::string& source, const std::string& dest
     ui.ProcessPendingEvents();
     const std::string folder = ExtractFileDir(destination);
     if (!IsFolder(folder)) return FormatTranslated("%s directory do not exist", folder);
+    // Written over its own source, a report would be lost for a converted copy of it.
+    if (IsSameFile(source, destination))
+        return FormatTranslated("The destination %s is the source file itself", destination);
     return ConvertByCode(formatCodeText, source, destination, regional);
 }
 

@@ -5,6 +5,8 @@
 #include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -77,6 +79,16 @@ TEST_F(ConvertSourceFileTest, TheDestinationFolderMustExist) {
         {folder_ / "in.prn/x.csv", (folder_ / "in.prn") + " directory do not exist"},
     };
     for (const Case& c : cases) EXPECT_EQ(Convert(folder_ / "in.prn", c.destination), c.error);
+}
+
+TEST_F(ConvertSourceFileTest, NoConversionWritesOverItsOwnSource) {
+    WriteFileBytes(folder_ / "report.txt", "a  1\r\n");
+    ASSERT_EQ(link((folder_ / "report.txt").c_str(), (folder_ / "hard.txt").c_str()), 0);
+    for (const char* destination : {"report.txt", "hard.txt", "./report.txt"}) {
+        EXPECT_EQ(Convert(folder_ / "report.txt", folder_ / destination, "-4158"),
+                  "The destination " + (folder_ / destination) + " is the source file itself");
+    }
+    EXPECT_EQ(ReadFileBytes(folder_ / "report.txt"), "a  1\r\n");
 }
 
 TEST_F(ConvertSourceFileTest, OptionsChangeNothing) {

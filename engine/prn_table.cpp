@@ -202,8 +202,9 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         const SourceLayout layout =
             ScanConvertibleLayout(*format, parts, regional, plan.threads, chunkSize);
 
-        // Created only now: a source that cannot be converted leaves no file behind.
-        ReplacementFile output(destination);
+        // Created only now: a source that cannot be converted leaves no file behind. It
+        // is readable by whom the source is, so that a copy never shows more of it.
+        ReplacementFile output(destination, file.permissions());
         if (*format == TableFormat::Xls || parts.size() == 1) {
             WriteInOnePass(*format, parts, layout, output, regional, chunkSize);
         } else {

@@ -153,6 +153,22 @@ TEST_F(ConvertPrnFile, WritesTheDestinationAndNothingElse) {
     EXPECT_THAT(folder_.Names(), ElementsAre("in.prn", "in.prn.xls", "out.csv"));
 }
 
+TEST_F(ConvertPrnFile, OutputsGetTheSourcesPermissions) {
+    WriteFileBytes(folder_ / "in.prn", kSalesReport);
+    WriteFileBytes(folder_ / "old.csv", "open to all");
+    chmod((folder_ / "old.csv").c_str(), 0666);
+    for (const unsigned mode : {0600u, 0640u, 0444u}) {
+        chmod((folder_ / "in.prn").c_str(), mode);
+        for (const char* output : {"new.csv", "old.csv"}) {
+            ASSERT_EQ(Convert("csv", folder_ / "in.prn", folder_ / output), "");
+            struct stat st {};
+            ASSERT_EQ(stat((folder_ / output).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, mode) << output;
+            chmod((folder_ / output).c_str(), 0666);
+        }
+    }
+}
+
 TEST_F(ConvertPrnFile, ConvertingOverTheSourceItselfIsSafe) {
     WriteFileBytes(folder_ / "report.txt", kSalesReport);
     EXPECT_EQ(Convert("tab", folder_ / "report.txt", folder_ / "report.txt"), "");
