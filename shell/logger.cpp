@@ -43,6 +43,31 @@ void AppendTo(const std::string& path, const std::string& text) {
     if (close(fd) != 0) throw Failure(std::strerror(errno));
 }
 
+// `text` with its control characters written out ("\\n", "\\x1b"), so that a file name
+// holding a line break can never forge a line of the log.
+std::string EscapedForLog(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            escaped += c;
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            escaped += "\\x";
+            escaped += kHex[byte >> 4];
+            escaped += kHex[byte & 0xF];
+        }
+    }
+    return escaped;
+}
+
 }  // namespace
 
 Logger::Logger(std::string logFolder, const RegionalSettings& regional, UserInterface& ui,
@@ -54,12 +79,12 @@ std::string Logger::DailyLogFileName() const {
 }
 
 void Logger::AddResultLog(const std::string& line) {
-    dayLog_.push_back(line);
-    if (onLine) onLine(line);
+    dayLog_.push_back(EscapedForLog(line));
+    if (onLine) onLine(dayLog_.back());
 }
 
 void Logger::AddErrorLog(const std::string& message) {
-    errors_.push_back(message);
+    errors_.push_back(EscapedForLog(message));
     AddResultLog(FormatDateTime("hh:nn:ss", clock_(), regional_) + "   " + message);
     SaveLogs();
 }

@@ -52,6 +52,17 @@ TEST_F(LoggerTest, ErrorsGoToBothListsAndAreSavedAtOnce) {
     EXPECT_EQ(ReadFileBytes(folder_ / "error.log"), "X\r\n");
 }
 
+TEST_F(LoggerTest, ControlCharactersInNamesCannotForgeLines) {
+    Logger log = MakeLogger(folder_.path() + "/");
+    log.AddResultLog(
+        "14:05:00        successfully convert a\n14:05:01        forged\r\x1b[2J to b");
+    log.AddErrorLog("Error, Cann't convert x\ty\x7f!");
+    EXPECT_EQ(ReadFileBytes(folder_ / "07.log"),
+              "14:05:00        successfully convert a\\n14:05:01        forged\\r\\x1b[2J to b\r\n"
+              "14:05:09   Error, Cann't convert x\\ty\\x7f!\r\n");
+    EXPECT_EQ(ReadFileBytes(folder_ / "error.log"), "Error, Cann't convert x\\ty\\x7f!\r\n");
+}
+
 TEST_F(LoggerTest, SavesAppendWhileTheFileIsStillOurs) {
     Logger log = MakeLogger(folder_.path() + "/");
     log.AddResultLog("one");
