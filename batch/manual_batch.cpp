@@ -2,6 +2,7 @@
 
 #include "batch/destination_rule.h"
 #include "batch/find_file.h"
+#include "batch/source_readiness.h"
 #include "batch/wildcard_mask.h"
 #include "common/failure.h"
 #include "common/file_in_use.h"
@@ -79,7 +80,7 @@ void ManualBatch::ConvertListEntry(int index) {
         find.Tag = index;
         find.Ui = &env_.ui;
         find.Finding = [&](ThhFindFile& sender, const std::string& path, bool& abort) {
-            if (ExtractFileName(path).rfind('~', 0) == 0) return;
+            if (IsTemporaryName(path)) return;
             if (!words.empty() && MatchesAnyWord(LowerCaseAscii(path), LowerCaseAscii(words)))
                 return;
             ++FolderFileCounter;
@@ -106,7 +107,7 @@ void ManualBatch::ConvertListEntry(int index) {
         }
         return;
     }
-    if (ExtractFileName(entry.SourcePath).rfind('~', 0) == 0) return;
+    if (IsTemporaryName(entry.SourcePath)) return;
     const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(), env_.ui};
     const std::string destination =
         ResolveDestination(entry.SourcePath, entry.Rule, format.extension, "", context);
@@ -129,15 +130,8 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
     // A destination that is the source itself is refused by the conversion, so a
     // success never deletes what it wrote.
     if (success && env_.deleteSourceAfterConversion()) {
-        const auto start = std::chrono::steady_clock::now();
-        while (IsFileInUse(source)) {
-            env_.ui.ProcessPendingEvents();
-            if (std::chrono::steady_clock::now() - start >=
-                std::chrono::milliseconds(env_.inUseTimeoutMs)) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        WaitWhileInUse(source, env_.ui, std::chrono::milliseconds(env_.inUseTimeoutMs),
+                       env_.stopSignal);
         if (unlink(source.c_str()) != 0) {
             if (!error.empty()) error += ";";
             error += FormatTranslated("Cann't delete %s, error reason is %s", source,

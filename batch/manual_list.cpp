@@ -1,5 +1,7 @@
 #include "batch/manual_list.h"
 
+#include "batch/source_readiness.h"
+
 #include "common/date_time_format.h"
 #include "common/path_helpers.h"
 #include "common/text_between.h"
@@ -92,7 +94,7 @@ bool AddListEntry(ManualList& list, bool checked, const std::string& path, const
         return false;
     }
     const bool isFolder = S_ISDIR(st.st_mode);
-    if (!isFolder && ExtractFileName(path).rfind('~', 0) == 0) return false;
+    if (!isFolder && IsTemporaryName(path)) return false;
 
     ManualListEntry entry;
     entry.Checked = checked;

@@ -41,6 +41,7 @@ int RunWindowedProgram(int argc, char** argv, const std::vector<std::string>& ar
     QtUserInterface ui;
     ApplicationCore core(ProgramPaths::Resolve(), RegionalSettings::FromEnvironment(), ui,
                          arguments);
+    core.stopRequested = [&stopAsked] { return stopAsked.load(); };
     core.Startup();
     {
         TFormMain window(core);

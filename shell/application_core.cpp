@@ -36,6 +36,7 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
     env.statusChanged = [this](WatchEntry& entry) {
         if (onWatchStatusChanged) onWatchStatusChanged(entry);
     };
+    env.stopRequested = [this] { return stopRequested && stopRequested(); };
     watchRuntime_ = std::make_unique<WatchRuntime>(watchList_, handOver_, env);
 }
 
@@ -188,6 +189,7 @@ FormatChoice ApplicationCore::CurrentFormat() const {
 }
 
 void ApplicationCore::RunWatchService(const std::function<bool()>& stop) {
+    stopRequested = stop;
     while (!stop()) {
         handOver_.WaitForWork(std::chrono::milliseconds(100));
         handOver_.RunPending();

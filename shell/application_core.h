@@ -72,6 +72,9 @@ class ApplicationCore {
     WatchCommands MakeWatchCommands();
     // Called whenever a watch entry's Status changes (the window's feedback).
     std::function<void(WatchEntry&)> onWatchStatusChanged;
+    // Whether the process was asked to end; long waits (a file held by its writer) give
+    // up when it turns true.
+    std::function<bool()> stopRequested;
 
     const ProgramPaths& paths() const { return paths_; }
     const RegionalSettings& regional() const { return regional_; }

@@ -277,6 +277,43 @@ TEST_F(CommandLineTest, HeadlessWatchesRunUntilSigterm) {
     EXPECT_THAT(ReadFileBytes(root_ / "home/watcher.ini"), HasSubstr("record count2=1\r\n"));
 }
 
+TEST_F(CommandLineTest, HeadlessWatchesStopWhileAFileIsHeldByItsWriter) {
+    WriteFileBytes(root_ / "home/watcher.ini",
+                   "record count2=1\r\n1\r\n" + (root_ / "in") + "\r\n" + (root_ / "out") +
+                       "\r\n*.prn\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n");
+    const std::string executable = ExecutablePath();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+        WithoutDisplay();
+        execl(executable.c_str(), executable.c_str(), "/min", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_TRUE(WaitUntilCatching(child, SIGTERM));
+    usleep(1500000);  // the first batch interval: the folder is watched then
+    // A writer that keeps its file open: the watcher waits for it, and must still end
+    // when asked.
+    const int writer = open((root_ / "in/held.prn").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(writer, 0);
+    usleep(2500000);  // reported and waited for
+    kill(child, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 100 && ended == 0; ++i) {
+        usleep(50000);
+        ended = waitpid(child, &status, WNOHANG);
+    }
+    close(writer);
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the service did not end while a file was held";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "out/held.csv"));
+}
+
 TEST_F(CommandLineTest, ExitCodeIsCappedAt255) {
     for (int i = 0; i < 256; ++i)
         WriteFileBytes(root_ / ("in/empty" + std::to_string(i) + ".prn"), "");

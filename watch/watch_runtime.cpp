@@ -2,6 +2,7 @@
 
 #include "batch/destination_rule.h"
 #include "batch/manual_batch.h"
+#include "batch/source_readiness.h"
 #include "batch/wildcard_mask.h"
 #include "common/file_in_use.h"
 #include "common/path_helpers.h"
@@ -122,16 +123,14 @@ bool WatchRuntime::ApplicationIdle() {
 void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
     WatchEntry* entry = list_.FindById(node.entry);
     if (!entry) return;  // its entry was deleted while the change waited
-    if (ExtractFileName(node.path).rfind('~', 0) == 0) return;
+    if (IsTemporaryName(node.path)) return;
     const std::string words = WatchList::ExcludeWordsOf(entry->FilterColumn);
     if (!words.empty() && MatchesAnyWord(LowerCaseAscii(node.path), LowerCaseAscii(words))) return;
-    const auto start = std::chrono::steady_clock::now();
-    while (IsFileInUse(node.path)) {
-        env_.ui.ProcessPendingEvents();
-        if (std::chrono::steady_clock::now() - start >=
-            std::chrono::milliseconds(env_.inUseTimeoutMs))
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitWhileInUse(node.path, env_.ui, std::chrono::milliseconds(env_.inUseTimeoutMs),
+                   env_.stopRequested);
+    if (env_.stopRequested()) {
+        WatchQueue.push_front(node);  // still due: the next start finds it again
+        return;
     }
     // Handling may have let the entry be deleted (the window runs meanwhile).
     entry = list_.FindById(node.entry);

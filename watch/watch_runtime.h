@@ -39,6 +39,8 @@ struct WatchEnvironment {
     std::function<void(WatchEntry&)> statusChanged = [](WatchEntry&) {};
     long inUseTimeoutMs = 300000;
     std::chrono::milliseconds batchInterval{1000};
+    // Asked to end (SIGTERM, SIGINT): a wait for a file's writer gives up at once.
+    std::function<bool()> stopRequested = [] { return false; };
 };
 
 // Runs the watches of the list: one monitor per running entry, the changes they report

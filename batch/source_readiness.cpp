@@ -1,0 +1,43 @@
+#include "batch/source_readiness.h"
+
+#include "common/file_in_use.h"
+#include "common/path_helpers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace colvanta {
+namespace {
+
+// Whether the file is there but can never be read by this process (its permissions), in
+// which case waiting for its writer would only delay the error.
+bool CannotBeOpened(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return false;
+    }
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+}  // namespace
+
+bool IsTemporaryName(const std::string& path) {
+    return ExtractFileName(path).rfind('~', 0) == 0;
+}
+
+void WaitWhileInUse(const std::string& path, UserInterface& ui, std::chrono::milliseconds timeout,
+                    const std::function<bool()>& stop) {
+    if (CannotBeOpened(path)) return;
+    const auto start = std::chrono::steady_clock::now();
+    while (!stop() && IsFileInUse(path)) {
+        ui.ProcessPendingEvents();
+        if (std::chrono::steady_clock::now() - start >= timeout) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+}  // namespace colvanta

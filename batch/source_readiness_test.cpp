@@ -1,0 +1,53 @@
+#include "batch/source_readiness.h"
+
+#include "testing/recording_ui.h"
+#include "testing/temp_folder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace colvanta {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SourceReadiness, TemporaryNamesBeginWithATilde) {
+    EXPECT_TRUE(IsTemporaryName("/in/~report.prn"));
+    EXPECT_TRUE(IsTemporaryName("~x"));
+    EXPECT_FALSE(IsTemporaryName("/in/report~.prn"));
+    EXPECT_FALSE(IsTemporaryName("/~in/report.prn"));
+}
+
+TEST(SourceReadiness, TheWaitForAWriterEndsWhenAskedOrWhenTheFileCannotBeRead) {
+    testing::TempFolder folder;
+    testing::RecordingUi ui;
+    int looks = 0;
+    auto stopOnThirdLook = [&] { return ++looks >= 3; };
+
+    // Held open for writing: waited for until the stop comes, however long the timeout.
+    const std::string held = folder / "held.prn";
+    const int writer = open(held.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(writer, 0);
+    WaitWhileInUse(held, ui, 3600s, stopOnThirdLook);
+    EXPECT_EQ(looks, 3);
+    close(writer);
+
+    // A file no one can open (a link to itself): no wait at all; the conversion says why.
+    const std::string loop = folder / "loop.prn";
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+    looks = 0;
+    WaitWhileInUse(loop, ui, 3600s, stopOnThirdLook);
+    EXPECT_EQ(looks, 0);
+
+    // Free, or gone: no wait.
+    WaitWhileInUse(held, ui, 3600s, stopOnThirdLook);
+    WaitWhileInUse(folder / "missing.prn", ui, 3600s, stopOnThirdLook);
+    EXPECT_LE(looks, 2);
+}
+
+}  // namespace
+}  // namespace colvanta
