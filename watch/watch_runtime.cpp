@@ -146,7 +146,8 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
         return true;
     }
     const std::string root = entry.SourcePath;
-    const std::string formatName = LowerCaseAscii(entry.FormatName);
+    const std::string formatText = entry.FormatName;
+    const std::string formatName = LowerCaseAscii(formatText);
     const std::uint64_t id = entry.Id;
     SetStatus(entry, ConvertingText() + " " + path);
     // From here the entry may be gone: the window may delete it while events run.
@@ -159,8 +160,10 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
         }
     }
     if (format < 0) {
-        // The file is skipped; the entry keeps watching.
-        FormatExtensionAt(env_.formats, format, env_.ui);
+        // The file is skipped, and said so; the entry keeps watching.
+        env_.log.AddErrorLog(
+            FormatTranslated("Error, Cann't convert %s! Error Reason is %s", path,
+                             FormatTranslated("Error, File Format %s do not exist!", formatText)));
     } else {
         const TFormatNode& node = env_.formats[static_cast<std::size_t>(format)];
         const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(), env_.ui};
@@ -174,7 +177,9 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
         ManualBatch(unused, batch)
             .ConvertAndReport(path, destination, node.CodeText, env_.options());
     }
-    if (WatchEntry* still = list_.FindById(id)) SetStatus(*still, WatchingText());
+    // A watch stopped while its file converted shows that it is stopped.
+    if (WatchEntry* still = list_.FindById(id))
+        SetStatus(*still, monitors_.count(id) ? WatchingText() : WatchList::IdleText());
     return true;
 }
 

@@ -148,6 +148,7 @@ TEST_F(WatchRuntimeTest, StoppedAndDeletedEntries) {
     EXPECT_EQ(entry.Status, "idle");
     runtime_->ApplicationIdle();  // queued before the stop: still converted
     EXPECT_EQ(log_.lines.size(), 1u);
+    EXPECT_EQ(entry.Status, "idle");                // and the entry still shows that it is stopped
     EXPECT_TRUE(runtime_->StartWatchEntry(entry));  // and it starts again
 
     runtime_->WatchQueue.push_back({root_ / "in/a.prn", entry.Id});
@@ -207,6 +208,20 @@ TEST_F(WatchRuntimeTest, AReportRemovedBeforeItsTurnIsLoggedOnce) {
     EXPECT_THAT(log_.errors,
                 ::testing::ElementsAre(HasSubstr("Cannot open file " + (root_ / "in/gone.prn"))));
     EXPECT_EQ(entry.Status, "watching");
+}
+
+TEST_F(WatchRuntimeTest, AnUnknownFormatIsAnErrorForEachFile) {
+    WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", "", "No",
+                                            "7=Unknown(*.xyz)");
+    for (const char* name : {"a.prn", "b.prn"}) {
+        WriteFileBytes(root_ / ("in/" + std::string(name)), kReport);
+        runtime_->WatchQueue.push_back({root_ / ("in/" + std::string(name)), entry.Id});
+        runtime_->ApplicationIdle();
+    }
+    EXPECT_THAT(log_.errors,
+                ::testing::ElementsAre(HasSubstr("a.prn! Error Reason is Error, File Format 7="),
+                                       HasSubstr("b.prn! Error Reason is Error, File Format 7=")));
+    EXPECT_TRUE(ui_.messages.empty());
 }
 
 TEST_F(WatchRuntimeTest, AnEmptyRuleIsAnError) {
