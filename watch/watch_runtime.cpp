@@ -124,6 +124,7 @@ void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
     WatchEntry* entry = list_.FindById(node.entry);
     if (!entry) return;  // its entry was deleted while the change waited
     if (IsTemporaryName(node.path)) return;
+    if (ownOutputs_.IsOwn(node.path)) return;  // written by a watch, not brought in
     const std::string words = WatchList::ExcludeWordsOf(entry->FilterColumn);
     if (!words.empty() && MatchesAnyWord(LowerCaseAscii(node.path), LowerCaseAscii(words))) return;
     WaitWhileInUse(node.path, env_.ui, std::chrono::milliseconds(env_.inUseTimeoutMs),
@@ -174,8 +175,10 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
         batch.deleteSourceAfterConversion = env_.deleteSourceAfterConversion;
         batch.clock = env_.clock;
         batch.inUseTimeoutMs = env_.inUseTimeoutMs;
-        ManualBatch(unused, batch)
-            .ConvertAndReport(path, destination, node.CodeText, env_.options());
+        if (ManualBatch(unused, batch)
+                .ConvertAndReport(path, destination, node.CodeText, env_.options())) {
+            ownOutputs_.Remember(destination);
+        }
     }
     // A watch stopped while its file converted shows that it is stopped.
     if (WatchEntry* still = list_.FindById(id))

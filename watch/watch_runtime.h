@@ -7,6 +7,7 @@
 #include "engine/format_table.h"
 #include "watch/file_system_watcher.h"
 #include "watch/main_thread_hand_over.h"
+#include "watch/own_outputs.h"
 #include "watch/watch_list.h"
 
 #include <chrono>
@@ -79,6 +80,7 @@ class WatchRuntime {
     MainThreadHandOver& handOver_;
     WatchEnvironment env_;
     std::map<std::uint64_t, std::unique_ptr<TFileSystemWatcher>> monitors_;
+    OwnOutputs ownOutputs_;
 };
 
 }  // namespace colvanta

@@ -210,6 +210,26 @@ TEST_F(WatchRuntimeTest, AReportRemovedBeforeItsTurnIsLoggedOnce) {
     EXPECT_EQ(entry.Status, "watching");
 }
 
+TEST_F(WatchRuntimeTest, AWatchLeavesItsOwnOutputsAlone) {
+    // The dialog's defaults: every .prn and .txt, outputs beside their sources, here as
+    // tab-delimited .txt.
+    WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", "Same File Path", "*.prn;*.txt", "",
+                                            "No", "-4158=Text(Tab delimited)(*.txt)");
+    ASSERT_TRUE(runtime_->StartWatchEntry(entry));
+    Drain(std::chrono::milliseconds(250));
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    DrainUntil(1);
+    Drain(std::chrono::milliseconds(1500));  // several batch intervals more
+    EXPECT_EQ(log_.lines.size(), 1u);
+    EXPECT_TRUE(log_.errors.empty());
+    EXPECT_EQ(ReadFileBytes(root_ / "in/a.txt"), "Item\tQty\r\nApple\t12\r\n");
+    // A .txt someone else drops there is theirs: it is converted, onto itself refused.
+    WriteFileBytes(root_ / "in/b.txt", kReport);
+    DrainUntil(2);
+    EXPECT_THAT(log_.errors, ::testing::ElementsAre(HasSubstr("is the source file itself")));
+    EXPECT_EQ(ReadFileBytes(root_ / "in/b.txt"), kReport);
+}
+
 TEST_F(WatchRuntimeTest, AnUnknownFormatIsAnErrorForEachFile) {
     WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", "", "No",
                                             "7=Unknown(*.xyz)");
