@@ -84,13 +84,55 @@ class WatcherTest : public ::testing::Test {
     std::vector<std::string> problems_;
 };
 
-TEST_F(WatcherTest, NewFilesPassByTheirExtension) {
+TEST_F(WatcherTest, NewFilesPassByTheFiltersMasks) {
     std::filesystem::create_directories(root_ / "in");
     Start(root_ / "in", "*.prn;*.txt");
-    for (const char* name : {"a.PRN", "b.pr", "c.doc", "README"})
+    for (const char* name : {"a.PRN", "b.pr", "c.doc", "README", "d.txt.bak"})
         WriteFileBytes(root_ / ("in/" + std::string(name)), "x");
-    PumpUntil(2);
-    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/a.PRN", "in/b.pr"));
+    PumpUntil(1);
+    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/a.PRN"));
+}
+
+TEST_F(WatcherTest, FoldersAreNoFilesAndTheirMovesAreFollowed) {
+    std::filesystem::create_directories(root_ / "in/sub");
+    std::filesystem::create_directories(root_ / "away");
+    WriteFileBytes(root_ / "in/sub/a.prn", "x");
+    Start(root_ / "in", "*.*");
+    // A new folder is no file; a renamed one's files are not new; one moved out of the
+    // tree is no longer watched.
+    std::filesystem::create_directories(root_ / "in/made.prn");
+    std::filesystem::rename(root_ / "in/sub", root_ / "in/renamed");
+    Pump(std::chrono::milliseconds(300));
+    WriteFileBytes(root_ / "in/renamed/b.prn", "x");
+    PumpUntil(1);
+    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/renamed/b.prn"));
+    std::filesystem::rename(root_ / "in/renamed", root_ / "away/gone");
+    Pump(std::chrono::milliseconds(300));
+    WriteFileBytes(root_ / "away/gone/c.prn", "x");
+    Pump(std::chrono::milliseconds(400));
+    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/renamed/b.prn"));
+    EXPECT_TRUE(Names(TFileOperation::Renamed).empty());
+    EXPECT_TRUE(problems_.empty());
+}
+
+TEST_F(WatcherTest, SymbolicLinksAreSkippedAndSaidSo) {
+    std::filesystem::create_directories(root_ / "in");
+    std::filesystem::create_directories(root_ / "secret");
+    WriteFileBytes(root_ / "secret/private.prn", "x");
+    Start(root_ / "in", "*.prn");
+    std::filesystem::create_symlink(root_ / "secret/private.prn", root_ / "in/link.prn");
+    std::filesystem::create_directory_symlink(root_ / "secret", root_ / "in/folder");
+    std::filesystem::create_directory_symlink(root_ / "in", root_ / "in/loop");
+    WriteFileBytes(root_ / "in/real.prn", "x");
+    PumpUntil(1);
+    WriteFileBytes(root_ / "secret/later.prn", "x");
+    Pump(std::chrono::milliseconds(300));
+    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/real.prn"));
+    auto skipped = [this](const char* name) {
+        return "Skipped " + (root_ / name) + ": symbolic links are not followed";
+    };
+    EXPECT_THAT(problems_,
+                ElementsAre(skipped("in/link.prn"), skipped("in/folder"), skipped("in/loop")));
 }
 
 TEST_F(WatcherTest, ARenameIsOneReportWithBothNames) {

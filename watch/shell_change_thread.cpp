@@ -2,6 +2,7 @@
 
 #include "common/path_helpers.h"
 #include "common/translate.h"
+#include "watch/change_rules.h"
 
 #include <dirent.h>
 #include <poll.h>
@@ -22,22 +23,23 @@
 namespace colvanta {
 namespace {
 
-enum class RawKind { Added, Removed, Modified, MovedFrom, MovedTo };
-
-struct RawChange {
-    RawKind kind;
-    std::string name;  // relative to the watched folder
-    std::uint32_t cookie = 0;
-};
-
 // What one wait collected, for the main thread.
 struct Batch {
     std::vector<RawChange> changes;
     bool overflow = false;
     std::string problem;
+    std::vector<std::string> skippedLinks;  // full paths
 };
 
-constexpr const char* kOperationNames[] = {"Added", "Removed", "Modified", "Renamed"};
+// The kind of what `path` names, without following a symbolic link.
+enum class EntryKind { Missing, File, Folder, Link };
+
+EntryKind KindOf(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return EntryKind::Missing;
+    if (S_ISLNK(st.st_mode)) return EntryKind::Link;
+    return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::File;
+}
 
 }  // namespace
 
@@ -126,18 +128,42 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
         if (!settings.subTree && !reportFiles) return;
         DIR* dir = opendir(path.c_str());
         if (!dir) return;
-        std::vector<std::pair<std::string, bool>> entries;
+        std::vector<std::pair<std::string, EntryKind>> entries;
         while (const dirent* item = readdir(dir)) {
             const std::string name = item->d_name;
             if (name == "." || name == "..") continue;
-            entries.emplace_back(name, IsFolder(path + name));
+            entries.emplace_back(name, KindOf(path + name));
         }
         closedir(dir);
-        for (const auto& [name, isFolder] : entries) {
-            if (isFolder && settings.subTree) {
+        for (const auto& [name, kind] : entries) {
+            // Links are never followed: a link to a folder is no sub-folder (and no loop),
+            // a link to a file no report of this folder.
+            if (kind == EntryKind::Folder && settings.subTree) {
                 AddFolder(settings, relative + name + "/", reportFiles, batch);
-            } else if (!isFolder && reportFiles) {
+            } else if (kind == EntryKind::File && reportFiles) {
                 batch.changes.push_back({RawKind::Added, relative + name});
+            } else if (kind == EntryKind::Link && reportFiles) {
+                batch.skippedLinks.push_back(path + name);
+            }
+        }
+    }
+
+    // A folder of the tree moved within it: its watches stay, under their new names.
+    void RenameFolders(const std::string& from, const std::string& to) {
+        for (auto& [wd, relative] : folders_) {
+            if (relative.compare(0, from.size(), from) == 0)
+                relative = to + relative.substr(from.size());
+        }
+    }
+
+    // A folder moved out of the tree: it and everything below it are no longer watched.
+    void ForgetFolders(const std::string& relative) {
+        for (auto folder = folders_.begin(); folder != folders_.end();) {
+            if (folder->second.compare(0, relative.size(), relative) == 0) {
+                inotify_rm_watch(inotify_, folder->first);
+                folder = folders_.erase(folder);
+            } else {
+                ++folder;
             }
         }
     }
@@ -176,11 +202,16 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
     }
 
     // Reads what the kernel queued; false when the watched folder itself went away.
+    // Folders are never reported as files: a new one is watched (with the files already
+    // in it reported), a renamed one keeps its watches under the new name, and one moved
+    // out of the tree is no longer watched.
     bool ReadEvents(const Settings& settings, Batch& batch) {
         alignas(inotify_event) char buffer[64 * 1024];
-        for (;;) {
+        std::map<std::uint32_t, std::string> foldersMovedFrom;  // cookie to relative name
+        bool present = true;
+        while (present) {
             const ssize_t n = read(inotify_, buffer, sizeof buffer);
-            if (n <= 0) return true;
+            if (n <= 0) break;
             for (char* p = buffer; p < buffer + n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(p);
                 p += sizeof(inotify_event) + event->len;
@@ -191,16 +222,38 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
                 const auto folder = folders_.find(event->wd);
                 if (folder == folders_.end()) continue;
                 if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
-                    if (folder->second.empty()) return false;  // the watched folder is gone
+                    if (folder->second.empty()) {
+                        present = false;  // the watched folder is gone
+                        break;
+                    }
                     if (event->mask & IN_IGNORED) folders_.erase(folder);
                     continue;
                 }
                 const std::string name = folder->second + (event->len ? event->name : "");
-                const bool isFolder = event->mask & IN_ISDIR;
-                if (isFolder && settings.subTree && (event->mask & (IN_CREATE | IN_MOVED_TO))) {
-                    AddFolder(settings, name + "/", true, batch);
+                if (event->mask & IN_ISDIR) {
+                    if (!settings.subTree) continue;
+                    if (event->mask & IN_MOVED_FROM) {
+                        foldersMovedFrom[event->cookie] = name + "/";
+                    } else if (event->mask & IN_MOVED_TO) {
+                        const auto from = foldersMovedFrom.find(event->cookie);
+                        if (from != foldersMovedFrom.end()) {
+                            RenameFolders(from->second, name + "/");
+                            foldersMovedFrom.erase(from);
+                        } else if (KindOf(settings.folder + name) == EntryKind::Folder) {
+                            AddFolder(settings, name + "/", true, batch);  // moved in
+                        }
+                    } else if ((event->mask & IN_CREATE) &&
+                               KindOf(settings.folder + name) == EntryKind::Folder) {
+                        AddFolder(settings, name + "/", true, batch);
+                    }
+                    continue;
                 }
                 if ((event->mask & settings.mask) == 0) continue;  // asked for by the sub-tree only
+                if ((event->mask & (IN_CREATE | IN_MOVED_TO)) &&
+                    KindOf(settings.folder + name) == EntryKind::Link) {
+                    batch.skippedLinks.push_back(settings.folder + name);
+                    continue;
+                }
                 if (event->mask & IN_CREATE) {
                     batch.changes.push_back({RawKind::Added, name});
                 } else if (event->mask & IN_DELETE) {
@@ -214,6 +267,8 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
                 }
             }
         }
+        for (const auto& [cookie, relative] : foldersMovedFrom) ForgetFolders(relative);
+        return present;
     }
 
     void Execute() {
@@ -255,60 +310,24 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
         CloseDirectory();
     }
 
-    // Main thread: pairs renames, drops repeats, tests extensions, reports.
+    // Main thread: reports the batch's problems and its changes by the watch's rules.
     void Deliver(const Settings& settings, const Batch& batch) {
         if (!active_ || !watcher_) return;
         if (batch.overflow && onProblem_) {
             onProblem_(FormatTranslated("Error, some changes in %s were lost", settings.folder));
         }
         if (!batch.problem.empty() && onProblem_) onProblem_(batch.problem);
-        std::unordered_set<std::string> keys;
-        std::string oldName;  // keeps its value for the rest of the batch
-        std::map<std::uint32_t, std::string> movedFrom;
-        auto report = [&](TFileOperation operation, const std::string& name) {
-            if (!active_ || !handler_) return;
-            const std::string key =
-                LowerCaseAscii(std::string(kOperationNames[static_cast<int>(operation)]) +
-                               settings.folder + name + settings.folder + oldName);
-            if (!keys.insert(key).second) return;
-            const std::string extension = LowerCaseAscii(ExtractFileExt(name));
-            const bool passes =
-                (!extension.empty() &&
-                 LowerCaseAscii(settings.filters).find(extension) != std::string::npos) ||
-                settings.filters.empty() || settings.filters == "*.*";
-            if (!passes) return;
-            const TFileDealMethod handler = handler_;  // the handler may stop this watch
-            handler(*watcher_, operation, settings.folder + name, settings.folder + oldName);
-        };
-        for (const RawChange& change : batch.changes) {
-            switch (change.kind) {
-                case RawKind::Added:
-                    report(TFileOperation::Added, change.name);
-                    break;
-                case RawKind::Removed:
-                    report(TFileOperation::Removed, change.name);
-                    break;
-                case RawKind::Modified:
-                    report(TFileOperation::Modified, change.name);
-                    break;
-                case RawKind::MovedFrom:
-                    movedFrom[change.cookie] = change.name;
-                    break;
-                case RawKind::MovedTo: {
-                    const auto from = movedFrom.find(change.cookie);
-                    if (from == movedFrom.end()) {
-                        report(TFileOperation::Added, change.name);  // moved in from elsewhere
-                    } else {
-                        oldName = from->second;
-                        movedFrom.erase(from);
-                        report(TFileOperation::Renamed, change.name);
-                    }
-                    break;
-                }
-            }
+        for (const std::string& link : batch.skippedLinks) {
+            if (onProblem_)
+                onProblem_(FormatTranslated("Skipped %s: symbolic links are not followed", link));
         }
-        for (const auto& [cookie, name] : movedFrom)
-            report(TFileOperation::Removed, name);  // moved out
+        const std::string filters = settings.filters == "*.*" ? std::string() : settings.filters;
+        for (const FileChange& change : InterpretChanges(batch.changes, filters)) {
+            if (!active_ || !handler_) return;
+            const TFileDealMethod handler = handler_;  // the handler may stop this watch
+            handler(*watcher_, change.operation, settings.folder + change.name,
+                    settings.folder + change.oldName);
+        }
     }
 
     // Main-thread state: cleared by End, so that nothing is delivered afterwards.

@@ -9,6 +9,7 @@
 #include "common/translate.h"
 #include "engine/format_table.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -125,6 +126,13 @@ void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
     if (!entry) return;  // its entry was deleted while the change waited
     if (IsTemporaryName(node.path)) return;
     if (ownOutputs_.IsOwn(node.path)) return;  // written by a watch, not brought in
+    struct stat st {};
+    if (lstat(node.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Made a link after the monitor looked: still not followed.
+        env_.log.AddErrorLog(
+            FormatTranslated("Skipped %s: symbolic links are not followed", node.path));
+        return;
+    }
     const std::string words = WatchList::ExcludeWordsOf(entry->FilterColumn);
     if (!words.empty() && MatchesAnyWord(LowerCaseAscii(node.path), LowerCaseAscii(words))) return;
     WaitWhileInUse(node.path, env_.ui, std::chrono::milliseconds(env_.inUseTimeoutMs),

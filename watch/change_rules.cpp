@@ -1,0 +1,68 @@
+#include "watch/change_rules.h"
+
+#include "batch/wildcard_mask.h"
+#include "common/path_helpers.h"
+
+#include <map>
+#include <unordered_set>
+
+namespace colvanta {
+namespace {
+constexpr const char* kOperationNames[] = {"Added", "Removed", "Modified", "Renamed"};
+}  // namespace
+
+bool PassesFileFilter(const std::string& name, const std::string& filters) {
+    bool anyMask = false;
+    for (const std::string& mask : SplitWordList(filters, false)) {
+        anyMask = true;
+        if (MatchesFileMask(ExtractFileName(name), mask)) return true;
+    }
+    return !anyMask;
+}
+
+std::vector<FileChange> InterpretChanges(const std::vector<RawChange>& raw,
+                                         const std::string& filters) {
+    std::vector<FileChange> changes;
+    std::unordered_set<std::string> keys;
+    std::string oldName;  // keeps its value for the rest of the batch
+    std::map<std::uint32_t, std::string> movedFrom;
+    auto report = [&](TFileOperation operation, const std::string& name) {
+        const std::string key = LowerCaseAscii(
+            std::string(kOperationNames[static_cast<int>(operation)]) + "/" + name + "/" + oldName);
+        if (!keys.insert(key).second) return;
+        if (!PassesFileFilter(name, filters)) return;
+        changes.push_back({operation, name, oldName});
+    };
+    for (const RawChange& change : raw) {
+        switch (change.kind) {
+            case RawKind::Added:
+                report(TFileOperation::Added, change.name);
+                break;
+            case RawKind::Removed:
+                report(TFileOperation::Removed, change.name);
+                break;
+            case RawKind::Modified:
+                report(TFileOperation::Modified, change.name);
+                break;
+            case RawKind::MovedFrom:
+                movedFrom[change.cookie] = change.name;
+                break;
+            case RawKind::MovedTo: {
+                const auto from = movedFrom.find(change.cookie);
+                if (from == movedFrom.end()) {
+                    report(TFileOperation::Added, change.name);  // moved in from elsewhere
+                } else {
+                    oldName = from->second;
+                    movedFrom.erase(from);
+                    report(TFileOperation::Renamed, change.name);
+                }
+                break;
+            }
+        }
+    }
+    for (const auto& [cookie, name] : movedFrom)
+        report(TFileOperation::Removed, name);  // moved out
+    return changes;
+}
+
+}  // namespace colvanta
