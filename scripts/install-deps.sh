@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libfmt-dev libutf8proc-dev libsimpleini-dev libboost-locale-dev gettext
+  libfmt-dev libutf8proc-dev libsimpleini-dev libboost-locale-dev gettext libsqlite3-dev
   dpkg-dev desktop-file-utils
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -37,7 +37,13 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
         if (onWatchStatusChanged) onWatchStatusChanged(entry);
     };
     env.stopRequested = [this] { return stopRequested && stopRequested(); };
+    env.memoryFile = paths_.logFolder + "watched-files.db";
     watchRuntime_ = std::make_unique<WatchRuntime>(watchList_, handOver_, env);
+}
+
+ApplicationCore::~ApplicationCore() {
+    watchRuntime_->StopAllWatches();
+    handOver_.Close();
 }
 
 int ApplicationCore::RealParameterCount() const {

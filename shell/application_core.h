@@ -27,6 +27,8 @@ class ApplicationCore {
   public:
     ApplicationCore(ProgramPaths paths, RegionalSettings regional, UserInterface& ui,
                     std::vector<std::string> arguments);
+    // Releases workers that wait for the main thread, also when Shutdown did not run.
+    ~ApplicationCore();
 
     // The start-up sequence: parameters, command-line lock, logs, formats, settings.
     void Startup();

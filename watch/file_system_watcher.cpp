@@ -90,6 +90,9 @@ void TFileSystemWatcher::StartMonitor() {
         [this](const std::string& m) {
             if (OnProblem) OnProblem(m);
         },
+        [this] {
+            if (OnRescanNeeded) OnRescanNeeded();
+        },
         handOver_);
     ApplySettings();
     StartChangeThread(*thread_);

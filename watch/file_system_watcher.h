@@ -63,6 +63,9 @@ class TFileSystemWatcher {
     // Called on the main thread when changes were lost (the kernel's queue overflowed)
     // or the folder cannot be watched; the text is ready for the log.
     std::function<void(const std::string& message)> OnProblem;
+    // Called on the main thread each time the folder is (again) watched and when
+    // changes were lost: files may be there that no change reported.
+    std::function<void()> OnRescanNeeded;
     // The sleep before each wait; 1000 ms unless a test shortens it.
     std::chrono::milliseconds BatchInterval{1000};
     long Tag = 0;

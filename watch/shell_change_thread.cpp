@@ -27,8 +27,13 @@ namespace {
 struct Batch {
     std::vector<RawChange> changes;
     bool overflow = false;
+    bool rescan = false;  // the folder was (again) opened, or changes were lost
     std::string problem;
     std::vector<std::string> skippedLinks;  // full paths
+
+    bool empty() const {
+        return changes.empty() && !overflow && !rescan && problem.empty() && skippedLinks.empty();
+    }
 };
 
 // The kind of what `path` names, without following a symbolic link.
@@ -52,10 +57,11 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
 
     TShellChangeThread(TFileSystemWatcher& watcher, TFileDealMethod handler,
                        std::function<void(const std::string&)> onProblem,
-                       MainThreadHandOver& handOver)
+                       std::function<void()> onRescan, MainThreadHandOver& handOver)
         : watcher_(&watcher),
           handler_(std::move(handler)),
           onProblem_(std::move(onProblem)),
+          onRescan_(std::move(onRescan)),
           handOver_(handOver),
           wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -85,6 +91,7 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
         watcher_ = nullptr;
         handler_ = nullptr;
         onProblem_ = nullptr;
+        onRescan_ = nullptr;
         ending_ = true;
         Wake();
     }
@@ -287,9 +294,12 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
             const Settings settings = Snapshot(reopen);
             Batch batch;
             if (reopen) open = false;
-            if (!open) open = OpenDirectory(settings, batch);
+            if (!open) {
+                open = OpenDirectory(settings, batch);
+                batch.rescan = open;  // what came while it was not watched
+            }
             if (open) {
-                if (batch.changes.empty() && batch.problem.empty()) {
+                if (batch.empty()) {
                     // Wait for the first change, or to be woken to end or reopen.
                     pollfd fds[2] = {{inotify_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
                     if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
@@ -301,7 +311,7 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
                     open = false;
                 }
             }
-            if (batch.changes.empty() && batch.problem.empty() && !batch.overflow) continue;
+            if (batch.empty()) continue;
             auto self = shared_from_this();
             if (!handOver_.RunAndWait(
                     [self, &batch, &settings] { self->Deliver(settings, batch); }))
@@ -317,6 +327,11 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
             onProblem_(FormatTranslated("Error, some changes in %s were lost", settings.folder));
         }
         if (!batch.problem.empty() && onProblem_) onProblem_(batch.problem);
+        if ((batch.overflow || batch.rescan) && onRescan_) {
+            const std::function<void()> rescan = onRescan_;  // it may stop this watch
+            rescan();
+            if (!active_) return;
+        }
         for (const std::string& link : batch.skippedLinks) {
             if (onProblem_)
                 onProblem_(FormatTranslated("Skipped %s: symbolic links are not followed", link));
@@ -334,6 +349,7 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
     TFileSystemWatcher* watcher_;
     TFileDealMethod handler_;
     std::function<void(const std::string&)> onProblem_;
+    std::function<void()> onRescan_;
     std::atomic<bool> active_{false};
 
     MainThreadHandOver& handOver_;
@@ -350,9 +366,10 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
 
 std::shared_ptr<TShellChangeThread> MakeShellChangeThread(
     TFileSystemWatcher& watcher, TFileDealMethod handler,
-    std::function<void(const std::string&)> onProblem, MainThreadHandOver& handOver) {
+    std::function<void(const std::string&)> onProblem, std::function<void()> onRescan,
+    MainThreadHandOver& handOver) {
     return std::make_shared<TShellChangeThread>(watcher, std::move(handler), std::move(onProblem),
-                                                handOver);
+                                                std::move(onRescan), handOver);
 }
 
 void ConfigureChangeThread(TShellChangeThread& thread, ChangeThreadSettings settings) {

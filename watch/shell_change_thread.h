@@ -26,9 +26,12 @@ struct ChangeThreadSettings {
 // and hands each batch to the main thread, where they become reports.
 class TShellChangeThread;
 
+// `onRescan` is called each time the folder is (again) watched and when the kernel lost
+// changes: files may then be there that no change reported.
 std::shared_ptr<TShellChangeThread> MakeShellChangeThread(
     TFileSystemWatcher& watcher, TFileDealMethod handler,
-    std::function<void(const std::string&)> onProblem, MainThreadHandOver& handOver);
+    std::function<void(const std::string&)> onProblem, std::function<void()> onRescan,
+    MainThreadHandOver& handOver);
 // Main thread: new settings; the worker reopens the folder with them.
 void ConfigureChangeThread(TShellChangeThread& thread, ChangeThreadSettings settings);
 void StartChangeThread(TShellChangeThread& thread);

@@ -1,5 +1,7 @@
 #include "watch/watch_runtime.h"
 
+#include "watch/change_rules.h"
+
 #include "batch/destination_rule.h"
 #include "batch/manual_batch.h"
 #include "batch/source_readiness.h"
@@ -9,9 +11,11 @@
 #include "common/translate.h"
 #include "engine/format_table.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <exception>
@@ -25,11 +29,47 @@ std::string CurrentDirectory() {
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
 }
 
+// What names a watch in the memory: a watch edited into another is a new one.
+std::string WatchKey(const WatchEntry& entry) {
+    return entry.SourcePath + "\n" + entry.FilterColumn + "\n" + entry.SubFolderText + "\n" +
+           entry.DestinationRule + "\n" + entry.FormatName;
+}
+
+// The regular files of a watch's folder that pass its filter, without following links.
+void CollectFiles(const std::string& folder, bool subTree, const std::string& filters,
+                  std::vector<FileState>& files) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> folders;
+    while (const dirent* item = readdir(dir)) {
+        const std::string name = item->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (subTree) folders.push_back(path + "/");
+        } else if (S_ISREG(st.st_mode) && PassesFileFilter(name, filters)) {
+            FileState state;
+            if (ReadFileState(path, state)) files.push_back(state);
+        }
+    }
+    closedir(dir);
+    for (const std::string& sub : folders) CollectFiles(sub, subTree, filters, files);
+}
+
 }  // namespace
 
 WatchRuntime::WatchRuntime(WatchList& list, MainThreadHandOver& handOver,
                            WatchEnvironment environment)
-    : list_(list), handOver_(handOver), env_(std::move(environment)) {}
+    : list_(list), handOver_(handOver), env_(std::move(environment)), memory_(env_.memoryFile) {
+    if (!memory_.problem().empty()) {
+        env_.log.AddErrorLog(FormatTranslated(
+            "Error, cannot keep what the watches converted in %s: %s; it is kept until the end "
+            "of this run only",
+            env_.memoryFile, memory_.problem()));
+    }
+}
 
 WatchRuntime::~WatchRuntime() {
     StopAllWatches();
@@ -63,6 +103,9 @@ bool WatchRuntime::StartWatchEntry(WatchEntry& entry) {
         [this, id](TFileSystemWatcher&, TFileOperation operation, const std::string& newName,
                    const std::string&) { FileSystemWatcherChange(id, operation, newName); });
     monitor->OnProblem = [this](const std::string& message) { env_.log.AddErrorLog(message); };
+    monitor->OnRescanNeeded = [this, id] {
+        if (WatchEntry* watched = list_.FindById(id)) CatchUp(*watched);
+    };
     monitor->SetFileFilters(WatchList::FileFilterOf(entry.FilterColumn));
     monitor->SetWatchSubTree(entry.SubFolderText == WatchList::YesText());
     monitor->Tag = static_cast<long>(id);
@@ -95,6 +138,28 @@ void WatchRuntime::StopAllWatches() {
     }
     for (auto& [id, monitor] : monitors_) monitor->SetActived(false);  // entries deleted meanwhile
     monitors_.clear();
+}
+
+void WatchRuntime::CatchUp(WatchEntry& entry) {
+    const std::string key = WatchKey(entry);
+    std::vector<FileState> files;
+    CollectFiles(WithTrailingSlash(entry.SourcePath), entry.SubFolderText == WatchList::YesText(),
+                 WatchList::FileFilterOf(entry.FilterColumn), files);
+    try {
+        if (!memory_.Knows(key)) {
+            memory_.RememberAsFound(key, files);  // a new watch: what is there is not its
+            return;
+        }
+        std::vector<std::string> present;
+        for (const FileState& file : files) {
+            present.push_back(file.path);
+            if (memory_.IsDue(key, file)) WatchQueue.push_back({file.path, entry.Id});
+        }
+        std::sort(present.begin(), present.end());
+        memory_.ForgetAllBut(key, present);
+    } catch (const std::exception& e) {
+        env_.log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(e.what())));
+    }
 }
 
 void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation operation,
@@ -141,10 +206,15 @@ void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
         WatchQueue.push_front(node);  // still due: the next start finds it again
         return;
     }
+    // Converted already as it is now (a change reported twice, or by a catch-up too).
+    FileState state;
+    const bool regular = ReadFileState(node.path, state);
+    const std::string key = WatchKey(*entry);
+    if (regular && !memory_.IsDue(key, state)) return;
     // Handling may have let the entry be deleted (the window runs meanwhile).
     entry = list_.FindById(node.entry);
     if (!entry) return;
-    ConvertWatchedFile(node.path, *entry);
+    if (ConvertWatchedFile(node.path, *entry) && regular) memory_.RememberConverted(key, state);
     env_.log.SaveLogs();
 }
 
@@ -152,7 +222,7 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
     const std::string rule = entry.DestinationRule;
     if (rule.empty()) {
         env_.log.AddErrorLog(Translate("Error, destination file path is empty!"));
-        return true;
+        return false;
     }
     const std::string root = entry.SourcePath;
     const std::string formatText = entry.FormatName;
@@ -161,6 +231,7 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
     SetStatus(entry, ConvertingText() + " " + path);
     // From here the entry may be gone: the window may delete it while events run.
     env_.ui.ProcessPendingEvents();
+    bool converted = false;
     int format = -1;
     for (std::size_t i = 0; i < env_.formats.size(); ++i) {
         if (LowerCaseAscii(env_.formats[i].DisplayLine) == formatName) {
@@ -183,15 +254,14 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
         batch.deleteSourceAfterConversion = env_.deleteSourceAfterConversion;
         batch.clock = env_.clock;
         batch.inUseTimeoutMs = env_.inUseTimeoutMs;
-        if (ManualBatch(unused, batch)
-                .ConvertAndReport(path, destination, node.CodeText, env_.options())) {
-            ownOutputs_.Remember(destination);
-        }
+        converted = ManualBatch(unused, batch)
+                        .ConvertAndReport(path, destination, node.CodeText, env_.options());
+        if (converted) ownOutputs_.Remember(destination);
     }
     // A watch stopped while its file converted shows that it is stopped.
     if (WatchEntry* still = list_.FindById(id))
         SetStatus(*still, monitors_.count(id) ? WatchingText() : WatchList::IdleText());
-    return true;
+    return converted;
 }
 
 }  // namespace colvanta

@@ -5,6 +5,7 @@
 #include "common/regional_settings.h"
 #include "common/user_interface.h"
 #include "engine/format_table.h"
+#include "watch/conversion_memory.h"
 #include "watch/file_system_watcher.h"
 #include "watch/main_thread_hand_over.h"
 #include "watch/own_outputs.h"
@@ -42,6 +43,8 @@ struct WatchEnvironment {
     std::chrono::milliseconds batchInterval{1000};
     // Asked to end (SIGTERM, SIGINT): a wait for a file's writer gives up at once.
     std::function<bool()> stopRequested = [] { return false; };
+    // The SQLite file of what the watches converted; empty: kept in memory only.
+    std::string memoryFile = {};
 };
 
 // Runs the watches of the list: one monitor per running entry, the changes they report
@@ -69,7 +72,11 @@ class WatchRuntime {
     // Handles at most one queued change; true ("done") when the queue was empty.
     bool ApplicationIdle();
     void HandleWatchEvent(const TWatchResultNode& node);
+    // Converts one file of a watch; whether it was converted.
     bool ConvertWatchedFile(const std::string& path, WatchEntry& entry);
+    // Queues every file of a watch's folder that is due: not converted by it yet, or
+    // changed since. At a watch's first run, what is there is only noted.
+    void CatchUp(WatchEntry& entry);
 
     std::deque<TWatchResultNode> WatchQueue;
 
@@ -81,6 +88,7 @@ class WatchRuntime {
     WatchEnvironment env_;
     std::map<std::uint64_t, std::unique_ptr<TFileSystemWatcher>> monitors_;
     OwnOutputs ownOutputs_;
+    ConversionMemory memory_;
 };
 
 }  // namespace colvanta

@@ -230,6 +230,65 @@ TEST_F(WatchRuntimeTest, AWatchLeavesItsOwnOutputsAlone) {
     EXPECT_EQ(ReadFileBytes(root_ / "in/b.txt"), kReport);
 }
 
+TEST_F(WatchRuntimeTest, WhatArrivedWhileNotRunningIsConvertedAtTheNextStart) {
+    const std::string memory = root_ / "memory.db";
+    auto runtimeWithMemory = [&] {
+        WatchEnvironment env{ui_, log_, regional_, formats_};
+        env.batchInterval = std::chrono::milliseconds(100);
+        env.memoryFile = memory;
+        return std::make_unique<WatchRuntime>(list_, handOver_, env);
+    };
+    WriteFileBytes(root_ / "in/before.prn", kReport);  // there before the watch was made
+    runtime_ = runtimeWithMemory();
+    WatchEntry& entry = Watch();
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    DrainUntil(1);
+    ASSERT_EQ(log_.lines.size(), 1u);
+    runtime_.reset();  // the service stops, or the machine is off
+    WriteFileBytes(root_ / "in/b.prn", kReport);
+    WriteFileBytes(root_ / "in/a.prn", std::string(kReport) + "Pear  3\r\n");  // changed since
+    runtime_ = runtimeWithMemory();
+    ASSERT_TRUE(runtime_->StartWatchEntry(entry));
+    DrainUntil(3);
+    EXPECT_EQ(log_.lines.size(), 3u);
+    EXPECT_TRUE(std::filesystem::exists(root_ / "out/b.csv"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "out/before.csv"));
+    EXPECT_EQ(ReadFileBytes(root_ / "out/a.csv"), "Item,Qty\r\nApple,12\r\nPear,3\r\n");
+    // Losing the memory is starting again: nothing is converted twice for it.
+    runtime_.reset();
+    std::filesystem::remove(memory);
+    runtime_ = runtimeWithMemory();
+    ASSERT_TRUE(runtime_->StartWatchEntry(entry));
+    Drain(std::chrono::milliseconds(500));
+    EXPECT_EQ(log_.lines.size(), 3u);
+}
+
+TEST_F(WatchRuntimeTest, AFolderMadeAgainIsWatchedAgainWithWhatCameAtOnce) {
+    Watch();
+    std::filesystem::remove_all(root_ / "in");
+    std::filesystem::create_directories(root_ / "in");
+    for (int i = 0; i < 5; ++i)
+        WriteFileBytes(root_ / ("in/r" + std::to_string(i) + ".prn"), kReport);
+    DrainUntil(5);
+    EXPECT_EQ(log_.lines.size(), 5u);
+    EXPECT_TRUE(log_.errors.empty());
+}
+
+TEST_F(WatchRuntimeTest, ACatchUpQueuesOnlyWhatIsDue) {
+    // What the monitor asks for after the kernel lost changes: the folder is looked
+    // through, and only files not converted as they are now are queued.
+    WatchEntry& entry = Watch();
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    DrainUntil(1);
+    for (int i = 0; i < 3; ++i)
+        WriteFileBytes(root_ / ("in/lost" + std::to_string(i) + ".prn"), kReport);
+    runtime_->CatchUp(entry);
+    runtime_->CatchUp(entry);  // twice: each file still converts once
+    DrainUntil(4);
+    EXPECT_EQ(log_.lines.size(), 4u);
+    EXPECT_TRUE(log_.errors.empty());
+}
+
 TEST_F(WatchRuntimeTest, AnUnknownFormatIsAnErrorForEachFile) {
     WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", "", "No",
                                             "7=Unknown(*.xyz)");
