@@ -18,6 +18,7 @@ IdleDrain::~IdleDrain() {
 }
 
 void IdleDrain::Wake() {
+    timer_.setInterval(0);
     if (!timer_.isActive()) timer_.start();
 }
 
@@ -27,7 +28,13 @@ void IdleDrain::Turn() {
         return;
     }
     core_.handOver().RunPending();
-    if (core_.watchRuntime().ApplicationIdle()) timer_.stop();
+    if (!core_.watchRuntime().ApplicationIdle()) {
+        timer_.setInterval(0);
+    } else if (core_.watchRuntime().HasSettlingFiles()) {
+        timer_.setInterval(100);  // files wait for their settle time: look again soon
+    } else {
+        timer_.stop();
+    }
 }
 
 }  // namespace colvanta

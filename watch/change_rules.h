@@ -33,7 +33,8 @@ bool PassesFileFilter(const std::string& name, const std::string& filters);
 // The changes of one batch as they are reported: the two halves of a move are paired
 // into a rename (a move in from elsewhere is an addition, a move out a removal, reported
 // after the rest), repeats of a change are dropped (names compared without regard to
-// ASCII case), and only names that pass the filter remain.
+// ASCII case) and so are writes to a file that arrived in the same batch, and only names
+// that pass the filter remain.
 std::vector<FileChange> InterpretChanges(const std::vector<RawChange>& raw,
                                          const std::string& filters);
 

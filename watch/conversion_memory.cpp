@@ -84,7 +84,7 @@ bool ConversionMemory::Open(const std::string& path) {
         Execute(
             "CREATE TABLE IF NOT EXISTS watches (watch TEXT PRIMARY KEY);"
             "CREATE TABLE IF NOT EXISTS files (watch TEXT, path TEXT, size INTEGER,"
-            " modified INTEGER, PRIMARY KEY (watch, path)) WITHOUT ROWID");
+            " modified INTEGER, converted INTEGER, PRIMARY KEY (watch, path)) WITHOUT ROWID");
         return true;
     } catch (const Failure& failure) {
         problem_ = failure.what();
@@ -110,27 +110,33 @@ bool ConversionMemory::Knows(const std::string& watch) {
     return known.Bind(1, watch).Step();
 }
 
-void ConversionMemory::Remember(const std::string& watch, const FileState& file) {
-    Statement insert(db_, "INSERT OR REPLACE INTO files VALUES (?, ?, ?, ?)");
-    insert.Bind(1, watch).Bind(2, file.path).Bind(3, file.size).Bind(4, file.modifiedNs).Step();
+void ConversionMemory::Remember(const std::string& watch, const FileState& file, bool converted) {
+    Statement insert(db_, "INSERT OR REPLACE INTO files VALUES (?, ?, ?, ?, ?)");
+    insert.Bind(1, watch)
+        .Bind(2, file.path)
+        .Bind(3, file.size)
+        .Bind(4, file.modifiedNs)
+        .Bind(5, std::int64_t{converted ? 1 : 0})
+        .Step();
 }
 
 void ConversionMemory::RememberAsFound(const std::string& watch,
                                        const std::vector<FileState>& files) {
     Execute("BEGIN");
     Statement(db_, "INSERT OR IGNORE INTO watches VALUES (?)").Bind(1, watch).Step();
-    for (const FileState& file : files) Remember(watch, file);
+    for (const FileState& file : files) Remember(watch, file, false);
     Execute("COMMIT");
 }
 
-bool ConversionMemory::IsDue(const std::string& watch, const FileState& file) {
-    Statement seen(db_, "SELECT size, modified FROM files WHERE watch = ? AND path = ?");
+bool ConversionMemory::IsDue(const std::string& watch, const FileState& file, bool arrived) {
+    Statement seen(db_, "SELECT size, modified, converted FROM files WHERE watch = ? AND path = ?");
     if (!seen.Bind(1, watch).Bind(2, file.path).Step()) return true;
-    return seen.Integer(0) != file.size || seen.Integer(1) != file.modifiedNs;
+    const bool changed = seen.Integer(0) != file.size || seen.Integer(1) != file.modifiedNs;
+    return changed && (arrived || seen.Integer(2) != 0);
 }
 
 void ConversionMemory::RememberConverted(const std::string& watch, const FileState& file) {
-    Remember(watch, file);
+    Remember(watch, file, true);
 }
 
 void ConversionMemory::ForgetAllBut(const std::string& watch,

@@ -35,8 +35,10 @@ class ConversionMemory {
     bool Knows(const std::string& watch);
     // The first run of a watch: what is in its folder now is not for it to convert.
     void RememberAsFound(const std::string& watch, const std::vector<FileState>& files);
-    // Whether a file is for the watch to convert: never seen, or changed since.
-    bool IsDue(const std::string& watch, const FileState& file);
+    // Whether a file is for the watch to convert: never seen, or changed since it was
+    // converted. A file the watch only found at its first run counts as changed only when
+    // it `arrived` anew (added or renamed into the folder), not when it was written to.
+    bool IsDue(const std::string& watch, const FileState& file, bool arrived);
     void RememberConverted(const std::string& watch, const FileState& file);
     // Forgets the files of a watch that are no longer in `present` (sorted paths).
     void ForgetAllBut(const std::string& watch, const std::vector<std::string>& present);
@@ -46,7 +48,7 @@ class ConversionMemory {
   private:
     bool Open(const std::string& path);
     void Execute(const char* sql);
-    void Remember(const std::string& watch, const FileState& file);
+    void Remember(const std::string& watch, const FileState& file, bool converted);
 
     sqlite3* db_ = nullptr;
     std::string problem_;

@@ -97,7 +97,8 @@ bool WatchRuntime::StartWatchEntry(WatchEntry& entry) {
     auto monitor = std::make_unique<TFileSystemWatcher>(handOver_);
     monitor->BatchInterval = env_.batchInterval;
     monitor->SetWatchedDir(entry.SourcePath);
-    monitor->SetNotifyFilters(nfFileNameChange);
+    // Writes too: a file that changes after its conversion is converted again.
+    monitor->SetNotifyFilters(nfFileNameChange | nfWriteChange);
     const std::uint64_t id = entry.Id;
     monitor->SetOnChange(
         [this, id](TFileSystemWatcher&, TFileOperation operation, const std::string& newName,
@@ -153,7 +154,10 @@ void WatchRuntime::CatchUp(WatchEntry& entry) {
         std::vector<std::string> present;
         for (const FileState& file : files) {
             present.push_back(file.path);
-            if (memory_.IsDue(key, file)) WatchQueue.push_back({file.path, entry.Id});
+            if (memory_.IsDue(key, file, false)) {
+                WatchQueue.push_back(
+                    {file.path, entry.Id, false, file, std::chrono::steady_clock::now()});
+            }
         }
         std::sort(present.begin(), present.end());
         memory_.ForgetAllBut(key, present);
@@ -162,17 +166,41 @@ void WatchRuntime::CatchUp(WatchEntry& entry) {
     }
 }
 
+bool WatchRuntime::Settled(const TWatchResultNode& node, const FileState& now) {
+    if (env_.settleTime.count() <= 0) return true;
+    const auto time = std::chrono::steady_clock::now();
+    TWatchResultNode waiting = node;
+    if (now.size != node.seen.size || now.modifiedNs != node.seen.modifiedNs) {
+        waiting.seen = now;  // changed since it was looked at: the settle time starts again
+        waiting.seenAt = time;
+    } else if (time - node.seenAt >= env_.settleTime) {
+        return true;
+    }
+    settling_.emplace(waiting.seenAt + env_.settleTime, std::move(waiting));
+    return false;
+}
+
 void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation operation,
                                            const std::string& newFileName) {
-    if (operation != TFileOperation::Added && operation != TFileOperation::Renamed) return;
-    WatchQueue.push_back({newFileName, entry});
+    if (operation == TFileOperation::Removed) return;
+    TWatchResultNode node{newFileName, entry, operation == TFileOperation::Modified};
+    ReadFileState(newFileName, node.seen);
+    node.seenAt = std::chrono::steady_clock::now();
+    WatchQueue.push_back(std::move(node));
 }
 
 bool WatchRuntime::ApplicationIdle() {
     env_.ui.ProcessPendingEvents();
-    if (WatchQueue.empty()) return true;
-    const TWatchResultNode node = WatchQueue.front();
-    WatchQueue.pop_front();
+    TWatchResultNode node;
+    if (!settling_.empty() && settling_.begin()->first <= std::chrono::steady_clock::now()) {
+        node = std::move(settling_.begin()->second);
+        settling_.erase(settling_.begin());
+    } else if (!WatchQueue.empty()) {
+        node = std::move(WatchQueue.front());
+        WatchQueue.pop_front();
+    } else {
+        return true;
+    }
     try {
         HandleWatchEvent(node);
     } catch (const std::exception& e) {
@@ -200,21 +228,27 @@ void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
     }
     const std::string words = WatchList::ExcludeWordsOf(entry->FilterColumn);
     if (!words.empty() && MatchesAnyWord(LowerCaseAscii(node.path), LowerCaseAscii(words))) return;
+    // Converted already as it is now (a change reported twice, or by a catch-up too).
+    FileState state;
+    const bool regular = ReadFileState(node.path, state);
+    if (!regular && node.changed) return;  // written to, then removed: nothing came
+    const std::string key = WatchKey(*entry);
+    if (regular && !memory_.IsDue(key, state, !node.changed)) return;
+    if (regular && !Settled(node, state)) return;
     WaitWhileInUse(node.path, env_.ui, std::chrono::milliseconds(env_.inUseTimeoutMs),
                    env_.stopRequested);
     if (env_.stopRequested()) {
         WatchQueue.push_front(node);  // still due: the next start finds it again
         return;
     }
-    // Converted already as it is now (a change reported twice, or by a catch-up too).
-    FileState state;
-    const bool regular = ReadFileState(node.path, state);
-    const std::string key = WatchKey(*entry);
-    if (regular && !memory_.IsDue(key, state)) return;
+    if (regular && ReadFileState(node.path, state) && !Settled(node, state)) return;
     // Handling may have let the entry be deleted (the window runs meanwhile).
     entry = list_.FindById(node.entry);
     if (!entry) return;
-    if (ConvertWatchedFile(node.path, *entry) && regular) memory_.RememberConverted(key, state);
+    ConvertWatchedFile(node.path, *entry);
+    // Done with as it is, converted or refused with its reason: only a change brings it
+    // back, so that no file is converted, or its error logged, twice.
+    if (regular) memory_.RememberConverted(key, state);
     env_.log.SaveLogs();
 }
 

@@ -25,6 +25,11 @@ namespace colvanta {
 struct TWatchResultNode {
     std::string path;
     std::uint64_t entry = 0;
+    bool changed = false;  // written to, not added or renamed into the folder
+    // The file as last looked at, and when: it is converted once it stayed so for the
+    // settle time.
+    FileState seen = {};
+    std::chrono::steady_clock::time_point seenAt = {};
 };
 
 // What the runtime reads and whom it tells, besides the watch list.
@@ -45,6 +50,9 @@ struct WatchEnvironment {
     std::function<bool()> stopRequested = [] { return false; };
     // The SQLite file of what the watches converted; empty: kept in memory only.
     std::string memoryFile = {};
+    // How long a file's size and time must stay as they are before it is converted, so
+    // that a writer that closes and opens it again is not read halfway.
+    std::chrono::milliseconds settleTime{2000};
 };
 
 // Runs the watches of the list: one monitor per running entry, the changes they report
@@ -69,8 +77,10 @@ class WatchRuntime {
 
     void FileSystemWatcherChange(std::uint64_t entry, TFileOperation operation,
                                  const std::string& newFileName);
-    // Handles at most one queued change; true ("done") when the queue was empty.
+    // Handles at most one queued change; true ("done") when no change is ready now.
     bool ApplicationIdle();
+    // Whether files wait for their settle time (the idle handler is wanted again later).
+    bool HasSettlingFiles() const { return !settling_.empty(); }
     void HandleWatchEvent(const TWatchResultNode& node);
     // Converts one file of a watch; whether it was converted.
     bool ConvertWatchedFile(const std::string& path, WatchEntry& entry);
@@ -82,6 +92,9 @@ class WatchRuntime {
 
   private:
     void SetStatus(WatchEntry& entry, const std::string& status);
+    // Whether the file, as it is `now`, stayed as the node last saw it for the settle
+    // time; otherwise the node waits in settling_ and false is returned.
+    bool Settled(const TWatchResultNode& node, const FileState& now);
 
     WatchList& list_;
     MainThreadHandOver& handOver_;
@@ -89,6 +102,8 @@ class WatchRuntime {
     std::map<std::uint64_t, std::unique_ptr<TFileSystemWatcher>> monitors_;
     OwnOutputs ownOutputs_;
     ConversionMemory memory_;
+    std::multimap<std::chrono::steady_clock::time_point, TWatchResultNode>
+        settling_;  // by when due
 };
 
 }  // namespace colvanta

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include <fstream>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -36,6 +39,7 @@ class WatchRuntimeTest : public ::testing::Test {
         std::filesystem::create_directories(root_ / "out");
         WatchEnvironment env{ui_, log_, regional_, formats_};
         env.batchInterval = std::chrono::milliseconds(100);
+        env.settleTime = std::chrono::milliseconds(0);  // the settle test sets its own
         runtime_ = std::make_unique<WatchRuntime>(list_, handOver_, env);
     }
     ~WatchRuntimeTest() override {
@@ -235,6 +239,7 @@ TEST_F(WatchRuntimeTest, WhatArrivedWhileNotRunningIsConvertedAtTheNextStart) {
     auto runtimeWithMemory = [&] {
         WatchEnvironment env{ui_, log_, regional_, formats_};
         env.batchInterval = std::chrono::milliseconds(100);
+        env.settleTime = std::chrono::milliseconds(300);
         env.memoryFile = memory;
         return std::make_unique<WatchRuntime>(list_, handOver_, env);
     };
@@ -287,6 +292,38 @@ TEST_F(WatchRuntimeTest, ACatchUpQueuesOnlyWhatIsDue) {
     DrainUntil(4);
     EXPECT_EQ(log_.lines.size(), 4u);
     EXPECT_TRUE(log_.errors.empty());
+}
+
+TEST_F(WatchRuntimeTest, AFileIsConvertedOnceItsWritersAreDone) {
+    WatchEnvironment env{ui_, log_, regional_, formats_};
+    env.batchInterval = std::chrono::milliseconds(100);
+    env.settleTime = std::chrono::milliseconds(1500);
+    runtime_ = std::make_unique<WatchRuntime>(list_, handOver_, env);
+    Watch();
+    // One writer opens, appends a line and closes the file every half second, as a
+    // logger does; nobody holds it open in between.
+    const std::string path = root_ / "in/appended.prn";
+    std::thread writer([path] {
+        for (int i = 0; i < 6; ++i) {
+            std::ofstream(path, std::ios::app) << "line" << i << "  " << i << "\r\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    });
+    Drain(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(log_.lines.empty());  // still being written
+    writer.join();
+    DrainUntil(1);
+    Drain(std::chrono::milliseconds(2000));
+    ASSERT_EQ(log_.lines.size(), 1u);
+    std::string expected;
+    for (int i = 0; i < 6; ++i)
+        expected += "line" + std::to_string(i) + "," + std::to_string(i) + "\r\n";
+    EXPECT_EQ(ReadFileBytes(root_ / "out/appended.csv"), expected);
+    // Changed after its conversion: converted again.
+    std::ofstream(path, std::ios::app) << "line6  6\r\n";
+    DrainUntil(2);
+    EXPECT_EQ(log_.lines.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(root_ / "out/appended.csv"), expected + "line6,6\r\n");
 }
 
 TEST_F(WatchRuntimeTest, AnUnknownFormatIsAnErrorForEachFile) {
