@@ -66,6 +66,9 @@ class TFileSystemWatcher {
     // Called on the main thread each time the folder is (again) watched and when
     // changes were lost: files may be there that no change reported.
     std::function<void()> OnRescanNeeded;
+    // Called on the main thread, after OnProblem, when the folder or a folder below it
+    // cannot be watched (a system limit, permissions): the watch is not fully watching.
+    std::function<void(const std::string& message)> OnCannotWatch;
     // The sleep before each wait; 1000 ms unless a test shortens it.
     std::chrono::milliseconds BatchInterval{1000};
     long Tag = 0;

@@ -11,6 +11,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace colvanta {
 namespace {
@@ -113,6 +116,47 @@ TEST_F(WatcherTest, FoldersAreNoFilesAndTheirMovesAreFollowed) {
     EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/renamed/b.prn"));
     EXPECT_TRUE(Names(TFileOperation::Renamed).empty());
     EXPECT_TRUE(problems_.empty());
+}
+
+// Lowers the per-user limit of inotify watches to `limit` in a user namespace of this
+// process alone; false where user namespaces are not allowed.
+bool LowerWatchLimit(int limit) {
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER) != 0) return false;
+    auto write = [](const char* path, const std::string& text) {
+        std::ofstream file(path);
+        file << text;
+        return static_cast<bool>(file.flush());
+    };
+    write("/proc/self/setgroups", "deny");
+    return write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+           write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") &&
+           write("/proc/sys/user/max_inotify_watches", std::to_string(limit));
+}
+
+TEST_F(WatcherTest, PastTheSystemsLimitOfWatchesTheWatchSaysSo) {
+    for (const char* folder : {"in/a", "in/b", "in/c", "in/d"})
+        std::filesystem::create_directories(root_ / folder);
+    // In a child, whose namespace may hold only two watches: the watch must say that it
+    // cannot watch everything, naming the limit to raise.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!LowerWatchLimit(2)) _exit(2);
+        std::string cannotWatch;
+        watcher_.OnCannotWatch = [&](const std::string& m) { cannotWatch = m; };
+        Start(root_ / "in", "*.prn");
+        Pump(std::chrono::milliseconds(500));
+        _exit(cannotWatch.find("fs.inotify.max_user_watches") != std::string::npos &&
+                      !problems_.empty()
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no user namespaces here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(WatcherTest, SymbolicLinksAreSkippedAndSaidSo) {

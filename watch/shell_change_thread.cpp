@@ -27,17 +27,38 @@ namespace {
 struct Batch {
     std::vector<RawChange> changes;
     bool overflow = false;
-    bool rescan = false;  // the folder was (again) opened, or changes were lost
+    bool rescan = false;       // the folder was (again) opened, or changes were lost
+    bool cannotWatch = false;  // the folder, or a folder below it, is not watched
     std::string problem;
     std::vector<std::string> skippedLinks;  // full paths
 
     bool empty() const {
-        return changes.empty() && !overflow && !rescan && problem.empty() && skippedLinks.empty();
+        return changes.empty() && !overflow && !rescan && !cannotWatch && problem.empty() &&
+               skippedLinks.empty();
     }
 };
 
 // The kind of what `path` names, without following a symbolic link.
 enum class EntryKind { Missing, File, Folder, Link };
+
+// Why a folder cannot be watched; the system's limits are named, so that an
+// administrator knows which one to raise.
+std::string CannotWatchText(const std::string& folder, int error) {
+    if (error == ENOSPC) {
+        return FormatTranslated(
+            "Error, cannot watch %s: the system's limit of watched folders is reached (raise "
+            "fs.inotify.max_user_watches)",
+            folder);
+    }
+    if (error == EMFILE) {
+        return FormatTranslated(
+            "Error, cannot watch %s: the system's limit of watching programs is reached (raise "
+            "fs.inotify.max_user_instances)",
+            folder);
+    }
+    return FormatTranslated("Error, cannot watch %s: %s", folder,
+                            std::string(std::strerror(error)));
+}
 
 EntryKind KindOf(const std::string& path) {
     struct stat st {};
@@ -130,7 +151,14 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
             inotify_add_watch(inotify_, path.c_str(),
                               settings.mask | IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF |
                                   (settings.subTree ? IN_CREATE | IN_MOVED_TO : 0));
-        if (wd < 0) return;
+        if (wd < 0) {
+            if (errno == ENOSPC && !problemReported_) {
+                batch.problem = CannotWatchText(path, errno);
+                batch.cannotWatch = true;
+                problemReported_ = true;
+            }
+            return;
+        }
         folders_[wd] = relative;
         if (!settings.subTree && !reportFiles) return;
         DIR* dir = opendir(path.c_str());
@@ -188,15 +216,22 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
             return false;
         }
         inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (inotify_ < 0) return false;
+        if (inotify_ < 0) {
+            if (!problemReported_) {
+                batch.problem = CannotWatchText(settings.folder, errno);
+                batch.cannotWatch = true;
+                problemReported_ = true;
+            }
+            return false;
+        }
         const int rootWd =
             inotify_add_watch(inotify_, settings.folder.c_str(),
                               settings.mask | IN_ONLYDIR | IN_DELETE_SELF | IN_MOVE_SELF |
                                   (settings.subTree ? IN_CREATE | IN_MOVED_TO : 0));
         if (rootWd < 0) {
             if (!problemReported_) {
-                batch.problem = FormatTranslated("Error, cannot watch %s: %s", settings.folder,
-                                                 std::string(std::strerror(errno)));
+                batch.problem = CannotWatchText(settings.folder, errno);
+                batch.cannotWatch = true;
                 problemReported_ = true;
             }
             CloseDirectory();
@@ -327,6 +362,11 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
             onProblem_(FormatTranslated("Error, some changes in %s were lost", settings.folder));
         }
         if (!batch.problem.empty() && onProblem_) onProblem_(batch.problem);
+        if (batch.cannotWatch && watcher_->OnCannotWatch) {
+            const auto cannotWatch = watcher_->OnCannotWatch;  // it may stop this watch
+            cannotWatch(batch.problem);
+            if (!active_ || !watcher_) return;
+        }
         if ((batch.overflow || batch.rescan) && onRescan_) {
             const std::function<void()> rescan = onRescan_;  // it may stop this watch
             rescan();

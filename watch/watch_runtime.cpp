@@ -83,6 +83,10 @@ std::string WatchRuntime::ConvertingText() {
     return N_("converting");
 }
 
+std::string WatchRuntime::CannotWatchText() {
+    return N_("cannot watch");
+}
+
 void WatchRuntime::SetStatus(WatchEntry& entry, const std::string& status) {
     entry.Status = status;
     env_.statusChanged(entry);
@@ -105,7 +109,13 @@ bool WatchRuntime::StartWatchEntry(WatchEntry& entry) {
                    const std::string&) { FileSystemWatcherChange(id, operation, newName); });
     monitor->OnProblem = [this](const std::string& message) { env_.log.AddErrorLog(message); };
     monitor->OnRescanNeeded = [this, id] {
-        if (WatchEntry* watched = list_.FindById(id)) CatchUp(*watched);
+        WatchEntry* watched = list_.FindById(id);
+        if (!watched) return;
+        if (watched->Status == CannotWatchText()) SetStatus(*watched, WatchingText());
+        CatchUp(*watched);
+    };
+    monitor->OnCannotWatch = [this, id](const std::string&) {
+        if (WatchEntry* watched = list_.FindById(id)) SetStatus(*watched, CannotWatchText());
     };
     monitor->SetFileFilters(WatchList::FileFilterOf(entry.FilterColumn));
     monitor->SetWatchSubTree(entry.SubFolderText == WatchList::YesText());

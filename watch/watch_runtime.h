@@ -65,6 +65,8 @@ class WatchRuntime {
 
     static std::string WatchingText();
     static std::string ConvertingText();
+    // The status of a watch whose folder cannot be watched (the log says why).
+    static std::string CannotWatchText();
 
     // Starts every checked entry that is not running.
     void ToolButtonStartWatchClick();
