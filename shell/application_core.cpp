@@ -20,6 +20,9 @@ constexpr const char* kKeyDeleteSource = "Delete Source File After Conversion";
 constexpr const char* kKeyCreateLogFile = "Create Log File";
 constexpr const char* kKeyManualFormat = "Manual Destination File Format";
 constexpr const char* kKeyTextDelimited = "Text File Delimited Format";
+// Read only: set by hand where the defaults (2 and 5 seconds) do not fit.
+constexpr const char* kKeyWatchSettleSeconds = "Watch Settle Seconds";
+constexpr const char* kKeyNetworkPollSeconds = "Network Poll Seconds";
 
 }  // namespace
 
@@ -96,6 +99,11 @@ void ApplicationCore::LoadSettings() {
         if (settings_.SectionExists()) {
             addToRightPopupMenu = settings_.ReadBool(kKeyRightPopup, addToRightPopupMenu);
             SetLanguage(settings_.ReadText(kKeyLanguage, ""));
+            watchRuntime_->SetTimings(
+                std::chrono::seconds(
+                    std::clamp(settings_.ReadInteger(kKeyWatchSettleSeconds, 2), 0L, 3600L)),
+                std::chrono::seconds(
+                    std::clamp(settings_.ReadInteger(kKeyNetworkPollSeconds, 5), 1L, 3600L)));
             SetAutoRun(settings_.ReadBool(kKeyAutoRun, autoRun));
             SetAutoStartWatch(settings_.ReadBool(kKeyAutoStartWatch, autoStartWatch));
             SetMinimizedTrayIcon(settings_.ReadBool(kKeyMinimized, minimizedTrayIcon));

@@ -80,6 +80,8 @@ void TFileSystemWatcher::ApplySettings() {
     settings.subTree = watchSubTree_;
     settings.active = actived_;
     settings.interval = BatchInterval;
+    settings.pollInterval = PollInterval;
+    settings.alwaysPoll = AlwaysPoll;
     ConfigureChangeThread(*thread_, std::move(settings));
 }
 

@@ -71,6 +71,11 @@ class TFileSystemWatcher {
     std::function<void(const std::string& message)> OnCannotWatch;
     // The sleep before each wait; 1000 ms unless a test shortens it.
     std::chrono::milliseconds BatchInterval{1000};
+    // How often a folder on a network file system (NFS, SMB/CIFS, sshfs), whose changes
+    // from other machines send no events, is looked through (OnRescanNeeded); with
+    // AlwaysPoll, any folder.
+    std::chrono::milliseconds PollInterval{5000};
+    bool AlwaysPoll = false;
     long Tag = 0;
 
   private:

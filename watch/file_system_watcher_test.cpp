@@ -159,6 +159,25 @@ TEST_F(WatcherTest, PastTheSystemsLimitOfWatchesTheWatchSaysSo) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST_F(WatcherTest, APolledFolderIsLookedThroughEachInterval) {
+    // Folders on network file systems send no events for other machines' files: they are
+    // looked through each poll interval; here any folder is, as such a folder would be.
+    std::filesystem::create_directories(root_ / "in");
+    int looks = 0;
+    watcher_.OnRescanNeeded = [&] { ++looks; };
+    watcher_.PollInterval = std::chrono::milliseconds(100);
+    watcher_.AlwaysPoll = true;
+    Start(root_ / "in", "*.prn");
+    Pump(std::chrono::milliseconds(1000));
+    EXPECT_GE(looks, 4);          // the first look when the folder is watched, then the polls
+    watcher_.AlwaysPoll = false;  // a local folder: its events say everything
+    watcher_.SetActived(false);
+    looks = 0;
+    Start(root_ / "in", "*.prn");
+    Pump(std::chrono::milliseconds(600));
+    EXPECT_EQ(looks, 1);
+}
+
 TEST_F(WatcherTest, SymbolicLinksAreSkippedAndSaidSo) {
     std::filesystem::create_directories(root_ / "in");
     std::filesystem::create_directories(root_ / "secret");

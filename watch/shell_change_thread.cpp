@@ -9,8 +9,10 @@
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -40,6 +42,18 @@ struct Batch {
 
 // The kind of what `path` names, without following a symbolic link.
 enum class EntryKind { Missing, File, Folder, Link };
+
+// Whether a folder lies on a file system whose changes made by other machines send no
+// inotify events: NFS, SMB/CIFS, FUSE (sshfs and the like), AFS, Ceph, 9P.
+bool IsNetworkFolder(const std::string& folder) {
+    struct statfs fs {};
+    if (statfs(folder.c_str(), &fs) != 0) return false;
+    constexpr unsigned long kNetworkMagics[] = {0x6969,     0x517B,     0xFF534D42, 0xFE534D42,
+                                                0x65735546, 0x5346414F, 0x00C36400, 0x01021997};
+    const auto magic = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFUL;
+    return std::find(std::begin(kNetworkMagics), std::end(kNetworkMagics), magic) !=
+           std::end(kNetworkMagics);
+}
 
 // Why a folder cannot be watched; the system's limits are named, so that an
 // administrator knows which one to raise.
@@ -238,6 +252,7 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
             return false;
         }
         problemReported_ = false;
+        network_ = IsNetworkFolder(settings.folder);
         inotify_rm_watch(inotify_, rootWd);  // AddFolder adds it again with its sub-folders
         AddFolder(settings, "", false, batch);
         return true;
@@ -335,10 +350,17 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
             }
             if (open) {
                 if (batch.empty()) {
-                    // Wait for the first change, or to be woken to end or reopen.
+                    // Wait for the first change, or to be woken to end or reopen. Folders
+                    // whose changes come from other machines are looked through each
+                    // poll interval as well: those changes send no events.
+                    const bool polled = settings.alwaysPoll || network_;
+                    const int timeout =
+                        polled ? static_cast<int>(settings.pollInterval.count()) : -1;
                     pollfd fds[2] = {{inotify_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-                    if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+                    const int ready = poll(fds, 2, timeout);
+                    if (ready < 0 && errno != EINTR) break;
                     if (fds[1].revents & POLLIN) DrainWake();
+                    if (ready == 0 && polled) batch.rescan = true;
                 }
                 if (ending_) break;
                 if (!ReadEvents(settings, batch)) {
@@ -402,6 +424,7 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
     int inotify_ = -1;
     std::map<int, std::string> folders_;  // watch descriptor to folder, relative, with "/"
     bool problemReported_ = false;
+    bool network_ = false;  // the folder lies on a network file system
 };
 
 std::shared_ptr<TShellChangeThread> MakeShellChangeThread(

@@ -20,6 +20,9 @@ struct ChangeThreadSettings {
     bool subTree = true;
     bool active = false;
     std::chrono::milliseconds interval{1000};
+    // Folders on network file systems are also looked through this often.
+    std::chrono::milliseconds pollInterval{5000};
+    bool alwaysPoll = false;  // every folder, as if it were on a network file system
 };
 
 // The worker of one active watcher (inotify): it waits for changes on its own thread

@@ -100,6 +100,8 @@ bool WatchRuntime::StartWatchEntry(WatchEntry& entry) {
     if (!entry.Checked || monitors_.count(entry.Id)) return false;
     auto monitor = std::make_unique<TFileSystemWatcher>(handOver_);
     monitor->BatchInterval = env_.batchInterval;
+    monitor->PollInterval = env_.pollInterval;
+    monitor->AlwaysPoll = env_.pollEveryFolder;
     monitor->SetWatchedDir(entry.SourcePath);
     // Writes too: a file that changes after its conversion is converted again.
     monitor->SetNotifyFilters(nfFileNameChange | nfWriteChange);

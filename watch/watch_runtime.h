@@ -53,6 +53,9 @@ struct WatchEnvironment {
     // How long a file's size and time must stay as they are before it is converted, so
     // that a writer that closes and opens it again is not read halfway.
     std::chrono::milliseconds settleTime{2000};
+    // How often the folders of watches on network file systems are looked through.
+    std::chrono::milliseconds pollInterval{5000};
+    bool pollEveryFolder = false;  // as if every folder were on a network file system
 };
 
 // Runs the watches of the list: one monitor per running entry, the changes they report
@@ -81,6 +84,12 @@ class WatchRuntime {
                                  const std::string& newFileName);
     // Handles at most one queued change; true ("done") when no change is ready now.
     bool ApplicationIdle();
+    // The settle time and the network poll interval from the settings; watches started
+    // afterwards use them.
+    void SetTimings(std::chrono::milliseconds settleTime, std::chrono::milliseconds pollInterval) {
+        env_.settleTime = settleTime;
+        env_.pollInterval = pollInterval;
+    }
     // Whether files wait for their settle time (the idle handler is wanted again later).
     bool HasSettlingFiles() const { return !settling_.empty(); }
     void HandleWatchEvent(const TWatchResultNode& node);
