@@ -314,6 +314,46 @@ TEST_F(CommandLineTest, HeadlessWatchesStopWhileAFileIsHeldByItsWriter) {
     EXPECT_FALSE(std::filesystem::exists(root_ / "out/held.csv"));
 }
 
+TEST_F(CommandLineTest, AKilledServiceForgetsNothingItConverted) {
+    WriteFileBytes(root_ / "home/watcher.ini",
+                   "record count2=1\r\n1\r\n" + (root_ / "in") + "\r\n" + (root_ / "out") +
+                       "\r\n*.prn\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n");
+    WriteFileBytes(root_ / "home/set.ini", "[Merovask\\Colvanta]\nWatch Settle Seconds=0\n");
+    const std::string executable = ExecutablePath();
+    auto startService = [&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+            WithoutDisplay();
+            execl(executable.c_str(), executable.c_str(), "/min", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return child;
+    };
+    auto waitFor = [](const std::string& path) {
+        for (int i = 0; i < 200 && !std::filesystem::exists(path); ++i) usleep(50000);
+        return std::filesystem::exists(path);
+    };
+    pid_t service = startService();
+    ASSERT_TRUE(WaitUntilCatching(service, SIGTERM));
+    usleep(1500000);
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    ASSERT_TRUE(waitFor(root_ / "out/a.csv"));
+    usleep(300000);
+    kill(service, SIGKILL);  // no shutdown at all
+    waitpid(service, nullptr, 0);
+    std::filesystem::remove(root_ / "out/a.csv");
+    WriteFileBytes(root_ / "in/b.prn", kReport);  // arrives while nothing runs
+    service = startService();
+    ASSERT_TRUE(WaitUntilCatching(service, SIGTERM));
+    EXPECT_TRUE(waitFor(root_ / "out/b.csv"));
+    usleep(1500000);
+    kill(service, SIGTERM);
+    waitpid(service, nullptr, 0);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "out/a.csv"));  // converted before the kill
+}
+
 TEST_F(CommandLineTest, ExitCodeIsCappedAt255) {
     for (int i = 0; i < 256; ++i)
         WriteFileBytes(root_ / ("in/empty" + std::to_string(i) + ".prn"), "");

@@ -139,6 +139,13 @@ void ConversionMemory::RememberConverted(const std::string& watch, const FileSta
     Remember(watch, file, true);
 }
 
+void ConversionMemory::Forget(const std::string& watch, const std::string& path) {
+    Statement(db_, "DELETE FROM files WHERE watch = ? AND path = ?")
+        .Bind(1, watch)
+        .Bind(2, path)
+        .Step();
+}
+
 void ConversionMemory::ForgetAllBut(const std::string& watch,
                                     const std::vector<std::string>& present) {
     std::vector<std::string> gone;

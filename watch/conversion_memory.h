@@ -40,6 +40,8 @@ class ConversionMemory {
     // it `arrived` anew (added or renamed into the folder), not when it was written to.
     bool IsDue(const std::string& watch, const FileState& file, bool arrived);
     void RememberConverted(const std::string& watch, const FileState& file);
+    // Forgets one file of a watch (it was removed).
+    void Forget(const std::string& watch, const std::string& path);
     // Forgets the files of a watch that are no longer in `present` (sorted paths).
     void ForgetAllBut(const std::string& watch, const std::vector<std::string>& present);
     // The error that made the memory fall back to memory only; empty when none.

@@ -194,7 +194,16 @@ bool WatchRuntime::Settled(const TWatchResultNode& node, const FileState& now) {
 
 void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation operation,
                                            const std::string& newFileName) {
-    if (operation == TFileOperation::Removed) return;
+    if (operation == TFileOperation::Removed) {
+        // Its memory goes with it, so that the memory stays the size of the folder.
+        if (const WatchEntry* watched = list_.FindById(entry)) {
+            try {
+                memory_.Forget(WatchKey(*watched), newFileName);
+            } catch (const std::exception&) {
+            }
+        }
+        return;
+    }
     TWatchResultNode node{newFileName, entry, operation == TFileOperation::Modified};
     ReadFileState(newFileName, node.seen);
     node.seenAt = std::chrono::steady_clock::now();
