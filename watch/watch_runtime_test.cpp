@@ -279,6 +279,34 @@ TEST_F(WatchRuntimeTest, AFolderMadeAgainIsWatchedAgainWithWhatCameAtOnce) {
     EXPECT_TRUE(log_.errors.empty());
 }
 
+TEST_F(WatchRuntimeTest, ABurstThatOverflowsTheKernelsQueueIsConvertedWhole) {
+    std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
+    long queue = 16384;
+    limit >> queue;
+    if (queue > 100000) GTEST_SKIP() << "the kernel queue is too long to overflow here";
+    WatchEnvironment env{ui_, log_, regional_, formats_};
+    env.batchInterval = std::chrono::milliseconds(3000);  // the queue fills meanwhile
+    env.settleTime = std::chrono::milliseconds(0);
+    runtime_ = std::make_unique<WatchRuntime>(list_, handOver_, env);
+    WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", "", "No",
+                                            "6=CSV(Comma delimited)(*.csv)");
+    ASSERT_TRUE(runtime_->StartWatchEntry(entry));
+    Drain(std::chrono::milliseconds(3500));  // armed
+    const long count = queue + 100;
+    for (long i = 0; i < count; ++i)
+        WriteFileBytes(root_ / ("in/r" + std::to_string(i) + ".prn"), kReport);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (static_cast<long>(log_.lines.size()) < count && std::chrono::steady_clock::now() < end)
+        Drain(std::chrono::milliseconds(50));
+    Drain(std::chrono::milliseconds(500));
+    EXPECT_EQ(static_cast<long>(log_.lines.size()), count);  // each once, none lost
+    EXPECT_THAT(log_.errors, ::testing::ElementsAre(HasSubstr("were lost")));
+    long outputs = 0;
+    for (const auto& item : std::filesystem::directory_iterator(root_ / "out"))
+        outputs += item.is_regular_file();
+    EXPECT_EQ(outputs, count);
+}
+
 TEST_F(WatchRuntimeTest, ACatchUpQueuesOnlyWhatIsDue) {
     // What the monitor asks for after the kernel lost changes: the folder is looked
     // through, and only files not converted as they are now are queued.
