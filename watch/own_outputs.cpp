@@ -4,7 +4,7 @@
 
 namespace colvanta {
 namespace {
-constexpr auto kMarkLifetime = std::chrono::minutes(1);
+constexpr auto kMarkLifetime = std::chrono::seconds(30);
 }  // namespace
 
 bool OwnOutputs::Read(const std::string& path, Mark& mark) {
@@ -41,8 +41,10 @@ bool OwnOutputs::IsOwn(const std::string& path, Clock::time_point now) {
     Mark current;
     if (known == marks_.end() || !Read(path, current)) return false;
     const Mark& mark = known->second;
-    return current.device == mark.device && current.inode == mark.inode &&
-           current.size == mark.size && current.modifiedNs == mark.modifiedNs;
+    const bool own = current.device == mark.device && current.inode == mark.inode &&
+                     current.size == mark.size && current.modifiedNs == mark.modifiedNs;
+    if (own) marks_.erase(known);  // its one report has come
+    return own;
 }
 
 }  // namespace colvanta

@@ -10,16 +10,16 @@ namespace colvanta {
 
 // The files the watches wrote lately, as they were written (device, inode, size and
 // modification time), so that a watch whose folder and filter hold its own outputs does
-// not convert them again. A file changed since is someone else's again. Marks are
-// forgotten a minute after they were made: the change that reports an output comes
-// within a few batch intervals.
+// not convert them again. A file changed since is someone else's again. A mark is
+// forgotten when its output's report came, or half a minute after it was made: that
+// report comes within a few batch intervals.
 class OwnOutputs {
   public:
     using Clock = std::chrono::steady_clock;
 
     // Marks `path` as written now, as it is on disk.
     void Remember(const std::string& path, Clock::time_point now = Clock::now());
-    // Whether `path` is still exactly as this program wrote it.
+    // Whether `path` is still exactly as this program wrote it; its mark is then spent.
     bool IsOwn(const std::string& path, Clock::time_point now = Clock::now());
 
   private:

@@ -16,8 +16,10 @@ TEST(OwnOutputs, AnOutputIsOwnUntilItChangesOrItsMarkIsOld) {
     OwnOutputs outputs;
     const auto now = OwnOutputs::Clock::now();
     outputs.Remember(out, now);
-    EXPECT_TRUE(outputs.IsOwn(out, now + std::chrono::seconds(1)));
     EXPECT_FALSE(outputs.IsOwn(folder / "other.txt", now));
+    EXPECT_TRUE(outputs.IsOwn(out, now + std::chrono::seconds(1)));
+    EXPECT_FALSE(outputs.IsOwn(out, now + std::chrono::seconds(1)));  // its report came
+    outputs.Remember(out, now);
     EXPECT_FALSE(outputs.IsOwn(out, now + std::chrono::minutes(2)));  // forgotten
 
     outputs.Remember(out, now);

@@ -204,6 +204,8 @@ void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation o
         }
         return;
     }
+    // The report of an output a watch just wrote: checked now, while it is fresh.
+    if (ownOutputs_.IsOwn(newFileName)) return;
     TWatchResultNode node{newFileName, entry, operation == TFileOperation::Modified};
     ReadFileState(newFileName, node.seen);
     node.seenAt = std::chrono::steady_clock::now();
