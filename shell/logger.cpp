@@ -26,8 +26,9 @@ std::string Joined(const std::vector<std::string>& lines, std::size_t from) {
     return text;
 }
 
-void AppendTo(const std::string& path, const std::string& text) {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+void AppendTo(const std::string& path, const std::string& text, bool create = false) {
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
     if (fd < 0) throw Failure(std::strerror(errno));
     std::string_view left = text;
     while (!left.empty()) {
@@ -79,8 +80,12 @@ std::string Logger::DailyLogFileName() const {
 }
 
 void Logger::AddResultLog(const std::string& line) {
-    dayLog_.push_back(EscapedForLog(line));
-    if (onLine) onLine(dayLog_.back());
+    unsaved_.push_back(EscapedForLog(line));
+    if (onLine) onLine(unsaved_.back());
+    // Lines that can never be saved (no log file wanted, a folder that refuses writes)
+    // are not kept for ever.
+    constexpr std::size_t kMostUnsavedLines = 100000;
+    if (unsaved_.size() > kMostUnsavedLines) unsaved_.erase(unsaved_.begin());
 }
 
 void Logger::AddErrorLog(const std::string& message) {
@@ -95,21 +100,12 @@ void Logger::ClearErrors() {
 }
 
 void Logger::LoadTodayLog() {
-    dayLog_.clear();
     const std::string path = DailyLogFileName();
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return;
     std::tm parts{};
     localtime_r(&st.st_mtim.tv_sec, &parts);
-    if (parts.tm_mon + 1 != clock_().month) {
-        unlink(path.c_str());  // last month's file of this day: the ring moves on
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        dayLog_.push_back(line);
-    }
+    if (parts.tm_mon + 1 != clock_().month) unlink(path.c_str());  // the ring moves on
 }
 
 void Logger::Save(const std::vector<std::string>& lines, unsigned generation,
@@ -142,7 +138,16 @@ void Logger::Save(const std::vector<std::string>& lines, unsigned generation,
 void Logger::SaveLogs() {
     if (!createLogFile) return;
     if (!errors_.empty()) Save(errors_, errorGeneration_, ErrorLogFileName(), errorWritten_);
-    Save(dayLog_, 0, DailyLogFileName(), dayWritten_);
+    if (unsaved_.empty()) return;
+    // The day file only grows, by whole lines: what others wrote there stays, and the
+    // lines of a long day are not kept in memory.
+    try {
+        AppendTo(DailyLogFileName(), Joined(unsaved_, 0), true);
+        unsaved_.clear();
+    } catch (const Failure& failure) {
+        ui_.ShowMessage(FormatTranslated("Error, reason is %s", failure.what()),
+                        MessageKind::Plain);
+    }
 }
 
 }  // namespace colvanta

@@ -13,10 +13,11 @@
 
 namespace colvanta {
 
-// The result log of the day and the error list, in memory and in the day files
-// 01.log … 31.log and "error.log" of the log folder. Saving rewrites a file only when it
-// no longer holds what this process last wrote there; otherwise it appends the new
-// lines, so a save costs what was added, not what the day holds.
+// The result log of the day and the error list, in the day files 01.log … 31.log and
+// "error.log" of the log folder. The day file only grows: each save appends the lines
+// added since (O_APPEND, whole lines), so several processes can log into it and a long
+// day's lines are not kept in memory. "error.log" holds the error list: it is appended to
+// while it still holds what this process wrote, and rewritten when the list was cleared.
 class Logger : public ConversionLog {
   public:
     Logger(std::string logFolder, const RegionalSettings& regional, UserInterface& ui,
@@ -28,13 +29,15 @@ class Logger : public ConversionLog {
     bool HasErrors() const override { return !errors_.empty(); }
     void SaveLogs() override;
 
-    // Today's file into the day log, or deleted when it was last written in another month.
+    // Deletes today's file when it was last written in another month: the ring of day
+    // files moves on.
     void LoadTodayLog();
     std::string DailyLogFileName() const;
     std::string ErrorLogFileName() const { return folder_ + "error.log"; }
 
     const std::vector<std::string>& ErrorList() const { return errors_; }
-    const std::vector<std::string>& DayLog() const { return dayLog_; }
+    // The day's lines not saved yet.
+    const std::vector<std::string>& UnsavedLines() const { return unsaved_; }
 
     bool createLogFile = true;
     // Shows a new line in the window's log pane.
@@ -59,9 +62,8 @@ class Logger : public ConversionLog {
     UserInterface& ui_;
     std::function<LocalTime()> clock_;
     std::vector<std::string> errors_;
-    std::vector<std::string> dayLog_;
+    std::vector<std::string> unsaved_;
     unsigned errorGeneration_ = 0;  // changes whenever the error list is cleared
-    Written dayWritten_;
     Written errorWritten_;
 };
 

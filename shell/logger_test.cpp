@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -46,7 +48,7 @@ TEST_F(LoggerTest, ErrorsGoToBothListsAndAreSavedAtOnce) {
     log.AddResultLog("14:05:00        successfully convert a to b");
     log.AddErrorLog("X");
     EXPECT_THAT(log.ErrorList(), ElementsAre("X"));
-    EXPECT_EQ(log.DayLog().back(), "14:05:09   X");
+    EXPECT_TRUE(log.UnsavedLines().empty());  // saved at once, and not kept
     EXPECT_EQ(ReadFileBytes(folder_ / "07.log"),
               "14:05:00        successfully convert a to b\r\n14:05:09   X\r\n");
     EXPECT_EQ(ReadFileBytes(folder_ / "error.log"), "X\r\n");
@@ -63,6 +65,10 @@ TEST_F(LoggerTest, ControlCharactersInNamesCannotForgeLines) {
     EXPECT_EQ(ReadFileBytes(folder_ / "error.log"), "Error, Cann't convert x\\ty\\x7f!\r\n");
 }
 
+void AppendToFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::app | std::ios::binary) << text;
+}
+
 TEST_F(LoggerTest, SavesAppendWhileTheFileIsStillOurs) {
     Logger log = MakeLogger(folder_.path() + "/");
     log.AddResultLog("one");
@@ -73,11 +79,11 @@ TEST_F(LoggerTest, SavesAppendWhileTheFileIsStillOurs) {
     EXPECT_EQ(Inode(folder_ / "07.log"), first);  // appended, not rewritten
     EXPECT_EQ(ReadFileBytes(folder_ / "07.log"), "one\r\ntwo\r\n");
 
-    // Someone else changed the file: the next save puts back exactly the day's lines.
-    WriteFileBytes(folder_ / "07.log", "foreign\r\n");
+    // Another process logs into the same file: its lines stay, ours follow.
+    AppendToFile(folder_ / "07.log", "another process\r\n");
     log.AddResultLog("three");
     log.SaveLogs();
-    EXPECT_EQ(ReadFileBytes(folder_ / "07.log"), "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(ReadFileBytes(folder_ / "07.log"), "one\r\ntwo\r\nanother process\r\nthree\r\n");
 }
 
 TEST_F(LoggerTest, ErrorLogHoldsOnlyTheErrorsSinceTheListWasCleared) {
@@ -112,12 +118,10 @@ TEST_F(LoggerTest, TodaysFileIsKeptWithinItsMonthOnly) {
         utime((folder_ / "07.log").c_str(), &times);
         Logger log = MakeLogger(folder_.path() + "/");
         log.LoadTodayLog();
-        if (sameMonth) {
-            EXPECT_THAT(log.DayLog(), ElementsAre("earlier line"));
-        } else {
-            EXPECT_TRUE(log.DayLog().empty());
-            EXPECT_TRUE(folder_.Names().empty());
-        }
+        log.AddResultLog("new line");
+        log.SaveLogs();
+        EXPECT_EQ(ReadFileBytes(folder_ / "07.log"),
+                  sameMonth ? "earlier line\r\nnew line\r\n" : "new line\r\n");
     }
 }
 
