@@ -234,6 +234,27 @@ void WithoutDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(name);
 }
 
+// Writes a watch list of one watch, "in" to "out" as CSV, for a headless service.
+void WriteOneWatch(const testing::TempFolder& root) {
+    WriteFileBytes(root / "home/watcher.ini",
+                   "record count2=1\r\n1\r\n" + (root / "in") + "\r\n" + (root / "out") +
+                       "\r\n*.prn\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n");
+}
+
+// Starts `colvanta /min` without a display, so the headless service, over `root`'s home.
+pid_t StartHeadlessService(const testing::TempFolder& root) {
+    const std::string executable = ExecutablePath();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("COLVANTA_HOME", (root / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        WithoutDisplay();  // "/min" on a desktop would open the tray instead
+        execl(executable.c_str(), executable.c_str(), "/min", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
 TEST_F(CommandLineTest, EmbeddedRunIdlesUntilAskedToEnd) {
     const std::string executable = ExecutablePath();
     const pid_t child = fork();
@@ -253,18 +274,8 @@ TEST_F(CommandLineTest, EmbeddedRunIdlesUntilAskedToEnd) {
 }
 
 TEST_F(CommandLineTest, HeadlessWatchesRunUntilSigterm) {
-    WriteFileBytes(root_ / "home/watcher.ini",
-                   "record count2=1\r\n1\r\n" + (root_ / "in") + "\r\n" + (root_ / "out") +
-                       "\r\n*.prn\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n");
-    const std::string executable = ExecutablePath();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        WithoutDisplay();  // "/min" on a desktop would open the tray instead
-        execl(executable.c_str(), executable.c_str(), "/min", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    WriteOneWatch(root_);
+    const pid_t child = StartHeadlessService(root_);
     ASSERT_TRUE(WaitUntilCatching(child, SIGTERM));
     usleep(1500000);  // the first batch interval: the folder is watched then
     WriteFileBytes(root_ / "in/a.prn", kReport);
@@ -278,18 +289,8 @@ TEST_F(CommandLineTest, HeadlessWatchesRunUntilSigterm) {
 }
 
 TEST_F(CommandLineTest, HeadlessWatchesStopWhileAFileIsHeldByItsWriter) {
-    WriteFileBytes(root_ / "home/watcher.ini",
-                   "record count2=1\r\n1\r\n" + (root_ / "in") + "\r\n" + (root_ / "out") +
-                       "\r\n*.prn\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n");
-    const std::string executable = ExecutablePath();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-        WithoutDisplay();
-        execl(executable.c_str(), executable.c_str(), "/min", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    WriteOneWatch(root_);
+    const pid_t child = StartHeadlessService(root_);
     ASSERT_TRUE(WaitUntilCatching(child, SIGTERM));
     usleep(1500000);  // the first batch interval: the folder is watched then
     // A writer that keeps its file open: the watcher waits for it, and must still end
@@ -315,22 +316,9 @@ TEST_F(CommandLineTest, HeadlessWatchesStopWhileAFileIsHeldByItsWriter) {
 }
 
 TEST_F(CommandLineTest, AKilledServiceForgetsNothingItConverted) {
-    WriteFileBytes(root_ / "home/watcher.ini",
-                   "record count2=1\r\n1\r\n" + (root_ / "in") + "\r\n" + (root_ / "out") +
-                       "\r\n*.prn\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n");
+    WriteOneWatch(root_);
     WriteFileBytes(root_ / "home/set.ini", "[Merovask\\Colvanta]\nWatch Settle Seconds=0\n");
-    const std::string executable = ExecutablePath();
-    auto startService = [&] {
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-            WithoutDisplay();
-            execl(executable.c_str(), executable.c_str(), "/min", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return child;
-    };
+    auto startService = [&] { return StartHeadlessService(root_); };
     auto waitFor = [](const std::string& path) {
         for (int i = 0; i < 200 && !std::filesystem::exists(path); ++i) usleep(50000);
         return std::filesystem::exists(path);
