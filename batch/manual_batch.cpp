@@ -5,7 +5,6 @@
 #include "batch/source_readiness.h"
 #include "batch/wildcard_mask.h"
 #include "common/failure.h"
-#include "common/file_in_use.h"
 #include "common/path_helpers.h"
 #include "common/translate.h"
 #include "engine/convert_source_file.h"
@@ -17,7 +16,6 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
-#include <thread>
 
 namespace colvanta {
 namespace {}  // namespace

@@ -6,7 +6,6 @@
 #include "batch/manual_batch.h"
 #include "batch/source_readiness.h"
 #include "batch/wildcard_mask.h"
-#include "common/file_in_use.h"
 #include "common/path_helpers.h"
 #include "common/translate.h"
 #include "engine/format_table.h"
@@ -19,7 +18,6 @@
 #include <chrono>
 #include <climits>
 #include <exception>
-#include <thread>
 
 namespace colvanta {
 namespace {
