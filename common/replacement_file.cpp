@@ -1,6 +1,7 @@
 #include "common/replacement_file.h"
 
 #include "common/failure.h"
+#include "common/owned_temporary.h"
 #include "common/path_helpers.h"
 #include "common/translate.h"
 
@@ -8,10 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 namespace colvanta {
 namespace {
@@ -36,6 +39,15 @@ unsigned CurrentUmask() {
     throw Failure(FormatTranslated("Cannot create file %s", destination));
 }
 
+std::atomic<bool> unnamedTemporaries{true};
+
+// A file with no name in `folder`: a process killed while writing it leaves nothing.
+// -1 where the file system cannot make one, or where it could not be named later.
+int OpenUnnamedFile(const std::string& folder) {
+    if (!unnamedTemporaries || access("/proc/self/fd", X_OK) != 0) return -1;
+    return open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
 }  // namespace
 
 ReplacementFile::ReplacementFile(std::string destination, std::optional<unsigned> mode)
@@ -48,13 +60,41 @@ ReplacementFile::ReplacementFile(std::string destination, std::optional<unsigned
         mode_ = 0666 & ~CurrentUmask();
     }
     if (mode) mode_ = *mode;
-    temporary_ = ExtractFilePath(destination_) + "." + ExtractFileName(destination_) + ".XXXXXX";
-    fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
+    const std::string folder = ExtractFilePath(destination_);
+    RemoveStaleTemporaries(folder);
+    fd_ = OpenUnnamedFile(folder);
     if (fd_ < 0) {
-        temporary_.clear();
-        FailCreate(destination_);
+        temporary_ = OwnedTemporaryTemplate(destination_);
+        fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            temporary_.clear();
+            FailCreate(destination_);
+        }
     }
     buffer_.reserve(kFlushSize);
+}
+
+void ReplacementFile::UseUnnamedTemporaries(bool on) {
+    unnamedTemporaries = on;
+}
+
+void ReplacementFile::NameTemporary() {
+    // Linked under a name that says whose it is only now that it is complete: only a kill
+    // between the link and the rename can leave it behind, and the next run removes it.
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = OwnedTemporaryTemplate(destination_);
+        static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        thread_local std::mt19937 random{std::random_device{}()};
+        for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+            name[i] = kLetters[random() % (sizeof kLetters - 1)];
+        if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary_ = name;
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    FailCreate(destination_);
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -110,6 +150,7 @@ void ReplacementFile::FailWrite(int error) {
 void ReplacementFile::Commit() {
     Flush();
     if (fchmod(fd_, mode_) != 0) FailWrite(errno);
+    if (temporary_.empty()) NameTemporary();
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0) FailWrite(errno);

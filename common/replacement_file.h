@@ -10,8 +10,10 @@ namespace colvanta {
 
 // Writes a file through a temporary file in the same folder and renames it over the
 // destination only in Commit, so that a failure or a crash never leaves a half-written
-// file and an existing destination is replaced only by a complete new one. A temporary
-// that was not committed is removed on destruction.
+// file and an existing destination is replaced only by a complete new one. The temporary
+// has no name until Commit (O_TMPFILE), so that even a killed process leaves nothing;
+// where the file system cannot do that it is a named one that says whose it is
+// (owned_temporary.h), removed on destruction or by a later run.
 class ReplacementFile : public ByteSink {
   public:
     // Throws Failure("Cannot create file %s") when the temporary cannot be made or the
@@ -30,7 +32,11 @@ class ReplacementFile : public ByteSink {
 
     const std::string& destination() const { return destination_; }
 
+    // Off: named temporaries only, as on file systems without unnamed files (tests).
+    static void UseUnnamedTemporaries(bool on);
+
   private:
+    void NameTemporary();
     void Flush();
     void WriteAll(std::string_view bytes);
     [[noreturn]] void FailWrite(int error);
