@@ -183,6 +183,7 @@ QWidget* TFormMain::MakeLogPane(QPlainTextEdit*& pane) {
     auto* logLayout = new QVBoxLayout(logs);
     pane = new QPlainTextEdit;
     pane->setReadOnly(true);
+    pane->setMaximumBlockCount(10000);  // a service's pane must not grow for weeks
     logLayout->addWidget(pane);
     auto* clear = new QToolButton;
     clear->setText(En("Clear Logs"));

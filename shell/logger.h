@@ -5,8 +5,7 @@
 #include "common/regional_settings.h"
 #include "common/user_interface.h"
 
-#include <sys/types.h>
-
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,10 +13,10 @@
 namespace colvanta {
 
 // The result log of the day and the error list, in the day files 01.log … 31.log and
-// "error.log" of the log folder. The day file only grows: each save appends the lines
-// added since (O_APPEND, whole lines), so several processes can log into it and a long
-// day's lines are not kept in memory. "error.log" holds the error list: it is appended to
-// while it still holds what this process wrote, and rewritten when the list was cleared.
+// "error.log" of the log folder. Both files only grow: each save appends the lines
+// added since (O_APPEND, whole lines), so several processes can log into them at once,
+// and only the lines not saved yet are kept in memory. A line goes to the file of the
+// day on which it was logged.
 class Logger : public ConversionLog {
   public:
     Logger(std::string logFolder, const RegionalSettings& regional, UserInterface& ui,
@@ -29,7 +28,7 @@ class Logger : public ConversionLog {
     bool HasErrors() const override { return !errors_.empty(); }
     void SaveLogs() override;
 
-    // Deletes today's file when it was last written in another month: the ring of day
+    // Deletes today's file when it was last written in an earlier month: the ring of day
     // files moves on.
     void LoadTodayLog();
     std::string DailyLogFileName() const;
@@ -37,34 +36,34 @@ class Logger : public ConversionLog {
 
     const std::vector<std::string>& ErrorList() const { return errors_; }
     // The day's lines not saved yet.
-    const std::vector<std::string>& UnsavedLines() const { return unsaved_; }
+    std::vector<std::string> UnsavedLines() const;
+
+    // A save that fails is reported once, and again only after a save succeeded. This
+    // says that the reason was already reported (the settings folder refused writes).
+    void FailureAlreadyReported() { failureReported_ = true; }
 
     bool createLogFile = true;
     // Shows a new line in the window's log pane.
     std::function<void(const std::string&)> onLine;
 
   private:
-    // What this process last left in one log file.
-    struct Written {
-        std::string path;
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = -1;
-        std::int64_t modified = 0;
-        std::size_t lines = 0;
-        unsigned generation = 0;
+    struct PendingLine {
+        std::string file;  // the day file of the moment it was logged
+        LocalTime when;
+        std::string text;
     };
-    void Save(const std::vector<std::string>& lines, unsigned generation, const std::string& path,
-              Written& written);
+    std::string DayFileName(const LocalTime& when) const;
+    bool Append(const std::string& path, const std::string& text);
+    void ReportFailure(const std::string& reason);
 
     std::string folder_;
     const RegionalSettings& regional_;
     UserInterface& ui_;
     std::function<LocalTime()> clock_;
     std::vector<std::string> errors_;
-    std::vector<std::string> unsaved_;
-    unsigned errorGeneration_ = 0;  // changes whenever the error list is cleared
-    Written errorWritten_;
+    std::size_t errorsSaved_ = 0;  // the first ones of errors_ are in error.log already
+    std::deque<PendingLine> unsaved_;
+    bool failureReported_ = false;
 };
 
 }  // namespace colvanta

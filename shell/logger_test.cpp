@@ -4,9 +4,11 @@
 #include "testing/temp_folder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -86,14 +88,39 @@ TEST_F(LoggerTest, SavesAppendWhileTheFileIsStillOurs) {
     EXPECT_EQ(ReadFileBytes(folder_ / "07.log"), "one\r\ntwo\r\nanother process\r\nthree\r\n");
 }
 
-TEST_F(LoggerTest, ErrorLogHoldsOnlyTheErrorsSinceTheListWasCleared) {
+TEST_F(LoggerTest, ErrorLogOnlyGrowsWhoeverWrites) {
     Logger log = MakeLogger(folder_.path() + "/");
+    Logger other = MakeLogger(folder_.path() + "/");  // another process on the same folder
     log.AddErrorLog("old");
-    log.ClearErrors();
+    other.AddErrorLog("theirs");
+    log.ClearErrors();  // a new manual batch: the list starts again, the file keeps all
     log.SaveLogs();
-    EXPECT_EQ(ReadFileBytes(folder_ / "error.log"), "old\r\n");  // an empty list leaves it
     log.AddErrorLog("new");
-    EXPECT_EQ(ReadFileBytes(folder_ / "error.log"), "new\r\n");
+    EXPECT_EQ(ReadFileBytes(folder_ / "error.log"), "old\r\ntheirs\r\nnew\r\n");
+    EXPECT_THAT(log.ErrorList(), ElementsAre("new"));
+    EXPECT_EQ(ReadFileBytes(folder_ / "07.log"),
+              "14:05:09   old\r\n14:05:09   theirs\r\n14:05:09   new\r\n");
+}
+
+TEST_F(LoggerTest, ALineGoesToTheFileOfTheDayItWasLoggedOn) {
+    WriteFileBytes(folder_ / "08.log", "last month's line\r\n");
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 1;  // February: the ring moves on when March 8 writes
+    when.tm_mday = 8;
+    const utimbuf times{mktime(&when), mktime(&when)};
+    utime((folder_ / "08.log").c_str(), &times);
+    Logger log = MakeLogger(folder_.path() + "/");
+    now_ = {2024, 3, 7, 23, 59, 59, 0, 4};
+    log.AddResultLog("before midnight");
+    now_ = {2024, 3, 8, 0, 0, 1, 0, 5};
+    log.AddResultLog("after midnight");
+    log.SaveLogs();
+    log.AddResultLog("later");
+    log.SaveLogs();
+    EXPECT_EQ(ReadFileBytes(folder_ / "07.log"), "before midnight\r\n");
+    EXPECT_EQ(ReadFileBytes(folder_ / "08.log"), "after midnight\r\nlater\r\n");
+    EXPECT_TRUE(log.UnsavedLines().empty());
 }
 
 TEST_F(LoggerTest, NothingIsWrittenWithoutCreateLogFile) {
@@ -125,13 +152,27 @@ TEST_F(LoggerTest, TodaysFileIsKeptWithinItsMonthOnly) {
     }
 }
 
-TEST_F(LoggerTest, AFolderThatRefusesWritesIsReportedAtEverySave) {
-    Logger log = MakeLogger("/proc/");
+TEST_F(LoggerTest, FilesThatRefuseWritesAreReportedOnceUntilASaveSucceeds) {
+    // Folders in the files' places refuse the appends, even to root.
+    std::filesystem::create_directory(folder_ / "error.log");
+    std::filesystem::create_directory(folder_ / "07.log");
+    Logger log = MakeLogger(folder_.path() + "/");
     log.AddErrorLog("X");
-    ASSERT_EQ(ui_.messages.size(), 2u);  // error.log and the day file
-    EXPECT_THAT(ui_.messages[0], HasSubstr("Error, reason is Cannot create file /proc/error.log"));
+    log.AddErrorLog("Y");
+    ASSERT_EQ(ui_.messages.size(), 1u);
+    EXPECT_EQ(ui_.messages[0], "Error, reason is Cannot write file " + (folder_ / "error.log") +
+                                   " (Is a directory)");
+    std::filesystem::remove(folder_ / "error.log");
+    std::filesystem::remove(folder_ / "07.log");
+    log.SaveLogs();  // nothing was lost meanwhile
+    EXPECT_EQ(ReadFileBytes(folder_ / "error.log"), "X\r\nY\r\n");
+    EXPECT_EQ(ReadFileBytes(folder_ / "07.log"), "14:05:09   X\r\n14:05:09   Y\r\n");
+    std::filesystem::remove(folder_ / "07.log");
+    std::filesystem::create_directory(folder_ / "07.log");
+    log.AddResultLog("Z");
     log.SaveLogs();
-    EXPECT_EQ(ui_.messages.size(), 4u);
+    EXPECT_EQ(ui_.messages.size(), 2u);  // reported again after a success
+    std::filesystem::remove(folder_ / "07.log");
 }
 
 }  // namespace
