@@ -95,8 +95,11 @@ TEST_F(MainWindowTest, FormatPickerAndOptionsDriveTheCore) {
 
 TEST(MainWindowOptions, RefusedWriteIsShownAndTheChoiceStays) {
     testing::WindowFixture fixture("/proc/");  // a folder nobody can write a file into
-    fixture.window->Action("Create &Log File")->trigger();
+    // Said once at the start, and again by the choice that cannot be stored.
     EXPECT_THAT(fixture.person.messages, ElementsAre("Unable to write to /proc/set.ini"));
+    fixture.window->Action("Create &Log File")->trigger();
+    EXPECT_THAT(fixture.person.messages, ElementsAre("Unable to write to /proc/set.ini",
+                                                     "Unable to write to /proc/set.ini"));
     EXPECT_EQ(fixture.window->Action("Create &Log File")->isChecked(),
               fixture.core->log().createLogFile);
 }

@@ -4,8 +4,12 @@
 #include "common/translate.h"
 #include "shell/autorun.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace colvanta {
 namespace {
@@ -68,21 +72,21 @@ void ApplicationCore::Startup() {
     BuildFormatTable(formats_);
     selectedFormat_ = 0;
     LoadSettings();
-    // Stores the selected format's code, as selecting it in the window does.
-    try {
-        SetManualFormat(selectedFormat_);
-    } catch (const Failure&) {
-        // an unwritable settings folder was reported when the settings were loaded
+    // Stores the selected format's code, as selecting it in the window does, when the
+    // file holds another (a code the format table lacks).
+    if (!formats_.empty() &&
+        settings_.ReadText(kKeyManualFormat, "") != formats_[selectedFormat_].CodeText) {
+        try {
+            SetManualFormat(selectedFormat_);
+        } catch (const Failure& failure) {
+            if (unsavedSettings_.empty()) unsavedSettings_ = failure.what();
+        }
     }
+    ReportUnsavableFolders();
 }
 
 int ApplicationCore::Shutdown() {
-    if (!language.empty() && settings_.IsOpen()) {
-        try {
-            settings_.WriteText(kKeyLanguage, language);
-        } catch (const Failure&) {
-        }
-    }
+    // Nothing is written back to set.ini: every choice was written when it was made.
     if (!IsEmbedding()) watchList_.SaveWatchList(WatchListFileName());
     watchRuntime_->StopAllWatches();
     watchRuntime_->WatchQueue.clear();  // queued files are not converted at shutdown
@@ -94,51 +98,74 @@ int ApplicationCore::Shutdown() {
 }
 
 void ApplicationCore::LoadSettings() {
+    settings_.Open(paths_.settingsFolder + "set.ini");
+    // Values are applied without being written back: another copy of the program may
+    // change a choice meanwhile, and writing what this one read would revert it.
+    addToRightPopupMenu = settings_.ReadBool(kKeyRightPopup, addToRightPopupMenu);
+    UseInterfaceLanguage(settings_.ReadText(kKeyLanguage, ""));
+    watchRuntime_->SetTimings(std::chrono::seconds(std::clamp(
+                                  settings_.ReadInteger(kKeyWatchSettleSeconds, 2), 0L, 3600L)),
+                              std::chrono::seconds(std::clamp(
+                                  settings_.ReadInteger(kKeyNetworkPollSeconds, 5), 1L, 3600L)));
+    autoRun = settings_.ReadBool(kKeyAutoRun, autoRun);
     try {
-        settings_.Open(paths_.settingsFolder + "set.ini");
-        if (settings_.SectionExists()) {
-            addToRightPopupMenu = settings_.ReadBool(kKeyRightPopup, addToRightPopupMenu);
-            SetLanguage(settings_.ReadText(kKeyLanguage, ""));
-            watchRuntime_->SetTimings(
-                std::chrono::seconds(
-                    std::clamp(settings_.ReadInteger(kKeyWatchSettleSeconds, 2), 0L, 3600L)),
-                std::chrono::seconds(
-                    std::clamp(settings_.ReadInteger(kKeyNetworkPollSeconds, 5), 1L, 3600L)));
-            SetAutoRun(settings_.ReadBool(kKeyAutoRun, autoRun));
-            SetAutoStartWatch(settings_.ReadBool(kKeyAutoStartWatch, autoStartWatch));
-            SetMinimizedTrayIcon(settings_.ReadBool(kKeyMinimized, minimizedTrayIcon));
-            SetAutoCheckUpdate(settings_.ReadBool(kKeyAutoCheckUpdate, autoCheckUpdate));
-            SetDeleteSourceAfterConversion(
-                settings_.ReadBool(kKeyDeleteSource, deleteSourceAfterConversion));
-            SetCreateLogFile(settings_.ReadBool(kKeyCreateLogFile, log_.createLogFile));
-            if (settings_.HasKey(kKeyManualFormat))
-                SelectFormatByCode(settings_.ReadText(kKeyManualFormat, ""));
-            const long index =
-                settings_.ReadInteger(kKeyTextDelimited, options_.textDelimitedIndex);
-            options_.textDelimitedIndex =
-                index >= 0 && index < kTextDelimitedItems ? static_cast<int>(index) : -1;
-        } else {
-            settings_.WriteBool(kKeyRightPopup, addToRightPopupMenu);
-            settings_.WriteBool(kKeyAutoRun, autoRun);
-            settings_.WriteBool(kKeyAutoStartWatch, autoStartWatch);
-            settings_.WriteBool(kKeyMinimized, minimizedTrayIcon);
-            settings_.WriteBool(kKeyAutoCheckUpdate, autoCheckUpdate);
-            settings_.WriteBool(kKeyDeleteSource, deleteSourceAfterConversion);
-            settings_.WriteBool(kKeyCreateLogFile, log_.createLogFile);
-            settings_.WriteText(kKeyManualFormat,
-                                formats_.empty() ? "" : formats_[selectedFormat_].CodeText);
-            settings_.WriteInteger(kKeyTextDelimited, options_.textDelimitedIndex);
-        }
-        if (autoStartWatch) watchRuntime_->ToolButtonStartWatchClick();
+        SetAutorunEntry(autoRun, paths_.executable, ConfigHome());
     } catch (const Failure&) {
-        // A refused write ends the loading; what was not applied keeps its default.
+        // the entry is refreshed at the next start, or when the choice is made again
     }
+    autoStartWatch = settings_.ReadBool(kKeyAutoStartWatch, autoStartWatch);
+    minimizedTrayIcon = settings_.ReadBool(kKeyMinimized, minimizedTrayIcon);
+    autoCheckUpdate = settings_.ReadBool(kKeyAutoCheckUpdate, autoCheckUpdate);
+    deleteSourceAfterConversion = settings_.ReadBool(kKeyDeleteSource, deleteSourceAfterConversion);
+    log_.createLogFile = settings_.ReadBool(kKeyCreateLogFile, log_.createLogFile);
+    if (settings_.HasKey(kKeyManualFormat))
+        SelectFormatByCode(settings_.ReadText(kKeyManualFormat, ""));
+    const long index = settings_.ReadInteger(kKeyTextDelimited, options_.textDelimitedIndex);
+    options_.textDelimitedIndex =
+        index >= 0 && index < kTextDelimitedItems ? static_cast<int>(index) : -1;
+    // Missing keys (a first start, a key deleted by hand) are written with their values.
+    try {
+        settings_.WriteBoolIfMissing(kKeyRightPopup, addToRightPopupMenu);
+        settings_.WriteBoolIfMissing(kKeyAutoRun, autoRun);
+        settings_.WriteBoolIfMissing(kKeyAutoStartWatch, autoStartWatch);
+        settings_.WriteBoolIfMissing(kKeyMinimized, minimizedTrayIcon);
+        settings_.WriteBoolIfMissing(kKeyAutoCheckUpdate, autoCheckUpdate);
+        settings_.WriteBoolIfMissing(kKeyDeleteSource, deleteSourceAfterConversion);
+        settings_.WriteBoolIfMissing(kKeyCreateLogFile, log_.createLogFile);
+        settings_.WriteTextIfMissing(kKeyManualFormat,
+                                     formats_.empty() ? "" : formats_[selectedFormat_].CodeText);
+        settings_.WriteTextIfMissing(kKeyTextDelimited,
+                                     std::to_string(options_.textDelimitedIndex));
+    } catch (const Failure& failure) {
+        if (unsavedSettings_.empty()) unsavedSettings_ = failure.what();
+    }
+    // A folder that refuses writes stops nothing: the watches start all the same.
+    if (autoStartWatch) watchRuntime_->ToolButtonStartWatchClick();
+}
+
+void ApplicationCore::ReportUnsavableFolders() {
+    for (const std::string& folder : {paths_.settingsFolder, paths_.logFolder}) {
+        if (access(folder.c_str(), W_OK) == 0) continue;
+        const std::string reason = std::strerror(errno);
+        ui_.ShowMessage(FormatTranslated("Settings and logs cannot be saved in %s (%s); "
+                                         "conversions and watches go on without them.",
+                                         folder, reason),
+                        MessageKind::Error);
+        log_.FailureAlreadyReported();
+        return;
+    }
+    if (!unsavedSettings_.empty()) ui_.ShowMessage(unsavedSettings_, MessageKind::Error);
+}
+
+void ApplicationCore::UseInterfaceLanguage(const std::string& code) {
+    if (code.empty()) return;
+    language = code;
+    UseLanguage(LocaleFolder(), code);
 }
 
 void ApplicationCore::SetLanguage(const std::string& code) {
     if (code.empty()) return;
-    language = code;
-    UseLanguage(LocaleFolder(), code);
+    UseInterfaceLanguage(code);
     settings_.WriteText(kKeyLanguage, code);
 }
 

@@ -42,7 +42,8 @@ class ApplicationCore {
     const std::vector<std::string>& arguments() const { return arguments_; }
 
     // Settings: each setter changes the choice, then writes its key at once (throws
-    // Failure("Unable to write to %s") when the file refuses).
+    // Failure("Unable to write to %s") when the file refuses). Loading writes only the
+    // keys the file lacks, and goes on when it cannot.
     void LoadSettings();
     void SetDeleteSourceAfterConversion(bool on);
     void SetCreateLogFile(bool on);
@@ -100,6 +101,11 @@ class ApplicationCore {
     std::string language;
 
   private:
+    // Switches the interface language without storing it.
+    void UseInterfaceLanguage(const std::string& code);
+    // Says once that settings and logs cannot be saved (a read-only folder).
+    void ReportUnsavableFolders();
+
     ProgramPaths paths_;
     RegionalSettings regional_;
     UserInterface& ui_;
@@ -114,6 +120,7 @@ class ApplicationCore {
     WatchList watchList_;
     QueuedHandOver handOver_;
     std::unique_ptr<WatchRuntime> watchRuntime_;
+    std::string unsavedSettings_;  // why a setting could not be written at start-up
 };
 
 }  // namespace colvanta

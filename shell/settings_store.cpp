@@ -1,6 +1,7 @@
 #include "shell/settings_store.h"
 
 #include "common/failure.h"
+#include "common/path_helpers.h"
 #include "common/replacement_file.h"
 #include "common/translate.h"
 
@@ -8,14 +9,60 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace colvanta {
 
 struct SettingsStore::Ini {
     CSimpleIniA file{false, false, false};
 };
+
+namespace {
+
+// Reads the file as it is now into `ini`. NUL bytes (a crash can leave a block of them)
+// end nothing: they read as line breaks, so the keys before and after them still count.
+void LoadInto(CSimpleIniA& ini, const std::string& path) {
+    ini.Reset();
+    ini.SetSpaces(false);  // key=value, as the file has always been written
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str();
+    std::replace(text.begin(), text.end(), '\0', '\n');
+    ini.LoadData(text.data(), text.size());
+}
+
+// An exclusive lock on the settings folder for one read-change-write of a file in it.
+// Where the folder cannot be locked (some network file systems) the write goes on.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& file) {
+        const std::string folder = ExtractFilePath(file);
+        fd_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
+}  // namespace
 
 SettingsStore::SettingsStore() : ini_(std::make_unique<Ini>()) {}
 SettingsStore::~SettingsStore() = default;
@@ -33,9 +80,7 @@ bool ParseSettingsInteger(const std::string& text, long& value) {
 
 void SettingsStore::Open(const std::string& path) {
     path_ = path;
-    ini_->file.Reset();
-    ini_->file.SetSpaces(false);  // key=value, as the file has always been written
-    ini_->file.LoadFile(path.c_str());
+    LoadInto(ini_->file, path);
 }
 
 bool SettingsStore::SectionExists() const {
@@ -71,21 +116,35 @@ void SettingsStore::WriteInteger(const char* key, long value) {
 }
 
 void SettingsStore::WriteText(const char* key, const std::string& value) {
-    ini_->file.SetValue(kSection, key, value.c_str());
-    Flush();
+    Write(key, value, false);
 }
 
-void SettingsStore::Flush() {
+void SettingsStore::WriteTextIfMissing(const char* key, const std::string& value) {
+    Write(key, value, true);
+}
+
+void SettingsStore::Write(const char* key, const std::string& value, bool onlyIfMissing) {
+    ini_->file.SetValue(kSection, key, value.c_str());
     if (path_.empty()) return;
+    const FolderLock lock(path_);
+    CSimpleIniA now(false, false, false);
+    LoadInto(now, path_);
+    if (const char* theirs = now.GetValue(kSection, key, nullptr); theirs && onlyIfMissing) {
+        ini_->file.SetValue(kSection, key, theirs);
+        return;
+    }
+    now.SetValue(kSection, key, value.c_str());
     std::string text;
     try {
-        if (ini_->file.Save(text) < 0) throw Failure("");
-        ReplacementFile file(path_);
-        file.Write(text);
-        file.Commit();
+        if (now.Save(text) >= 0) {
+            ReplacementFile file(path_);
+            file.Write(text);
+            file.Commit();
+            return;
+        }
     } catch (const Failure&) {
-        throw Failure(FormatTranslated("Unable to write to %s", path_));
     }
+    throw Failure(FormatTranslated("Unable to write to %s", path_));
 }
 
 }  // namespace colvanta

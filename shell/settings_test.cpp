@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "shell/autorun.h"
+#include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
 #include <cstdlib>
@@ -119,6 +120,82 @@ TEST_F(SettingsTest, ShutdownSavesTheWatchListAndDropsQueuedFiles) {
     EXPECT_FALSE(std::filesystem::exists(home_ / "in/a.csv"));
     EXPECT_THAT(ReadFileBytes(home_ / "watcher.ini"),
                 HasSubstr("record count2=1\r\n1\r\n" + (home_ / "in")));
+}
+
+TEST_F(SettingsTest, DamagedFilesAreReadAsFarAsTheyCanBe) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* what;
+        std::string file;
+        bool deleteSource;
+        bool createLogFile;
+        std::string format;
+    };
+    const Case cases[] = {
+        {"NUL bytes inside",
+         "[Merovask\\Colvanta]\nDelete Source File After Conversion=1\0\0\0\n"
+         "Create Log File=0\nManual Destination File Format=6\n"s,
+         true, false, "6"},
+        {"a block of NULs after a crash",
+         "[Merovask\\Colvanta]\r\nCreate Log File=0\r\n"s + std::string(4096, '\0'), false, false,
+         "-4143"},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF[Merovask\\Colvanta]\nCreate Log File=0\n"
+         "Manual Destination File Format=-4158\n",
+         false, false, "-4158"},
+        {"lines of rubbish",
+         "garbage\n[Merovask\\Colvanta]\n=\n\xFF\xFE\nCreate Log File=0\n"
+         "Delete Source File After Conversion=1\n",
+         true, false, "-4143"},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(home_ / "set.ini", c.file);
+        auto core = Start();
+        EXPECT_EQ(core->deleteSourceAfterConversion, c.deleteSource) << c.what;
+        EXPECT_EQ(core->log().createLogFile, c.createLogFile) << c.what;
+        EXPECT_EQ(core->CurrentFormat().codeText, c.format) << c.what;
+        core->SetMinimizedTrayIcon(true);  // a write keeps what was read
+        const std::string written = ReadFileBytes(home_ / "set.ini");
+        EXPECT_THAT(written, HasSubstr(std::string("Create Log File=") +
+                                       (c.createLogFile ? "1" : "0") + "\n"))
+            << c.what;
+        EXPECT_THAT(written, HasSubstr("Minimized TrayIcon=1\n")) << c.what;
+        EXPECT_EQ(written.find('\0'), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(SettingsTest, TwoCopiesEachWriteOnlyTheirOwnChoices) {
+    auto window = Start();
+    auto service = Start();
+    window->SetDeleteSourceAfterConversion(true);
+    window->SetLanguage("de");
+    service->SetTextDelimited(2);
+    service->Shutdown();  // must not bring back what it read at its start
+    service.reset();
+    window->Shutdown();
+    auto next = Start();
+    EXPECT_TRUE(next->deleteSourceAfterConversion);
+    EXPECT_EQ(next->language, "de");
+    EXPECT_EQ(next->options().textDelimitedIndex, 2);
+    next->SetLanguage("en");
+}
+
+TEST_F(SettingsTest, AReadOnlyFolderIsReportedOnceAndTheWatchesStartAllTheSame) {
+    // A folder in set.ini's place refuses every write, even to root.
+    std::filesystem::create_directory(home_ / "set.ini");
+    std::filesystem::create_directories(home_ / "in");
+    WriteFileBytes(home_ / "watcher.ini", "record count2=1\r\n1\r\n" + (home_ / "in") +
+                                              "\r\nSame File Path\r\n*.prn\r\nNo\r\n"
+                                              "6=CSV(Comma delimited)(*.csv)\r\n");
+    testing::RecordingUi ui;
+    ProgramPaths paths;
+    paths.settingsFolder = paths.logFolder = home_.path() + "/";
+    ApplicationCore core(paths, RegionalSettings{}, ui, {"/min"});
+    core.Startup();
+    EXPECT_EQ(core.watchList()[0].Status, "watching");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "Unable to write to " + (home_ / "set.ini"));
+    core.Shutdown();
 }
 
 TEST(AutorunEntry, AnEntryThatCannotBeWrittenIsReported) {
