@@ -21,9 +21,16 @@
 namespace {
 
 std::atomic<bool> stopAsked{false};
+std::atomic<int> stopSignal{0};
 
-extern "C" void AskToStop(int) {
+extern "C" void AskToStop(int signal) {
+    stopSignal = signal;
     stopAsked = true;
+}
+
+// The shell's convention for a run ended by a signal: 130 for Ctrl+C, 143 for SIGTERM.
+int ExitCodeOfStop() {
+    return 128 + stopSignal.load();
 }
 
 void CatchStopSignals() {
@@ -53,8 +60,17 @@ int main(int argc, char** argv) {
     colvanta::ConsoleUi ui;
     colvanta::ApplicationCore core(colvanta::ProgramPaths::Resolve(),
                                    colvanta::RegionalSettings::FromEnvironment(), ui, arguments);
-    core.Startup();
-    if (core.RealParameterCount() > 0) {
+    core.stopRequested = [] { return stopAsked.load(); };
+    switch (core.Startup()) {
+        case colvanta::ApplicationCore::StartupResult::Started:
+            break;
+        case colvanta::ApplicationCore::StartupResult::StoppedWhileWaiting:
+            return ExitCodeOfStop();
+        case colvanta::ApplicationCore::StartupResult::AnotherServiceRuns:
+            return 1;
+    }
+    const bool commandLineRun = core.RealParameterCount() > 0;
+    if (commandLineRun) {
         colvanta::RunCommandLine(
             core, [] { return stopAsked.load(); }, std::cout);
     } else if (core.IsEmbedding()) {
@@ -67,5 +83,7 @@ int main(int argc, char** argv) {
     }
     ui.ClearProgress();
     // POSIX keeps eight bits of the exit code: 256 errors must never read as success.
-    return std::min(core.Shutdown(), 255);
+    const int errors = std::min(core.Shutdown(), 255);
+    // A conversion cut short is no success, whatever it converted before.
+    return commandLineRun && stopAsked ? ExitCodeOfStop() : errors;
 }

@@ -44,13 +44,20 @@ bool ManualBatch::ConfirmStop() {
 bool ManualBatch::RunManualBatch() {
     env_.log.ClearErrors();
     env_.ui.ProcessPendingEvents();
+    filesDone_ = filesFound_ = 0;
+    stopping_ = false;
     const int count = static_cast<int>(list_.entries.size());
     for (int index = 0; index < count; ++index) {
-        if (ConfirmStop()) break;
-        ConvertListEntry(index);
+        if (!stopping_ && ConfirmStop()) stopping_ = true;
+        ConvertListEntry(index);  // after a stop: only counts what is left
     }
     env_.ui.SetProgress(0, count);
     env_.ui.SetStatusText("");
+    // A run cut short is no success: the log says how far it came.
+    if (stopping_) {
+        env_.log.AddErrorLog(
+            FormatTranslated("stopped after %d of %d files", filesDone_, filesFound_));
+    }
     env_.log.SaveLogs();
     return true;
 }
@@ -77,14 +84,15 @@ void ManualBatch::ConvertListEntry(int index) {
         find.ExcludeWords = words;
         find.Tag = index;
         find.Ui = &env_.ui;
-        find.Finding = [&](ThhFindFile& sender, const std::string& path, bool& abort) {
+        find.Finding = [&](ThhFindFile& sender, const std::string& path, bool& /*abort*/) {
             if (IsTemporaryName(path)) return;
             if (!words.empty() && MatchesAnyWord(LowerCaseAscii(path), LowerCaseAscii(words)))
                 return;
             ++FolderFileCounter;
+            ++filesFound_;
+            if (stopping_) return;
             if (ConfirmStop()) {
-                abort = true;
-                StopRequested = true;
+                stopping_ = true;
                 return;
             }
             const FormatChoice current = env_.format();
@@ -96,9 +104,10 @@ void ManualBatch::ConvertListEntry(int index) {
                 FormatTranslated("Converting Folder \"%s\" (No.%d File: %s to %s)",
                                  sender.Directory, FolderFileCounter, path, destination));
             ConvertAndReport(path, destination, current.codeText, current.options);
+            ++filesDone_;
         };
         find.Execute();
-        if (find.FileCount == 0) {
+        if (find.FileCount == 0 && !stopping_) {
             env_.log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
                                                   entry.SourcePath + filter,
                                                   Translate("\"Cann't find files\"")));
@@ -106,12 +115,15 @@ void ManualBatch::ConvertListEntry(int index) {
         return;
     }
     if (IsTemporaryName(entry.SourcePath)) return;
+    ++filesFound_;
+    if (stopping_) return;
     const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(), env_.ui};
     const std::string destination =
         ResolveDestination(entry.SourcePath, entry.Rule, format.extension, "", context);
     env_.ui.SetStatusText(FormatTranslated("(%d/%d) Converting %s to %s", index + 1, count,
                                            entry.SourcePath, destination));
     ConvertAndReport(entry.SourcePath, destination, format.codeText, format.options);
+    ++filesDone_;
 }
 
 bool ManualBatch::ConvertAndReport(const std::string& source, const std::string& destination,

@@ -39,9 +39,10 @@ class ManualBatch {
   public:
     ManualBatch(ManualList& list, BatchEnvironment environment);
 
-    // Runs the whole list once; true when it ran to its end or was stopped. Errors that
-    // escape a step (a destination folder that cannot be made, an invalid exclude mask)
-    // are thrown to the caller.
+    // Runs the whole list once; true when it ran to its end or was stopped. A confirmed
+    // stop logs, as an error, how many of the files were converted ("stopped after 18 of
+    // 60 files": the rest are still counted). Errors that escape a step (a destination
+    // folder that cannot be made, an invalid exclude mask) are thrown to the caller.
     bool RunManualBatch();
     void ConvertListEntry(int index);
     // One conversion with its log line, and the source deleted after it when asked for.
@@ -59,6 +60,9 @@ class ManualBatch {
 
     ManualList& list_;
     BatchEnvironment env_;
+    bool stopping_ = false;  // a stop was confirmed: files are counted, not converted
+    int filesDone_ = 0;
+    int filesFound_ = 0;
 };
 
 // The message that ends a run in the window: "OK, Convert Complete!" when the run

@@ -118,6 +118,7 @@ TEST_F(ManualBatchTest, StopRequestIsConfirmedBeforeTheNextEntry) {
         Add(root_ / name, "Same File Path");
     for (const bool answer : {false, true}) {
         log_.lines.clear();
+        log_.errors.clear();
         ui_.questions.clear();
         ui_.answer = answer;
         ManualBatch batch = MakeBatch();
@@ -125,7 +126,26 @@ TEST_F(ManualBatchTest, StopRequestIsConfirmedBeforeTheNextEntry) {
         batch.RunManualBatch();
         EXPECT_THAT(ui_.questions, ElementsAre("Do you want to stop this conversion?"));
         EXPECT_EQ(log_.lines.size(), answer ? 0u : 3u) << answer;
+        if (answer) {
+            EXPECT_THAT(log_.errors, ElementsAre("stopped after 0 of 3 files"));
+        }
     }
+}
+
+TEST_F(ManualBatchTest, AStopInAFolderCountsWhatWasLeft) {
+    for (int i = 0; i < 6; ++i)
+        WriteFileBytes(root_ / ("in/" + std::to_string(i) + ".prn"), "x  1\r\n");
+    Add(root_ / "in", "Same File Path", "*.prn");
+    Add(root_ / "in/0.prn", "Same File Path");  // an entry after the stop counts too
+    int checks = 0;
+    ui_.answer = true;
+    BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+    env.stopSignal = [&checks] { return ++checks > 3; };  // Ctrl+C after two files
+    ManualBatch batch(list_, env);
+    batch.RunManualBatch();
+    EXPECT_THAT(log_.errors, ElementsAre("stopped after 2 of 7 files"));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "in/1.csv"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "in/2.csv"));
 }
 
 TEST_F(ManualBatchTest, ASourceDeletedDuringTheRunIsLoggedAndTheRunGoesOn) {

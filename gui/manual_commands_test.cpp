@@ -195,7 +195,9 @@ TEST_F(ManualCommandsTest, AStopClickIsAskedAboutAndRefusedCommandsWait) {
     EXPECT_FALSE(std::filesystem::exists(home / "d.csv"));
     EXPECT_EQ(core->list().entries.size(), 4u);
     EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty());
-    EXPECT_THAT(person.messages, ElementsAre("OK, Convert Complete!"));
+    // A stopped run is no complete one: the final box says how far it came.
+    EXPECT_THAT(person.messages,
+                ElementsAre("Cann't Convert, error reason is \"stopped after 2 of 4 files\r\n\""));
     EXPECT_THAT(progress, ::testing::Contains(2));
     EXPECT_EQ(window->progressBar()->value(), 0);
 }

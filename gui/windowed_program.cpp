@@ -42,7 +42,7 @@ int RunWindowedProgram(int argc, char** argv, const std::vector<std::string>& ar
     ApplicationCore core(ProgramPaths::Resolve(), RegionalSettings::FromEnvironment(), ui,
                          arguments);
     core.stopRequested = [&stopAsked] { return stopAsked.load(); };
-    core.Startup();
+    if (core.Startup() != ApplicationCore::StartupResult::Started) return 1;
     {
         TFormMain window(core);
         ui.SetParent(&window);

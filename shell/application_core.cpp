@@ -63,12 +63,33 @@ bool ApplicationCore::IsEmbedding() const {
     return std::find(arguments_.begin(), arguments_.end(), "-Embedding") != arguments_.end();
 }
 
-void ApplicationCore::Startup() {
+bool ApplicationCore::IsWatchService() const {
+    return !arguments_.empty() && RealParameterCount() == 0 && !IsEmbedding();
+}
+
+ApplicationCore::StartupResult ApplicationCore::Startup() {
     UseLanguage(LocaleFolder(), InitialLanguage());
-    if (RealParameterCount() > 0) lock_.Acquire(paths_.logFolder + "Colvanta.lock");
+    if (RealParameterCount() > 0 &&
+        commandLineLock_.Acquire(paths_.logFolder + "Colvanta.lock", [this] {
+            return stopRequested && stopRequested();
+        }) == ProcessLock::Result::Stopped)
+        return StartupResult::StoppedWhileWaiting;
+    // Two services on one watch list would convert every file twice.
+    if (IsWatchService() && serviceLock_.TryAcquire(paths_.settingsFolder + "service.lock") ==
+                                ProcessLock::Result::HeldByAnother) {
+        ui_.ShowMessage(FormatTranslated("Another Colvanta watch service is already running "
+                                         "on the settings in %s; this one ends.",
+                                         paths_.settingsFolder),
+                        MessageKind::Error);
+        return StartupResult::AnotherServiceRuns;
+    }
     log_.LoadTodayLog();
-    watchList_.LoadWatchList(WatchListFileName());
-    if (IsEmbedding()) return;
+    const WatchList::LoadProblem listProblem = watchList_.LoadWatchList(WatchListFileName());
+    if (!listProblem.message.empty()) {
+        log_.AddNoticeLog(listProblem.message);
+        if (listProblem.news) ui_.ShowMessage(listProblem.message, MessageKind::Error);
+    }
+    if (IsEmbedding()) return StartupResult::Started;
     BuildFormatTable(formats_);
     selectedFormat_ = 0;
     LoadSettings();
@@ -83,6 +104,7 @@ void ApplicationCore::Startup() {
         }
     }
     ReportUnsavableFolders();
+    return StartupResult::Started;
 }
 
 int ApplicationCore::Shutdown() {
@@ -93,7 +115,8 @@ int ApplicationCore::Shutdown() {
     handOver_.Close();
     log_.SaveLogs();
     const int errors = static_cast<int>(log_.ErrorList().size());
-    lock_.Release();
+    commandLineLock_.Release();
+    serviceLock_.Release();
     return errors;
 }
 

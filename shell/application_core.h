@@ -5,9 +5,9 @@
 #include "common/regional_settings.h"
 #include "common/user_interface.h"
 #include "engine/format_table.h"
-#include "shell/command_line_lock.h"
 #include "shell/conversion_options.h"
 #include "shell/logger.h"
+#include "shell/process_lock.h"
 #include "shell/program_paths.h"
 #include "shell/settings_store.h"
 #include "watch/main_thread_hand_over.h"
@@ -30,14 +30,22 @@ class ApplicationCore {
     // Releases workers that wait for the main thread, also when Shutdown did not run.
     ~ApplicationCore();
 
-    // The start-up sequence: parameters, command-line lock, logs, formats, settings.
-    void Startup();
+    enum class StartupResult {
+        Started,
+        StoppedWhileWaiting,  // a stop signal ended the wait for the command-line lock
+        AnotherServiceRuns,   // a watch service runs on these settings already (said)
+    };
+    // The start-up sequence: parameters, command-line lock, logs, formats, settings. The
+    // process ends at once unless it gives Started.
+    StartupResult Startup();
     // The shutdown sequence; returns the exit code, the number of errors recorded.
     int Shutdown();
 
     // Parameters other than "/min" and "-Embedding"; above 0 means a command-line run.
     int RealParameterCount() const;
     bool IsEmbedding() const;
+    // "/min" and nothing else: the watches in the tray, or headless without a display.
+    bool IsWatchService() const;
     bool HasNoParameters() const { return arguments_.empty(); }
     const std::vector<std::string>& arguments() const { return arguments_; }
 
@@ -116,7 +124,8 @@ class ApplicationCore {
     ManualList list_;
     ConversionOptionState options_;
     SettingsStore settings_;
-    CommandLineLock lock_;
+    ProcessLock commandLineLock_;  // "Colvanta.lock": command-line runs one after another
+    ProcessLock serviceLock_;      // "service.lock": one watch service per settings folder
     WatchList watchList_;
     QueuedHandOver handOver_;
     std::unique_ptr<WatchRuntime> watchRuntime_;

@@ -126,6 +126,11 @@ void Logger::AddErrorLog(const std::string& message) {
     SaveLogs();
 }
 
+void Logger::AddNoticeLog(const std::string& message) {
+    AddResultLog(FormatDateTime("hh:nn:ss", clock_(), regional_) + "   " + message);
+    SaveLogs();
+}
+
 void Logger::ClearErrors() {
     errors_.clear();
     errorsSaved_ = 0;

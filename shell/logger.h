@@ -24,6 +24,9 @@ class Logger : public ConversionLog {
 
     void AddResultLog(const std::string& line) override;
     void AddErrorLog(const std::string& message) override;
+    // A line of the day's log with the time, as an error's, that is no error of the run
+    // (it does not count in the exit code); saved at once.
+    void AddNoticeLog(const std::string& message);
     void ClearErrors() override;
     bool HasErrors() const override { return !errors_.empty(); }
     void SaveLogs() override;

@@ -1,17 +1,13 @@
 #include "shell/settings_store.h"
 
 #include "common/failure.h"
-#include "common/path_helpers.h"
+#include "common/folder_lock.h"
 #include "common/replacement_file.h"
 #include "common/translate.h"
 
 // The file is kept in its bytes: no character set conversion.
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,27 +36,6 @@ void LoadInto(CSimpleIniA& ini, const std::string& path) {
     std::replace(text.begin(), text.end(), '\0', '\n');
     ini.LoadData(text.data(), text.size());
 }
-
-// An exclusive lock on the settings folder for one read-change-write of a file in it.
-// Where the folder cannot be locked (some network file systems) the write goes on.
-class FolderLock {
-  public:
-    explicit FolderLock(const std::string& file) {
-        const std::string folder = ExtractFilePath(file);
-        fd_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return;
-        while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-  private:
-    int fd_ = -1;
-};
 
 }  // namespace
 

@@ -1,49 +1,20 @@
 #include "watch/watch_list.h"
 
 #include "common/failure.h"
+#include "common/folder_lock.h"
 #include "common/path_helpers.h"
 #include "common/replacement_file.h"
 #include "common/text_between.h"
 #include "common/translate.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace colvanta {
-namespace {
 
-std::vector<std::string> ReadLines(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
+WatchRecord RecordOf(const WatchEntry& entry) {
+    return {entry.Checked ? "1" : "0", entry.SourcePath,    entry.DestinationRule,
+            entry.FilterColumn,        entry.SubFolderText, entry.FormatName};
 }
-
-// A count as the file writes it; false for anything that is not a whole int.
-bool ParseCount(const std::string& text, long& count) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    count = std::strtol(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0' && count >= INT_MIN && count <= INT_MAX;
-}
-
-}  // namespace
 
 std::string WatchList::DisplayStatus(const std::string& status) {
     const std::size_t space = status.find(' ');
@@ -129,6 +100,7 @@ std::string& WatchList::Column(WatchEntry& entry, int position) {
 
 void WatchList::Remove(std::size_t i) {
     WatchEntry* entry = entries_.at(i).get();
+    if (entry->Stored) removed_.push_back(*entry->Stored);
     selected_.erase(std::remove(selected_.begin(), selected_.end(), entry), selected_.end());
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
     if (focused_ >= static_cast<int>(entries_.size()))
@@ -158,62 +130,77 @@ WatchEntry* WatchList::FindById(std::uint64_t id) {
     return nullptr;
 }
 
-void WatchList::LoadWatchList(const std::string& path) {
-    std::vector<std::string> lines = ReadLines(path);
-    if (lines.empty()) return;
-    const std::string header = LowerCaseAscii(lines[0]);
-    long count = 0;
-    if (header.rfind("record count2=", 0) == 0) {
-        if (!ParseCount(lines[0].substr(14), count)) return;
-    } else if (header.rfind("record count=", 0) == 0) {
-        if (!ParseCount(lines[0].substr(13), count)) return;
-    } else {
-        count = static_cast<long>(lines.size() / 4);  // the oldest layout has no header
-        lines.insert(lines.begin(), std::string());
+WatchList::LoadProblem WatchList::LoadWatchList(const std::string& path) {
+    const WatchFileContent content = ReadWatchFile(path);
+    for (const WatchRecord& r : content.records) {
+        WatchEntry& entry = AddWatchEntry(r[0] == "1", r[1], r[2], FileFilterOf(r[3]),
+                                          ExcludeWordsOf(r[3]), r[4], r[5]);
+        entry.Stored = r;
     }
-    if (count <= 0) return;
-    // A count beyond the lines there are would only add empty entries (and a count
-    // of 2^31 would exhaust memory): each entry needs at least one line of the file.
-    count = std::min<long>(count, static_cast<long>(lines.size()) - 1);
-    if (count <= 0) return;
-    // Older layouts stored fewer lines per record: each group of `per` lines gets empty
-    // lines up to six, so that missing trailing fields read as empty.
-    const long per = std::min<long>((static_cast<long>(lines.size()) - 1) / count, 6);
-    std::vector<std::string> records;  // six lines per record
-    records.reserve(static_cast<std::size_t>(count) * 6);
-    for (long k = 0; k < count; ++k) {
-        for (long field = 0; field < 6; ++field) {
-            const long line = 1 + k * per + field;
-            const bool inRecord = field < per;
-            records.push_back(inRecord && line < static_cast<long>(lines.size())
-                                  ? lines[static_cast<std::size_t>(line)]
-                                  : std::string());
-        }
+    if (content.problem.empty()) return {};
+    if (!content.readable) {
+        return {FormatTranslated("The watch list %s cannot be read (%s); it is left as it is.",
+                                 path, content.problem),
+                true};
     }
-    for (long k = 0; k < count; ++k) {
-        const std::string* r = &records[static_cast<std::size_t>(k) * 6];
-        AddWatchEntry(r[0] == "1", r[1], r[2], FileFilterOf(r[3]), ExcludeWordsOf(r[3]), r[4],
-                      r[5]);
+    const std::string count = std::to_string(content.records.size());
+    try {
+        const FolderLock lock(path);
+        const auto [aside, isNew] = KeepAside(path, content.bytes);
+        return {FormatTranslated("The watch list %s is damaged (%s): the %s watches it holds "
+                                 "were read, and the file was kept as %s.",
+                                 path, content.problem, count, aside),
+                isNew};
+    } catch (const Failure& failure) {
+        return {FormatTranslated("The watch list %s is damaged (%s): the %s watches it holds "
+                                 "were read, but the file could not be kept aside: %s",
+                                 path, content.problem, count, failure.what()),
+                true};
     }
 }
 
-bool WatchList::SaveWatchList(const std::string& path) const {
-    std::string text = "record count2=" + std::to_string(entries_.size()) + "\r\n";
-    for (const auto& entry : entries_) {
-        text += std::string(entry->Checked ? "1" : "0") + "\r\n" + entry->SourcePath + "\r\n" +
-                entry->DestinationRule + "\r\n" + entry->FilterColumn + "\r\n" +
-                entry->SubFolderText + "\r\n" + entry->FormatName + "\r\n";
-    }
+bool WatchList::Changed() const {
+    return !removed_.empty() ||
+           std::any_of(entries_.begin(), entries_.end(), [](const auto& entry) {
+               return !entry->Stored || *entry->Stored != RecordOf(*entry);
+           });
+}
+
+bool WatchList::SaveWatchList(const std::string& path) {
+    if (!Changed()) return true;
     try {
+        const FolderLock lock(path);
+        const WatchFileContent theirs = ReadWatchFile(path);
+        if (!theirs.readable) return false;  // what cannot be read is never overwritten
+        if (!theirs.problem.empty()) KeepAside(path, theirs.bytes);
+        std::vector<WatchRecord> merged = theirs.records;
+        for (const WatchRecord& gone : removed_) {
+            const auto found = std::find(merged.begin(), merged.end(), gone);
+            if (found != merged.end()) merged.erase(found);
+        }
+        for (const auto& entry : entries_) {
+            const WatchRecord now = RecordOf(*entry);
+            if (entry->Stored == now) continue;  // unchanged here: the file decides
+            const auto found = entry->Stored
+                                   ? std::find(merged.begin(), merged.end(), *entry->Stored)
+                                   : merged.end();
+            if (found != merged.end()) {
+                *found = now;  // edited here: in its place
+            } else {
+                merged.push_back(now);  // added here, or removed meanwhile by another
+            }
+        }
         // Written whole beside the old list and renamed over it: a crash or a full disk
         // never leaves half a list.
         ReplacementFile file(path);
-        file.Write(text);
+        file.Write(FormatWatchFile(merged));
         file.Commit();
-        return true;
     } catch (const Failure&) {
         return false;
     }
+    for (const auto& entry : entries_) entry->Stored = RecordOf(*entry);
+    removed_.clear();
+    return true;
 }
 
 }  // namespace colvanta

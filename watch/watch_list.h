@@ -1,7 +1,10 @@
 #pragma once
 
+#include "watch/watch_list_file.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,13 @@ struct WatchEntry {
     std::string Status;           // "idle", "watching", "converting <path>"; not saved
     bool Selected = false;
     std::uint64_t Id = 0;  // unique for the run, never reused: what queued changes name
+    // The entry as "watcher.ini" held it when this process last read or wrote it; none
+    // for an entry this process added. What differs is what this process changed.
+    std::optional<WatchRecord> Stored;
 };
+
+// The entry as "watcher.ini" stores it.
+WatchRecord RecordOf(const WatchEntry& entry);
 
 // The watch list as data, in row order. Entries keep their addresses for as long as
 // they are in the list, so that a queued change can name the entry itself.
@@ -51,11 +60,22 @@ class WatchList {
     // Sub-Folder 2, Destination Format 3, Status 4.
     static std::string& Column(WatchEntry& entry, int position);
 
-    // Appends the entries of a "watcher.ini" (the current layout and both older ones);
-    // a missing or malformed file adds nothing, quietly.
-    void LoadWatchList(const std::string& path);
-    // Writes every entry; false when the file cannot be written (nothing is shown).
-    bool SaveWatchList(const std::string& path) const;
+    // What went wrong reading "watcher.ini", for the log; empty when nothing did.
+    struct LoadProblem {
+        std::string message;
+        bool news = false;  // to be shown: unreadable, or damaged and kept aside just now
+    };
+    // Appends the entries of a "watcher.ini" (the current layout and both older ones).
+    // A damaged file gives the records it holds and is kept aside; a file that cannot
+    // be read gives none.
+    LoadProblem LoadWatchList(const std::string& path);
+    // Whether this process changed the list since it last read or wrote the file.
+    bool Changed() const;
+    // Writes what this process changed into the file as it is now: entries added,
+    // edited, ticked or removed here; what another process saved meanwhile stays. Writes
+    // nothing when nothing changed; false when the file cannot be read or written
+    // (nothing is shown). A damaged file is kept aside before it is replaced.
+    bool SaveWatchList(const std::string& path);
 
     std::size_t size() const { return entries_.size(); }
     WatchEntry& operator[](std::size_t i) { return *entries_[i]; }
@@ -73,6 +93,7 @@ class WatchList {
   private:
     std::vector<std::unique_ptr<WatchEntry>> entries_;
     std::vector<WatchEntry*> selected_;  // so that a new row clears only what is selected
+    std::vector<WatchRecord> removed_;   // stored entries removed here since the last save
     int focused_ = -1;
     std::uint64_t nextId_ = 1;
 };

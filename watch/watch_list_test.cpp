@@ -2,6 +2,9 @@
 
 #include "testing/temp_folder.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 namespace colvanta {
 namespace {
 
+using ::testing::HasSubstr;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
@@ -21,14 +25,20 @@ std::vector<std::string> Row(const WatchEntry& e) {
             e.FilterColumn,        e.SubFolderText, e.FormatName};
 }
 
-std::vector<std::vector<std::string>> Load(const std::string& text) {
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows RowsOf(const WatchList& list) {
+    Rows rows;
+    for (std::size_t i = 0; i < list.size(); ++i) rows.push_back(Row(list[i]));
+    return rows;
+}
+
+Rows Load(const std::string& text) {
     TempFolder folder;
     WriteFileBytes(folder / "watcher.ini", text);
     WatchList list;
     list.LoadWatchList(folder / "watcher.ini");
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t i = 0; i < list.size(); ++i) rows.push_back(Row(list[i]));
-    return rows;
+    return RowsOf(list);
 }
 
 TEST(WatchList, SavesTheDocumentedLinesAndReadsThemBack) {
@@ -56,37 +66,138 @@ TEST(WatchList, SavesTheDocumentedLinesAndReadsThemBack) {
     EXPECT_EQ(again.focused(), 1);
 }
 
-TEST(WatchList, ReadsEveryLayoutAndIgnoresWhatIsMalformed) {
-    using Rows = std::vector<std::vector<std::string>>;
+TEST(WatchList, ReadsEveryLayoutAndDamagedFilesAsFarAsTheyCanBe) {
     struct Case {
-        const char* text;
+        std::string text;
         Rows rows;
+        std::string problem;  // empty for a file as the program writes it
     };
+    const std::string record = "1\n/in\nrule\n*.prn\nYes\nfmt\n";
+    const std::vector<std::string> row = {"1", "/in", "rule", "*.prn", "Yes", "fmt"};
     const Case cases[] = {
-        {"Record Count2=1\n1\n/in\nrule\n*.prn\nYes\nfmt\n",
-         {{"1", "/in", "rule", "*.prn", "Yes", "fmt"}}},
-        {"record count2=0\n1\n/in\nrule\n*.prn\nYes\nfmt\n", {}},
-        {"record count2=x\n1\n/in\nrule\n*.prn\nYes\nfmt\n", {}},
-        {"record count2=2147483648\n1\n/in\n", {}},  // not an int
+        {"Record Count2=1\n" + record, {row}, ""},
+        {"\xEF\xBB\xBFrecord count2=1\r\n" + record, {row}, ""},
+        {"record count2=1\n" + record + "\n\n", {row}, ""},  // blank lines added by hand
+        // Counts that are no numbers, or disagree: the records that are there count.
+        {"record count2=1 \n" + record, {row}, "its count \"1 \" is not a number"},
+        {"record count2=1x\n" + record, {row}, "its count \"1x\" is not a number"},
+        {"record count2=-5\n" + record, {row}, "its count \"-5\" is not a number"},
+        {"record count2=100000000000000000000\n" + record, {row}, "is not a number"},
+        {"record count2=\n" + record, {row}, "is not a number"},
+        {"record count2=0\n" + record, {row}, "it counts 0 watches but holds 1"},
+        {"record count2=1\n" + record + record, {row, row}, "it counts 1 watches but holds 2"},
+        {"record count2=2147483647\n1\n/a\n",
+         {{"1", "/a", "", "", "No", ""}},
+         "it counts 2147483647 watches but holds 1"},
+        {"record count2=2\n" + record + "0\n/b\n",
+         {row, {"0", "/b", "", "", "No", ""}},
+         "its last watch is incomplete"},
         {"record count2=1\r1\r/in\rrule\r<-tmp\ryes\rfmt",
-         {{"1", "/in", "rule", "<-tmp", "No", "fmt"}}},
+         {{"1", "/in", "rule", "<-tmp", "No", "fmt"}},
+         ""},
         {"record count2=1\n0\n/in\nrule\na->b\nNo\nfmt\n",
-         {{"0", "/in", "rule", "b", "No", "fmt"}}},
+         {{"0", "/in", "rule", "b", "No", "fmt"}},
+         ""},
         // The oldest layout: no header, four lines per record.
         {"1\n/a\nrule a\n*.prn\n0\n/b\nrule b\n*.txt\n",
-         {{"1", "/a", "rule a", "*.prn", "No", ""}, {"0", "/b", "rule b", "*.txt", "No", ""}}},
+         {{"1", "/a", "rule a", "*.prn", "No", ""}, {"0", "/b", "rule b", "*.txt", "No", ""}},
+         ""},
         // The older layout: five lines per record.
         {"record count=2\n1\n/a\nr\n*.prn\nYes\n1\n/b\nr\n*.prn\nNo\n",
-         {{"1", "/a", "r", "*.prn", "Yes", ""}, {"1", "/b", "r", "*.prn", "No", ""}}},
-        // A smaller count reads only that many records.
-        {"record count2=1\n1\n/a\nr\nf\nNo\nx\n1\n/b\nr\nf\nNo\nx\n",
-         {{"1", "/a", "r", "f", "No", "x"}}},
-        // A count far beyond the lines adds no empty entries beyond what the lines hold.
-        {"record count2=2147483647\n1\n/a\n",
-         {{"1", "", "", "", "No", ""}, {"0", "", "", "", "No", ""}}},
-        {"", {}},
+         {{"1", "/a", "r", "*.prn", "Yes", ""}, {"1", "/b", "r", "*.prn", "No", ""}},
+         ""},
+        {"", {}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Load(c.text), c.rows) << c.text;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Load(c.text), c.rows) << c.text;
+        const std::string problem = ParseWatchFile(c.text).problem;
+        if (c.problem.empty()) {
+            EXPECT_EQ(problem, "") << c.text;
+        } else {
+            EXPECT_THAT(problem, HasSubstr(c.problem)) << c.text;
+        }
+    }
+}
+
+TEST(WatchList, ADamagedFileIsKeptAsideOnceAndNeverLost) {
+    TempFolder folder;
+    const std::string path = folder / "watcher.ini";
+    const std::string damaged = "record count2=1 \r\n1\r\n/in\r\nr\r\n*.prn\r\nNo\r\nf\r\n";
+    WriteFileBytes(path, damaged);
+    WatchList list;
+    const WatchList::LoadProblem problem = list.LoadWatchList(path);
+    EXPECT_TRUE(problem.news);
+    EXPECT_THAT(problem.message, HasSubstr("the 1 watches it holds were read"));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(list.SaveWatchList(path));  // nothing changed: nothing written
+    EXPECT_EQ(ReadFileBytes(path), damaged);
+    const std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_THAT(names[1],
+                ::testing::MatchesRegex("watcher\\.ini\\.bad-[0-9]{4}-[0-9]{2}-[0-9]{2}"));
+    EXPECT_EQ(ReadFileBytes(folder / names[1]), damaged);
+
+    WatchList again;  // the next start finds the same file: logged, not shown, no new copy
+    EXPECT_FALSE(again.LoadWatchList(path).news);
+    again.AddWatchEntry(true, "/new", "r", "*.prn", "", "No", "f");
+    ASSERT_TRUE(again.SaveWatchList(path));
+    EXPECT_EQ(ReadFileBytes(path),
+              "record count2=2\r\n1\r\n/in\r\nr\r\n*.prn\r\nNo\r\nf\r\n"
+              "1\r\n/new\r\nr\r\n*.prn\r\nNo\r\nf\r\n");
+    EXPECT_EQ(folder.Names().size(), 2u);
+    EXPECT_EQ(ReadFileBytes(folder / names[1]), damaged);
+}
+
+TEST(WatchList, AFileThatCannotBeReadIsNeverOverwritten) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "as-folder.ini");
+    ASSERT_EQ(mkfifo((folder / "as-fifo.ini").c_str(), 0644), 0);  // must not hang
+    for (const char* name : {"as-folder.ini", "as-fifo.ini"}) {
+        WatchList list;
+        const WatchList::LoadProblem problem = list.LoadWatchList(folder / name);
+        EXPECT_TRUE(problem.news) << name;
+        EXPECT_THAT(problem.message, HasSubstr("cannot be read")) << name;
+        list.AddWatchEntry(true, "/in", "r", "*.prn", "", "No", "f");
+        EXPECT_FALSE(list.SaveWatchList(folder / name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "as-folder.ini"));
+    EXPECT_TRUE(std::filesystem::is_fifo(folder / "as-fifo.ini"));
+}
+
+TEST(WatchList, SavesMergeWhatTwoProcessesChanged) {
+    TempFolder folder;
+    const std::string path = folder / "watcher.ini";
+    {
+        WatchList first;
+        for (const char* source : {"/a", "/b", "/c"})
+            first.AddWatchEntry(true, source, "r", "*.prn", "", "No", "f");
+        ASSERT_TRUE(first.SaveWatchList(path));
+    }
+    WatchList window, service;
+    window.LoadWatchList(path);
+    service.LoadWatchList(path);
+    window.AddWatchEntry(true, "/new in window", "r", "*.prn", "", "No", "f");
+    ASSERT_TRUE(window.SaveWatchList(path));
+    // The service edits, unticks, removes and adds; what the window saved stays.
+    WatchList::SetWatchEntry(service[0], true, "/a", "edited", "*.prn", "", "No", "f");
+    service[1].Checked = false;
+    service.Remove(2);
+    service.AddWatchEntry(true, "/new in service", "r", "*.prn", "", "No", "f");
+    ASSERT_TRUE(service.SaveWatchList(path));
+    const Rows expected = {{"1", "/a", "edited", "*.prn", "No", "f"},
+                           {"0", "/b", "r", "*.prn", "No", "f"},
+                           {"1", "/new in window", "r", "*.prn", "No", "f"},
+                           {"1", "/new in service", "r", "*.prn", "No", "f"}};
+    WatchList reread;
+    reread.LoadWatchList(path);
+    EXPECT_EQ(RowsOf(reread), expected);
+
+    // A process that changed nothing since writes nothing: a hand edit made meanwhile
+    // stays, even at its shutdown.
+    WriteFileBytes(path, "record count2=0\r\n");
+    EXPECT_FALSE(service.Changed());
+    EXPECT_TRUE(service.SaveWatchList(path));
+    EXPECT_EQ(ReadFileBytes(path), "record count2=0\r\n");
 }
 
 TEST(WatchList, ManyEntriesLoadAndAFailedSaveIsQuiet) {

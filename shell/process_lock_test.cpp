@@ -1,4 +1,4 @@
-#include "shell/command_line_lock.h"
+#include "shell/process_lock.h"
 
 #include "testing/temp_folder.h"
 
@@ -29,7 +29,7 @@ pid_t StartHolder(const std::string& lock, const std::string& journal, int& read
     EXPECT_EQ(pipe(down), 0);
     const pid_t pid = fork();
     if (pid == 0) {
-        CommandLineLock held;
+        ProcessLock held;
         held.Acquire(lock);
         Append(journal, "first-start ");
         (void)!write(up[1], "x", 1);
@@ -47,7 +47,7 @@ pid_t StartHolder(const std::string& lock, const std::string& journal, int& read
     return pid;
 }
 
-TEST(CommandLineLock, RunsFollowOneAnother) {
+TEST(ProcessLock, RunsFollowOneAnother) {
     testing::TempFolder folder;
     const std::string lock = folder / "Colvanta.lock";
     const std::string journal = folder / "journal";
@@ -57,7 +57,7 @@ TEST(CommandLineLock, RunsFollowOneAnother) {
     // The second run waits in another process; let the first finish while it waits.
     const pid_t second = fork();
     if (second == 0) {
-        CommandLineLock waiting;
+        ProcessLock waiting;
         waiting.Acquire(lock);
         Append(journal, "second ");
         _exit(0);
@@ -71,7 +71,7 @@ TEST(CommandLineLock, RunsFollowOneAnother) {
     close(go);
 }
 
-TEST(CommandLineLock, AKilledHolderLeavesTheLockFree) {
+TEST(ProcessLock, AKilledHolderLeavesTheLockFree) {
     testing::TempFolder folder;
     const std::string lock = folder / "Colvanta.lock";
     int ready = -1;
@@ -79,8 +79,31 @@ TEST(CommandLineLock, AKilledHolderLeavesTheLockFree) {
     const pid_t holder = StartHolder(lock, folder / "journal", ready, go);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
-    CommandLineLock next;
-    EXPECT_TRUE(next.Acquire(lock));
+    ProcessLock next;
+    EXPECT_EQ(next.Acquire(lock), ProcessLock::Result::Acquired);
+    close(ready);
+    close(go);
+}
+
+TEST(ProcessLock, TryingDoesNotWaitAndAStopEndsTheWait) {
+    testing::TempFolder folder;
+    const std::string lock = folder / "service.lock";
+    int ready = -1;
+    int go = -1;
+    const pid_t holder = StartHolder(lock, folder / "journal", ready, go);
+    ProcessLock second;
+    EXPECT_EQ(second.TryAcquire(lock), ProcessLock::Result::HeldByAnother);
+    // A signal interrupts the wait; the stop it set ends it.
+    static volatile sig_atomic_t stop = 0;
+    struct sigaction action {};
+    action.sa_handler = [](int) { stop = 1; };
+    sigaction(SIGALRM, &action, nullptr);
+    alarm(1);
+    EXPECT_EQ(second.Acquire(lock, [] { return stop != 0; }), ProcessLock::Result::Stopped);
+    signal(SIGALRM, SIG_DFL);
+    (void)!write(go, "x", 1);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(second.TryAcquire(lock), ProcessLock::Result::Acquired);
     close(ready);
     close(go);
 }
