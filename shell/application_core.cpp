@@ -37,6 +37,14 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
       ui_(ui),
       arguments_(std::move(arguments)),
       log_(paths_.logFolder, regional_, ui_) {
+    for (const std::string& folder : {paths_.settingsFolder, paths_.logFolder}) {
+        if (!folder.empty() && access(folder.c_str(), W_OK) != 0) {
+            unsavableFolder_ = {folder, std::strerror(errno)};
+            break;
+        }
+    }
+    // Said once at start-up, for the logs too: their saves need not say it again.
+    if (!unsavableFolder_.first.empty()) log_.FailureAlreadyReported();
     WatchEnvironment env{ui_, log_, regional_, formats_};
     env.options = [this] { return BuildConversionOptions(options_); };
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
@@ -44,7 +52,9 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
         if (onWatchStatusChanged) onWatchStatusChanged(entry);
     };
     env.stopRequested = [this] { return stopRequested && stopRequested(); };
-    env.memoryFile = paths_.logFolder + "watched-files.db";
+    // In a folder that refuses writes the memory lasts for this run only.
+    const bool logsUnsavable = unsavableFolder_.first == paths_.logFolder;
+    env.memoryFile = logsUnsavable ? "" : paths_.logFolder + "watched-files.db";
     watchRuntime_ = std::make_unique<WatchRuntime>(watchList_, handOver_, env);
 }
 
@@ -167,17 +177,14 @@ void ApplicationCore::LoadSettings() {
 }
 
 void ApplicationCore::ReportUnsavableFolders() {
-    for (const std::string& folder : {paths_.settingsFolder, paths_.logFolder}) {
-        if (access(folder.c_str(), W_OK) == 0) continue;
-        const std::string reason = std::strerror(errno);
+    if (!unsavableFolder_.first.empty()) {
         ui_.ShowMessage(FormatTranslated("Settings and logs cannot be saved in %s (%s); "
                                          "conversions and watches go on without them.",
-                                         folder, reason),
+                                         unsavableFolder_.first, unsavableFolder_.second),
                         MessageKind::Error);
-        log_.FailureAlreadyReported();
-        return;
+    } else if (!unsavedSettings_.empty()) {
+        ui_.ShowMessage(unsavedSettings_, MessageKind::Error);
     }
-    if (!unsavedSettings_.empty()) ui_.ShowMessage(unsavedSettings_, MessageKind::Error);
 }
 
 void ApplicationCore::UseInterfaceLanguage(const std::string& code) {

@@ -130,6 +130,7 @@ class ApplicationCore {
     QueuedHandOver handOver_;
     std::unique_ptr<WatchRuntime> watchRuntime_;
     std::string unsavedSettings_;  // why a setting could not be written at start-up
+    std::pair<std::string, std::string> unsavableFolder_;  // a folder refusing writes, and why
 };
 
 }  // namespace colvanta

@@ -1,4 +1,5 @@
 // The command line from end to end: the real executable in its own process.
+#include "shell/program_process_test_support.h"
 #include "testing/temp_folder.h"
 
 #include <fcntl.h>
@@ -21,22 +22,13 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testing::Outcome;
+using testing::ProgramProcess;
 using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
 const char* const kReport = "Item        Qty     Price\r\nApple        12      1.50\r\n";
-
-// The executable sits at the top of the build tree, two levels above this test.
-std::string ExecutablePath() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "colvanta";
-}
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
 
 class CommandLineTest : public ::testing::Test {
   protected:
@@ -46,28 +38,7 @@ class CommandLineTest : public ::testing::Test {
     }
 
     Outcome Run(const std::vector<std::string>& arguments) {
-        const std::string executable = ExecutablePath();
-        const std::string outPath = root_ / "stdout";
-        const std::string errPath = root_ / "stderr";
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-            if (chdir(root_.path().c_str()) != 0) _exit(126);
-            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            dup2(err, 2);
-            std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(executable.c_str(), argv.data());
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(outPath),
-                ReadFileBytes(errPath)};
+        return testing::RunProgram(root_.path(), arguments);
     }
     std::string ErrorLog() {
         return std::filesystem::exists(root_ / "home/error.log")
@@ -202,7 +173,7 @@ TEST_F(CommandLineTest, HelpConvertsNothing) {
 TEST_F(CommandLineTest, ATerminalSeesOneProgressLineErasedAtTheEnd) {
     WriteFileBytes(root_ / "in/a.prn", kReport);
     WriteFileBytes(root_ / "in/b.prn", kReport);
-    const std::string executable = ExecutablePath();
+    const std::string executable = testing::ExecutablePath();
     // script(1) gives the run a terminal and copies what it writes there.
     int status = 0;
     const std::string output =
@@ -214,26 +185,6 @@ TEST_F(CommandLineTest, ATerminalSeesOneProgressLineErasedAtTheEnd) {
     EXPECT_EQ(output.substr(output.size() - 4), "\r\033[K");
 }
 
-// Waits until `pid` catches `signal` (its SigCgt mask in /proc), so that the signal asks
-// it to end instead of killing it while the program is still loading.
-bool WaitUntilCatching(pid_t pid, int signal) {
-    for (int attempt = 0; attempt < 800; ++attempt) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("SigCgt:", 0) == 0 &&
-                ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1U) != 0)
-                return true;
-        }
-        usleep(25000);
-    }
-    return false;
-}
-
-// The child's environment for the runs that must not find a display.
-void WithoutDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(name);
-}
-
 // Writes a watch list of one watch, "in" to "out" as CSV, for a headless service.
 void WriteOneWatch(const testing::TempFolder& root) {
     WriteFileBytes(root / "home/watcher.ini",
@@ -242,103 +193,67 @@ void WriteOneWatch(const testing::TempFolder& root) {
 }
 
 // Starts `colvanta /min` without a display, so the headless service, over `root`'s home.
-pid_t StartHeadlessService(const testing::TempFolder& root) {
-    const std::string executable = ExecutablePath();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("COLVANTA_HOME", (root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        WithoutDisplay();  // "/min" on a desktop would open the tray instead
-        execl(executable.c_str(), executable.c_str(), "/min", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return child;
+std::unique_ptr<ProgramProcess> StartHeadlessService(const testing::TempFolder& root) {
+    return std::make_unique<ProgramProcess>(root.path(), std::vector<std::string>{"/min"}, true);
 }
 
 TEST_F(CommandLineTest, EmbeddedRunIdlesUntilAskedToEnd) {
-    const std::string executable = ExecutablePath();
-    const pid_t child = fork();
-    if (child == 0) {
-        setenv("COLVANTA_HOME", (root_ / "home").c_str(), 1);
-        execl(executable.c_str(), executable.c_str(), "-Embedding", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_TRUE(WaitUntilCatching(child, SIGTERM));
-    usleep(200000);
-    EXPECT_EQ(waitpid(child, nullptr, WNOHANG), 0);  // still there
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ProgramProcess embedded(root_.path(), {"-Embedding"});
+    ASSERT_TRUE(embedded.WaitUntilCatching(SIGTERM));
+    EXPECT_FALSE(embedded.WaitForEnd(0.2));  // still there
+    embedded.Signal(SIGTERM);
+    EXPECT_EQ(embedded.Finish().exitCode, 0);
 }
 
 TEST_F(CommandLineTest, HeadlessWatchesRunUntilSigterm) {
     WriteOneWatch(root_);
-    const pid_t child = StartHeadlessService(root_);
-    ASSERT_TRUE(WaitUntilCatching(child, SIGTERM));
+    auto service = StartHeadlessService(root_);
+    ASSERT_TRUE(service->WaitUntilCatching(SIGTERM));
     usleep(1500000);  // the first batch interval: the folder is watched then
     WriteFileBytes(root_ / "in/a.prn", kReport);
-    for (int i = 0; i < 200 && !std::filesystem::exists(root_ / "out/a.csv"); ++i) usleep(50000);
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    testing::WaitForPath(root_ / "out/a.csv");
+    service->Signal(SIGTERM);
+    EXPECT_EQ(service->Finish().exitCode, 0);
     EXPECT_EQ(ReadFileBytes(root_ / "out/a.csv"), "Item,Qty,Price\r\nApple,12,1.50\r\n");
     EXPECT_THAT(ReadFileBytes(root_ / "home/watcher.ini"), HasSubstr("record count2=1\r\n"));
 }
 
 TEST_F(CommandLineTest, HeadlessWatchesStopWhileAFileIsHeldByItsWriter) {
     WriteOneWatch(root_);
-    const pid_t child = StartHeadlessService(root_);
-    ASSERT_TRUE(WaitUntilCatching(child, SIGTERM));
+    auto service = StartHeadlessService(root_);
+    ASSERT_TRUE(service->WaitUntilCatching(SIGTERM));
     usleep(1500000);  // the first batch interval: the folder is watched then
     // A writer that keeps its file open: the watcher waits for it, and must still end
     // when asked.
     const int writer = open((root_ / "in/held.prn").c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(writer, 0);
     usleep(2500000);  // reported and waited for
-    kill(child, SIGTERM);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 100 && ended == 0; ++i) {
-        usleep(50000);
-        ended = waitpid(child, &status, WNOHANG);
-    }
+    service->Signal(SIGTERM);
+    const bool ended = service->WaitForEnd(5);
     close(writer);
-    if (ended == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the service did not end while a file was held";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(ended) << "the service did not end while a file was held";
+    EXPECT_EQ(service->Finish().exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(root_ / "out/held.csv"));
 }
 
 TEST_F(CommandLineTest, AKilledServiceForgetsNothingItConverted) {
     WriteOneWatch(root_);
     WriteFileBytes(root_ / "home/set.ini", "[Merovask\\Colvanta]\nWatch Settle Seconds=0\n");
-    auto startService = [&] { return StartHeadlessService(root_); };
-    auto waitFor = [](const std::string& path) {
-        for (int i = 0; i < 200 && !std::filesystem::exists(path); ++i) usleep(50000);
-        return std::filesystem::exists(path);
-    };
-    pid_t service = startService();
-    ASSERT_TRUE(WaitUntilCatching(service, SIGTERM));
+    auto service = StartHeadlessService(root_);
+    ASSERT_TRUE(service->WaitUntilCatching(SIGTERM));
     usleep(1500000);
     WriteFileBytes(root_ / "in/a.prn", kReport);
-    ASSERT_TRUE(waitFor(root_ / "out/a.csv"));
+    ASSERT_TRUE(testing::WaitForPath(root_ / "out/a.csv"));
     usleep(300000);
-    kill(service, SIGKILL);  // no shutdown at all
-    waitpid(service, nullptr, 0);
+    service.reset();  // killed: no shutdown at all
     std::filesystem::remove(root_ / "out/a.csv");
     WriteFileBytes(root_ / "in/b.prn", kReport);  // arrives while nothing runs
-    service = startService();
-    ASSERT_TRUE(WaitUntilCatching(service, SIGTERM));
-    EXPECT_TRUE(waitFor(root_ / "out/b.csv"));
+    service = StartHeadlessService(root_);
+    ASSERT_TRUE(service->WaitUntilCatching(SIGTERM));
+    EXPECT_TRUE(testing::WaitForPath(root_ / "out/b.csv"));
     usleep(1500000);
-    kill(service, SIGTERM);
-    waitpid(service, nullptr, 0);
+    service->Signal(SIGTERM);
+    service->Finish();
     EXPECT_FALSE(std::filesystem::exists(root_ / "out/a.csv"));  // converted before the kill
 }
 
