@@ -1,44 +1,40 @@
-// The one executable: the window (or the tray), the headless watcher, or a command-line
-// run that converts and exits with the number of errors.
+// `colvanta`: a command-line run that converts and exits with the number of errors, the
+// headless watcher, or, with no work to do here, the window's program in its place.
 #include "common/regional_settings.h"
-#include "gui/windowed_program.h"
+#include "common/translate.h"
 #include "shell/application_core.h"
 #include "shell/command_line.h"
 #include "shell/console_ui.h"
 #include "shell/program_paths.h"
+#include "shell/run_mode.h"
+#include "shell/stop_signals.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::atomic<bool> stopAsked{false};
-std::atomic<int> stopSignal{0};
-
-extern "C" void AskToStop(int signal) {
-    stopSignal = signal;
-    stopAsked = true;
-}
-
-// The shell's convention for a run ended by a signal: 130 for Ctrl+C, 143 for SIGTERM.
-int ExitCodeOfStop() {
-    return 128 + stopSignal.load();
-}
-
-void CatchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = AskToStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+// Runs the window's program in place of this one, with the same arguments.
+int RunWindow(char** argv) {
+    const std::string launcher = colvanta::ProgramPaths::ExecutablePath();
+    const std::string window = colvanta::WindowProgramPath(launcher);
+    setenv(colvanta::kLauncherVariable, launcher.c_str(), 1);
+    argv[0] = const_cast<char*>(window.c_str());
+    execv(window.c_str(), argv);
+    std::fprintf(stderr, "%s\n",
+                 colvanta::FormatTranslated("The window cannot be started: %s (%s)", window,
+                                            std::strerror(errno))
+                     .c_str());
+    return 1;
 }
 
 }  // namespace
@@ -54,36 +50,35 @@ int main(int argc, char** argv) {
         std::cout << "Colvanta 2.0 Build130830\n";
         return 0;
     }
-    CatchStopSignals();
-    if (colvanta::WantsWindow(arguments))
-        return colvanta::RunWindowedProgram(argc, argv, arguments, stopAsked);
+    if (colvanta::WantsWindow(arguments)) return RunWindow(argv);
+    colvanta::CatchStopSignals();
     colvanta::ConsoleUi ui;
     colvanta::ApplicationCore core(colvanta::ProgramPaths::Resolve(),
                                    colvanta::RegionalSettings::FromEnvironment(), ui, arguments);
-    core.stopRequested = [] { return stopAsked.load(); };
+    core.stopRequested = [] { return colvanta::StopAsked().load(); };
     switch (core.Startup()) {
         case colvanta::ApplicationCore::StartupResult::Started:
             break;
         case colvanta::ApplicationCore::StartupResult::StoppedWhileWaiting:
-            return ExitCodeOfStop();
+            return colvanta::ExitCodeOfStop();
         case colvanta::ApplicationCore::StartupResult::AnotherServiceRuns:
             return 1;
     }
     const bool commandLineRun = core.RealParameterCount() > 0;
     if (commandLineRun) {
         colvanta::RunCommandLine(
-            core, [] { return stopAsked.load(); }, std::cout);
+            core, [] { return colvanta::StopAsked().load(); }, std::cout);
     } else if (core.IsEmbedding()) {
-        while (!stopAsked) pause();  // hidden and idle until asked to end
+        while (!colvanta::StopAsked()) pause();  // hidden and idle until asked to end
     } else {
         // "/min" with no display: no tray can exist, so the watches of watcher.ini run
         // headless until SIGTERM or SIGINT, then the normal shutdown saves the list and
         // the logs.
-        core.RunWatchService([] { return stopAsked.load(); });
+        core.RunWatchService([] { return colvanta::StopAsked().load(); });
     }
     ui.ClearProgress();
     // POSIX keeps eight bits of the exit code: 256 errors must never read as success.
     const int errors = std::min(core.Shutdown(), 255);
     // A conversion cut short is no success, whatever it converted before.
-    return commandLineRun && stopAsked ? ExitCodeOfStop() : errors;
+    return commandLineRun && colvanta::StopAsked() ? colvanta::ExitCodeOfStop() : errors;
 }

@@ -11,36 +11,17 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace colvanta {
-namespace {
-
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform && *platform;
-}
-
-}  // namespace
-
-bool WantsWindow(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return true;
-    return HasDisplay() && std::all_of(arguments.begin(), arguments.end(),
-                                       [](const std::string& a) { return a == "/min"; });
-}
-
-int RunWindowedProgram(int argc, char** argv, const std::vector<std::string>& arguments,
+int RunWindowedProgram(int argc, char** argv, const std::string& launcher,
+                       const std::vector<std::string>& arguments,
                        const std::atomic<bool>& stopAsked) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("Colvanta");
     QApplication::setWindowIcon(ProgramIcon());
     QtUserInterface ui;
-    ApplicationCore core(ProgramPaths::Resolve(), RegionalSettings::FromEnvironment(), ui,
-                         arguments);
+    ApplicationCore core(ProgramPaths::ResolveFor(launcher), RegionalSettings::FromEnvironment(),
+                         ui, arguments);
     core.stopRequested = [&stopAsked] { return stopAsked.load(); };
     if (core.Startup() != ApplicationCore::StartupResult::Started) return 1;
     {

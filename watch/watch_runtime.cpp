@@ -60,13 +60,20 @@ void CollectFiles(const std::string& folder, bool subTree, const std::string& fi
 
 WatchRuntime::WatchRuntime(WatchList& list, MainThreadHandOver& handOver,
                            WatchEnvironment environment)
-    : list_(list), handOver_(handOver), env_(std::move(environment)), memory_(env_.memoryFile) {
-    if (!memory_.problem().empty()) {
+    : list_(list), handOver_(handOver), env_(std::move(environment)) {}
+
+ConversionMemory& WatchRuntime::Memory() {
+    // Opened when a watch first needs it: a command-line run that watches nothing never
+    // touches the database.
+    if (memory_) return *memory_;
+    memory_ = std::make_unique<ConversionMemory>(env_.memoryFile);
+    if (!memory_->problem().empty()) {
         env_.log.AddErrorLog(FormatTranslated(
             "Error, cannot keep what the watches converted in %s: %s; it is kept until the end "
             "of this run only",
-            env_.memoryFile, memory_.problem()));
+            env_.memoryFile, memory_->problem()));
     }
+    return *memory_;
 }
 
 WatchRuntime::~WatchRuntime() {
@@ -157,20 +164,20 @@ void WatchRuntime::CatchUp(WatchEntry& entry) {
     CollectFiles(WithTrailingSlash(entry.SourcePath), entry.SubFolderText == WatchList::YesText(),
                  WatchList::FileFilterOf(entry.FilterColumn), files);
     try {
-        if (!memory_.Knows(key)) {
-            memory_.RememberAsFound(key, files);  // a new watch: what is there is not its
+        if (!Memory().Knows(key)) {
+            Memory().RememberAsFound(key, files);  // a new watch: what is there is not its
             return;
         }
         std::vector<std::string> present;
         for (const FileState& file : files) {
             present.push_back(file.path);
-            if (memory_.IsDue(key, file, false)) {
+            if (Memory().IsDue(key, file, false)) {
                 WatchQueue.push_back(
                     {file.path, entry.Id, false, file, std::chrono::steady_clock::now()});
             }
         }
         std::sort(present.begin(), present.end());
-        memory_.ForgetAllBut(key, present);
+        Memory().ForgetAllBut(key, present);
     } catch (const std::exception& e) {
         env_.log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(e.what())));
     }
@@ -196,7 +203,7 @@ void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation o
         // Its memory goes with it, so that the memory stays the size of the folder.
         if (const WatchEntry* watched = list_.FindById(entry)) {
             try {
-                memory_.Forget(WatchKey(*watched), newFileName);
+                Memory().Forget(WatchKey(*watched), newFileName);
             } catch (const std::exception&) {
             }
         }
@@ -254,7 +261,7 @@ void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
     const bool regular = ReadFileState(node.path, state);
     if (!regular && node.changed) return;  // written to, then removed: nothing came
     const std::string key = WatchKey(*entry);
-    if (regular && !memory_.IsDue(key, state, !node.changed)) return;
+    if (regular && !Memory().IsDue(key, state, !node.changed)) return;
     if (regular && !Settled(node, state)) return;
     WaitWhileInUse(node.path, env_.ui, std::chrono::milliseconds(env_.inUseTimeoutMs),
                    env_.stopRequested);
@@ -269,7 +276,7 @@ void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
     ConvertWatchedFile(node.path, *entry);
     // Done with as it is, converted or refused with its reason: only a change brings it
     // back, so that no file is converted, or its error logged, twice.
-    if (regular) memory_.RememberConverted(key, state);
+    if (regular) Memory().RememberConverted(key, state);
     env_.log.SaveLogs();
 }
 

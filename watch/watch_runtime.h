@@ -112,7 +112,8 @@ class WatchRuntime {
     WatchEnvironment env_;
     std::map<std::uint64_t, std::unique_ptr<TFileSystemWatcher>> monitors_;
     OwnOutputs ownOutputs_;
-    ConversionMemory memory_;
+    ConversionMemory& Memory();
+    std::unique_ptr<ConversionMemory> memory_;
     std::multimap<std::chrono::steady_clock::time_point, TWatchResultNode>
         settling_;  // by when due
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <atomic>
+
+namespace colvanta {
+
+// SIGINT and SIGTERM ask the process to end: long work checks StopAsked() and ends in
+// order (logs saved, nothing half-written) instead of dying on the spot.
+void CatchStopSignals();
+// True once either signal came; what the event loops and waits poll.
+const std::atomic<bool>& StopAsked();
+// The shell's convention for a run ended by a signal: 130 for Ctrl+C, 143 for SIGTERM.
+int ExitCodeOfStop();
+
+}  // namespace colvanta
