@@ -9,6 +9,7 @@
 #include "shell/run_mode.h"
 #include "shell/stop_signals.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,19 +43,26 @@ int RunWindow(char** argv) {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Nothing to load for these: the answer at once.
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         std::cout << colvanta::CommandLineHelpText();
         return 0;
     }
     if (arguments.size() == 1 && arguments[0] == "--version") {
-        std::cout << "Colvanta 2.0 Build130830\n";
+        std::cout << colvanta::VersionText() << "\n";
         return 0;
     }
     if (colvanta::WantsWindow(arguments)) return RunWindow(argv);
     colvanta::CatchStopSignals();
+    // A reader that goes away (| head) ends the output, not the process.
+    signal(SIGPIPE, SIG_IGN);
     colvanta::ConsoleUi ui;
     colvanta::ApplicationCore core(colvanta::ProgramPaths::Resolve(),
                                    colvanta::RegionalSettings::FromEnvironment(), ui, arguments);
+    // Every error reaches the terminal too, not only the day log.
+    core.log().onError = [&ui](const std::string& message) {
+        ui.ShowMessage(message, colvanta::MessageKind::Error);
+    };
     core.stopRequested = [] { return colvanta::StopAsked().load(); };
     switch (core.Startup()) {
         case colvanta::ApplicationCore::StartupResult::Started:
@@ -64,10 +72,10 @@ int main(int argc, char** argv) {
         case colvanta::ApplicationCore::StartupResult::AnotherServiceRuns:
             return 1;
     }
-    const bool commandLineRun = core.RealParameterCount() > 0;
+    const bool commandLineRun = core.IsCommandLineRun();
     if (commandLineRun) {
         colvanta::RunCommandLine(
-            core, [] { return colvanta::StopAsked().load(); }, std::cout);
+            core, [] { return colvanta::StopAsked().load(); }, std::cout, &ui);
     } else if (core.IsEmbedding()) {
         while (!colvanta::StopAsked()) pause();  // hidden and idle until asked to end
     } else {

@@ -44,8 +44,9 @@ bool ManualBatch::ConfirmStop() {
 bool ManualBatch::RunManualBatch() {
     env_.log.ClearErrors();
     env_.ui.ProcessPendingEvents();
-    filesDone_ = filesFound_ = 0;
+    filesDone_ = filesFound_ = filesConverted = filesFailed = 0;
     stopping_ = false;
+    if (env_.ui.WantsRunPlan()) PlanRun();
     const int count = static_cast<int>(list_.entries.size());
     for (int index = 0; index < count; ++index) {
         if (!stopping_ && ConfirmStop()) stopping_ = true;
@@ -62,68 +63,86 @@ bool ManualBatch::RunManualBatch() {
     return true;
 }
 
+std::int64_t ManualBatch::VisitEntryFiles(const ManualListEntry& entry, int index,
+                                          const FileVisitor& visit) {
+    struct stat st {};
+    const bool exists = stat(entry.SourcePath.c_str(), &st) == 0;
+    if (exists && !S_ISDIR(st.st_mode)) {
+        if (!IsTemporaryName(entry.SourcePath)) visit(entry.SourcePath, "");
+        return -1;
+    }
+    // A folder, or a file that is gone: searched as a folder.
+    const std::string words = EntryExcludeWords(entry);
+    ThhFindFile find;
+    find.Filter = EntryFilter(entry);
+    find.Directory = entry.SourcePath;
+    find.Recurse = EntryIncludesSubFolders(entry);
+    find.ExcludeWords = words;
+    find.Tag = index;
+    find.Ui = &env_.ui;
+    find.Finding = [&](ThhFindFile& sender, const std::string& path, bool& /*abort*/) {
+        if (IsTemporaryName(path)) return;
+        if (!words.empty() && MatchesAnyWord(LowerCaseAscii(path), LowerCaseAscii(words))) return;
+        visit(path, sender.Directory);
+    };
+    find.Execute();
+    return find.FileCount;
+}
+
+void ManualBatch::PlanRun() {
+    long files = 0;
+    std::uint64_t bytes = 0;
+    for (int index = 0; index < static_cast<int>(list_.entries.size()); ++index) {
+        const ManualListEntry& entry = list_.entries[static_cast<std::size_t>(index)];
+        if (!entry.Checked) continue;
+        VisitEntryFiles(entry, index, [&](const std::string& path, const std::string&) {
+            struct stat st {};
+            ++files;
+            if (stat(path.c_str(), &st) == 0) bytes += static_cast<std::uint64_t>(st.st_size);
+        });
+    }
+    env_.ui.RunPlanned(files, bytes);
+}
+
 void ManualBatch::ConvertListEntry(int index) {
     if (index < 0 || index >= static_cast<int>(list_.entries.size())) return;
     const ManualListEntry entry = list_.entries[static_cast<std::size_t>(index)];
     if (!entry.Checked) return;
     const int count = static_cast<int>(list_.entries.size());
     env_.ui.SetProgress(index + 1, count);
-    const FormatChoice format = env_.format();
-
-    struct stat st {};
-    const bool exists = stat(entry.SourcePath.c_str(), &st) == 0;
-    if (!exists || S_ISDIR(st.st_mode)) {
-        // A folder, or a file that is gone: searched as a folder.
-        const std::string filter = EntryFilter(entry);
-        const std::string words = EntryExcludeWords(entry);
-        FolderFileCounter = 0;
-        ThhFindFile find;
-        find.Filter = filter;
-        find.Directory = entry.SourcePath;
-        find.Recurse = EntryIncludesSubFolders(entry);
-        find.ExcludeWords = words;
-        find.Tag = index;
-        find.Ui = &env_.ui;
-        find.Finding = [&](ThhFindFile& sender, const std::string& path, bool& /*abort*/) {
-            if (IsTemporaryName(path)) return;
-            if (!words.empty() && MatchesAnyWord(LowerCaseAscii(path), LowerCaseAscii(words)))
-                return;
+    FolderFileCounter = 0;
+    const std::int64_t searched =
+        VisitEntryFiles(entry, index, [&](const std::string& path, const std::string& folder) {
             ++FolderFileCounter;
             ++filesFound_;
-            if (stopping_) return;
-            if (ConfirmStop()) {
+            if (stopping_) return;  // after a stop: only counted
+            if (!folder.empty() && ConfirmStop()) {
                 stopping_ = true;
                 return;
             }
-            const FormatChoice current = env_.format();
+            const FormatChoice format = env_.format();
             const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(),
                                              env_.ui};
             const std::string destination =
-                ResolveDestination(path, entry.Rule, current.extension, sender.Directory, context);
+                ResolveDestination(path, entry.Rule, format.extension, folder, context);
             env_.ui.SetStatusText(
-                FormatTranslated("Converting Folder \"%s\" (No.%d File: %s to %s)",
-                                 sender.Directory, FolderFileCounter, path, destination));
-            ConvertAndReport(path, destination, current.codeText, current.options);
+                folder.empty() ? FormatTranslated("(%d/%d) Converting %s to %s", index + 1, count,
+                                                  path, destination)
+                               : FormatTranslated("Converting Folder \"%s\" (No.%d File: %s to %s)",
+                                                  folder, FolderFileCounter, path, destination));
+            struct stat st {};
+            env_.ui.FileStarted(
+                path, stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0);
+            ConvertAndReport(path, destination, format.codeText, format.options);
+            env_.ui.FileFinished();
             ++filesDone_;
-        };
-        find.Execute();
-        if (find.FileCount == 0 && !stopping_) {
-            env_.log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
-                                                  entry.SourcePath + filter,
-                                                  Translate("\"Cann't find files\"")));
-        }
-        return;
+        });
+    // A folder none of whose files is left to convert (all excluded, say) is no success.
+    if (searched >= 0 && FolderFileCounter == 0 && !stopping_) {
+        env_.log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
+                                              entry.SourcePath + EntryFilter(entry),
+                                              Translate("\"Cann't find files\"")));
     }
-    if (IsTemporaryName(entry.SourcePath)) return;
-    ++filesFound_;
-    if (stopping_) return;
-    const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(), env_.ui};
-    const std::string destination =
-        ResolveDestination(entry.SourcePath, entry.Rule, format.extension, "", context);
-    env_.ui.SetStatusText(FormatTranslated("(%d/%d) Converting %s to %s", index + 1, count,
-                                           entry.SourcePath, destination));
-    ConvertAndReport(entry.SourcePath, destination, format.codeText, format.options);
-    ++filesDone_;
 }
 
 bool ManualBatch::ConvertAndReport(const std::string& source, const std::string& destination,
@@ -149,6 +168,7 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
             success = false;
         }
     }
+    ++(success ? filesConverted : filesFailed);
     if (success) {
         env_.log.AddResultLog(FormatTranslated("%s        successfully convert %s to %s",
                                                TimeText(), source, destination));

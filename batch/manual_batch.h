@@ -6,6 +6,7 @@
 #include "common/regional_settings.h"
 #include "common/user_interface.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,8 +52,18 @@ class ManualBatch {
 
     bool StopRequested = false;
     int FolderFileCounter = 0;
+    // What the last run did, for a summary.
+    int filesConverted = 0;
+    int filesFailed = 0;
 
   private:
+    using FileVisitor = std::function<void(const std::string& path, const std::string& folder)>;
+    // Calls `visit` for each file the entry converts: the file itself (folder empty), or
+    // the files of its folder that pass its filter and exclude words, with the folder
+    // searched. Returns how many files the folder search found, -1 for a file entry.
+    std::int64_t VisitEntryFiles(const ManualListEntry& entry, int index, const FileVisitor& visit);
+    // Counts the files and bytes of the whole run for the user interface.
+    void PlanRun();
     // At a check point: whether the user wants the run to stop.
     bool ConfirmStop();
     std::string CurrentDirectory() const;

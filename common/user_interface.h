@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace colvanta {
@@ -18,6 +19,14 @@ class UserInterface {
     virtual void ProcessPendingEvents() = 0;
     virtual void SetStatusText(std::string_view text) = 0;
     virtual void SetProgress(long position, long maximum) = 0;
+
+    // Progress by files and bytes over a whole run, for displays that want it: a run
+    // counts its files first when WantsRunPlan() says so, then tells each file's start
+    // and end.
+    virtual bool WantsRunPlan() const { return false; }
+    virtual void RunPlanned(long /*files*/, std::uint64_t /*bytes*/) {}
+    virtual void FileStarted(std::string_view /*path*/, std::uint64_t /*bytes*/) {}
+    virtual void FileFinished() {}
 };
 
 // For callers with nobody to talk to: shows nothing, answers "No".

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -36,10 +37,21 @@ SourceFile::~SourceFile() {
     if (fd_ >= 0) close(fd_);
 }
 
+namespace {
+std::atomic<std::uint64_t> bytesRead{0};
+}  // namespace
+
+std::uint64_t SourceBytesRead() {
+    return bytesRead.load(std::memory_order_relaxed);
+}
+
 std::size_t SourceFile::ReadAt(std::int64_t offset, char* buffer, std::size_t size) const {
     for (;;) {
         const ssize_t n = pread(fd_, buffer, size, offset);
-        if (n >= 0) return static_cast<std::size_t>(n);
+        if (n >= 0) {
+            bytesRead.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+            return static_cast<std::size_t>(n);
+        }
         if (errno != EINTR) {
             throw Failure(
                 FormatTranslated("Cannot read file %s (%s)", path_, std::strerror(errno)));

@@ -10,6 +10,10 @@
 
 namespace colvanta {
 
+// The bytes this process has read from source files so far, by every thread: what a
+// progress display measures a long conversion by (each pass reads the file once).
+std::uint64_t SourceBytesRead();
+
 // The bytes of a source, readable from the start again for a second pass.
 class ByteSource {
   public:

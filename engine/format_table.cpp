@@ -1,6 +1,7 @@
 #include "engine/format_table.h"
 
 #include "common/failure.h"
+#include "common/path_helpers.h"
 #include "common/translate.h"
 
 namespace colvanta {
@@ -32,6 +33,21 @@ std::string BuildFormatTable(FormatTable& table) {
         table.push_back({code + "=" + format.caption, code, format.extension});
     }
     return {};
+}
+
+std::string FormatCodeByName(const FormatTable& table, std::string_view name) {
+    if (!name.empty() && name.front() == '.') name.remove_prefix(1);
+    if (name.empty()) return {};
+    const std::string wanted = "." + LowerCaseAscii(name);
+    for (const TFormatNode& node : table) {
+        if (LowerCaseAscii(node.Extension) == wanted) return node.CodeText;
+    }
+    return {};
+}
+
+bool IsWorkbookExtension(std::string_view extension) {
+    const std::string lower = LowerCaseAscii(extension);
+    return lower == ".xls" || lower == ".xlsx";
 }
 
 std::string FormatTableText(const FormatTable& table) {

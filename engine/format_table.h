@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace colvanta {
@@ -27,6 +28,11 @@ using FormatTable = std::vector<TFormatNode>;
 
 // Appends the three formats to an empty table; the error text is always empty.
 std::string BuildFormatTable(FormatTable& table);
+// The code text of the format whose extension is `name` ("csv", ".CSV"), in any letter
+// case; empty when there is none.
+std::string FormatCodeByName(const FormatTable& table, std::string_view name);
+// Whether the format writes a workbook (binary) rather than text.
+bool IsWorkbookExtension(std::string_view extension);
 // The display lines joined by CR LF.
 std::string FormatTableText(const FormatTable& table);
 // The code text at `index`; throws Failure for an index outside the table.

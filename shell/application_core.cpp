@@ -73,14 +73,17 @@ bool ApplicationCore::IsEmbedding() const {
     return std::find(arguments_.begin(), arguments_.end(), "-Embedding") != arguments_.end();
 }
 
+bool ApplicationCore::IsCommandLineRun() const {
+    return RealParameterCount() > 0 && !IsEmbedding();
+}
+
 bool ApplicationCore::IsWatchService() const {
     return !arguments_.empty() && RealParameterCount() == 0 && !IsEmbedding();
 }
 
 ApplicationCore::StartupResult ApplicationCore::Startup() {
     UseLanguage(LocaleFolder(), InitialLanguage());
-    if (RealParameterCount() > 0 &&
-        commandLineLock_.Acquire(paths_.logFolder + "Colvanta.lock", [this] {
+    if (IsCommandLineRun() && commandLineLock_.Acquire(paths_.logFolder + "Colvanta.lock", [this] {
             return stopRequested && stopRequested();
         }) == ProcessLock::Result::Stopped)
         return StartupResult::StoppedWhileWaiting;

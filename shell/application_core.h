@@ -44,6 +44,8 @@ class ApplicationCore {
     // Parameters other than "/min" and "-Embedding"; above 0 means a command-line run.
     int RealParameterCount() const;
     bool IsEmbedding() const;
+    // Parameters to convert by, and no "-Embedding" (which idles whatever else is given).
+    bool IsCommandLineRun() const;
     // "/min" and nothing else: the watches in the tray, or headless without a display.
     bool IsWatchService() const;
     bool HasNoParameters() const { return arguments_.empty(); }

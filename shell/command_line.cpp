@@ -4,20 +4,23 @@
 #include "common/failure.h"
 #include "common/path_helpers.h"
 #include "common/translate.h"
+#include "shell/standard_streams_conversion.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 namespace colvanta {
 namespace {
+
+constexpr off_t kLargestExcludeWordsFile = 1 << 20;
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -35,14 +38,21 @@ std::optional<int> ParseInteger(const std::string& text) {
 
 std::string CurrentDirectory() {
     char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+    return getcwd(buffer, sizeof buffer) ? WithTrailingSlash(buffer) : std::string("/");
 }
 
-std::string Absolute(const std::string& folder) {
-    if (!folder.empty() && folder.front() == '/') return folder;
-    std::string cwd = CurrentDirectory();
-    if (cwd.back() != '/') cwd += '/';
-    return cwd + folder;
+// `path` against the working directory when it is relative.
+std::string Absolute(const std::string& path) {
+    return !path.empty() && path.front() == '/' ? path : CurrentDirectory() + path;
+}
+
+// "/zz", "/f6": a word after one "/" that names nothing on disk is a mistyped switch,
+// never the root folder.
+bool LooksLikeSwitch(const std::string& argument) {
+    if (argument.size() < 2 || argument[0] != '/') return false;
+    if (argument.find('/', 1) != std::string::npos) return false;
+    struct stat st {};
+    return lstat(argument.c_str(), &st) != 0;
 }
 
 // What the switches say, before anything is converted.
@@ -53,53 +63,129 @@ struct Request {
     std::optional<std::string> destinationFile;
     bool includeSubFolders = false;
     bool showHelp = false;
+    bool showVersion = false;
+    bool quiet = false;
+    bool sourceGiven = false;
+    bool fromStandardInput = false;
+    bool toStandardOutput = false;
     std::string sourceFolder;
     std::string sourceName;
 };
 
+// The long options and "-o": each takes the next argument, or the text after "=".
+enum class Option { None, Format, Output, OutputDir, Exclude };
+
+Option OptionNamed(const std::string& name) {
+    if (name == "--format") return Option::Format;
+    if (name == "-o" || name == "--output") return Option::Output;
+    if (name == "--output-dir") return Option::OutputDir;
+    if (name == "--exclude") return Option::Exclude;
+    return Option::None;
+}
+
 }  // namespace
 
-std::string ReadTextSkippingBom(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw Failure(std::strerror(errno ? errno : ENOENT));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw Failure(std::strerror(errno ? errno : EIO));
-    std::string text = bytes.str();
+std::string ReadExcludeWordsFile(const std::string& path) {
+    // Not blocking: a FIFO must be refused, not waited on.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw Failure(std::strerror(errno));
+    struct stat st {};
+    const auto fail = [fd](const std::string& reason) {
+        close(fd);
+        throw Failure(reason);
+    };
+    if (fstat(fd, &st) != 0) fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) fail(Translate("not a regular file"));
+    if (st.st_size > kLargestExcludeWordsFile) fail(Translate("larger than 1 MiB"));
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail(std::strerror(errno));
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    text.resize(done);
     for (const std::string_view bom : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
         if (text.rfind(bom, 0) == 0) return text.substr(bom.size());
     }
     return text;
 }
 
+std::string VersionText() {
+    return "Colvanta 2.0 Build130830";
+}
+
 std::string CommandLineHelpText() {
     return Translate(
-        "Usage: colvanta [switches] source\n"
-        "Converts the PRN reports of a folder, a file or a mask, logs each result and exits\n"
-        "with the number of errors.\n"
+        "Usage: colvanta [options] SOURCE\n"
+        "Converts PRN reports (text printed with space-aligned columns) into spreadsheets,\n"
+        "logs each result, and exits with the number of errors (0 when all went well).\n"
         "\n"
-        "source        a folder ending in \"/\", a file, or a mask such as /in/*.prn;\n"
-        "              a last part without \".\" means every .prn file of its folder\n"
-        "/f:code       destination format: -4143 Excel workbook (.xls), -4158 tab-delimited\n"
-        "              text (.txt), 6 comma-separated text (.csv)\n"
-        "/d:folder     destination folder rule (\"Same File Path\" by default)\n"
-        "/dfn:file     one destination file name (overrides /d:)\n"
-        "/s            include sub-folders\n"
-        "/e:words      exclude paths containing these words (\";\" between, * and ?)\n"
-        "/ef:file      read the exclude words from this file\n"
+        "SOURCE           a file, a folder, or a mask such as in/*.prn; relative paths are\n"
+        "                 taken from the working directory; a folder means its .prn files;\n"
+        "                 - reads the report from standard input\n"
+        "/f:FORMAT        destination format, by name or code: xls (-4143), txt (-4158),\n"
+        "--format FORMAT  csv (6); xls by default\n"
+        "-o FILE          one destination file (/dfn:FILE); - writes to standard output\n"
+        "--output FILE    (text formats only when it is a terminal)\n"
+        "--output-dir DIR destination folder rule (/d:DIR); the source's folder by default\n"
+        "-r, --recursive  include sub-folders (/s)\n"
+        "--exclude WORDS  skip paths containing these words, \";\" between, * and ? (/e:)\n"
+        "/ef:FILE         read the exclude words from FILE (a text file of at most 1 MiB)\n"
+        "-q, --quiet      no progress line; errors still go to standard error\n"
         "/t:n /p:text /sr:n /prf:n /prt:n /plugin /pluginsave /h\n"
-        "              accepted for compatibility; they change no output\n"
-        "/?, --help    this help; --version the program's version\n"
+        "                 accepted for compatibility; they change no output\n"
+        "-h, --help, /?   this help;  --version  the program's version\n"
         "\n"
-        "Example: colvanta /f:6 /s /d:/data/out /data/reports/\n");
+        "Errors and a summary go to standard error; standard output carries only data.\n"
+        "\n"
+        "Examples:\n"
+        "  colvanta --format csv -r --output-dir /data/out /data/reports/\n"
+        "  colvanta /f:6 /s /d:/data/out /data/reports/\n"
+        "  colvanta --format csv - -o - < report.prn | head\n");
 }
 
 void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSignal,
-                    std::ostream& helpOut) {
+                    std::ostream& out, ConsoleUi* console) {
     Logger& log = core.log();
     ConversionOptionState& options = core.options();
     Request request;
-    for (const std::string& argument : core.arguments()) {
+    const std::vector<std::string>& arguments = core.arguments();
+    auto selectFormat = [&](const std::string& text) {
+        std::string code = text;
+        if (!ParseInteger(text)) {
+            code = FormatCodeByName(core.formats(), text);
+            if (code.empty()) {
+                log.AddErrorLog(Translate("Error, Destination File Format must be integer!"));
+                return false;
+            }
+        }
+        if (!core.SelectFormatByCode(code)) {
+            log.AddErrorLog(Translate("Error, Cann't get Destination File Format!"));
+            return false;
+        }
+        return true;
+    };
+    auto setSource = [&](const std::string& argument) {
+        request.sourceGiven = true;
+        request.fromStandardInput = argument == "-";
+        if (request.fromStandardInput) return;
+        struct stat st {};
+        if (stat(argument.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            request.sourceFolder =
+                WithTrailingSlash(Absolute(argument));  // a folder, as ls takes it
+            request.sourceName = "*.prn";
+            return;
+        }
+        request.sourceFolder = Absolute(ExtractFilePath(argument));
+        request.sourceName = ExtractFileName(argument);
+        if (request.sourceName.find('.') == std::string::npos) request.sourceName = "*.prn";
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (argument == "/min") continue;
         const std::string lower = LowerCaseAscii(argument);
         // Switches are matched without regard to case; values keep theirs, since a
@@ -113,15 +199,40 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         auto mustBeInteger = [](const char* what) {
             return FormatTranslated("Error, %s must be integer!", std::string(what));
         };
-        if (StartsWith(lower, "/f:")) {
-            if (!ParseInteger(value("/f:"))) {
-                log.AddErrorLog(Translate("Error, Destination File Format must be integer!"));
+        // "--name=value", "--name value" and "-o value".
+        const std::size_t equals = argument.find('=');
+        const bool longWithValue = StartsWith(argument, "--") && equals != std::string::npos;
+        const Option option = OptionNamed(longWithValue ? argument.substr(0, equals) : argument);
+        if (option != Option::None) {
+            std::string optionValue;
+            if (longWithValue) {
+                optionValue = argument.substr(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                optionValue = arguments[++i];
+            } else {
+                log.AddErrorLog(
+                    FormatTranslated("Error, %s needs a value; see colvanta --help", argument));
                 return;
             }
-            if (!core.SelectFormatByCode(value("/f:"))) {
-                log.AddErrorLog(Translate("Error, Cann't get Destination File Format!"));
-                return;
+            switch (option) {
+                case Option::Format:
+                    if (!selectFormat(optionValue)) return;
+                    break;
+                case Option::Output:
+                    request.toStandardOutput = optionValue == "-";
+                    if (!request.toStandardOutput) request.destinationFile = optionValue;
+                    break;
+                case Option::OutputDir:
+                    request.rule = optionValue;
+                    break;
+                case Option::Exclude:
+                    request.excludeWords = optionValue;
+                    break;
+                case Option::None:
+                    break;
             }
+        } else if (StartsWith(lower, "/f:")) {
+            if (!selectFormat(value("/f:"))) return;
         } else if (StartsWith(lower, "/t:")) {
             const auto index = integer(
                 "/t:", Translate("Error, Source Text File Delimited Format must be integer!"));
@@ -135,8 +246,10 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
             request.destinationFile = value("/dfn:");
         } else if (StartsWith(lower, "/d:")) {
             request.rule = value("/d:");
-        } else if (lower == "/s") {
+        } else if (lower == "/s" || argument == "-r" || argument == "--recursive") {
             request.includeSubFolders = true;
+        } else if (argument == "-q" || argument == "--quiet") {
+            request.quiet = true;
         } else if (lower == "/h") {
             // the window stays hidden in any case
         } else if (lower == "/plugin") {
@@ -160,18 +273,26 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
             if (!page) return;
             options.pagesFromTo = true;
             options.pageTo = *page;
-        } else if (lower == "/?") {
+        } else if (lower == "/?" || argument == "-h" || argument == "--help") {
             request.showHelp = true;
+        } else if (argument == "--version") {
+            request.showVersion = true;
+        } else if ((argument.size() > 1 && argument[0] == '-') || LooksLikeSwitch(argument)) {
+            log.AddErrorLog(
+                FormatTranslated("Error, unknown switch %s; see colvanta --help", argument));
+            return;
         } else {
-            const std::string folder = ExtractFilePath(argument);
-            request.sourceFolder = folder.empty() ? std::string() : Absolute(folder);
-            request.sourceName = ExtractFileName(argument);
-            if (request.sourceName.find('.') == std::string::npos) request.sourceName = "*.prn";
+            setSource(argument);
         }
+    }
+    if (console && request.quiet) console->SetQuiet(true);
+    if (request.showHelp || request.showVersion) {
+        out << (request.showHelp ? CommandLineHelpText() : VersionText() + "\n");
+        return;
     }
     if (request.excludeWordsFile) {
         try {
-            request.excludeWords = ReadTextSkippingBom(*request.excludeWordsFile);
+            request.excludeWords = ReadExcludeWordsFile(*request.excludeWordsFile);
         } catch (const Failure& failure) {
             log.AddErrorLog(
                 FormatTranslated("Error, Cann't read exclude words from %s, error reason is %s",
@@ -179,23 +300,43 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
             return;
         }
     }
+    if (!request.sourceGiven) {
+        log.AddErrorLog(Translate("Error, no source given; see colvanta --help"));
+        return;
+    }
+    if (request.fromStandardInput || request.toStandardOutput) {
+        StreamsConversion streams;
+        streams.fromStandardInput = request.fromStandardInput;
+        streams.toStandardOutput = request.toStandardOutput;
+        streams.source = request.sourceFolder + request.sourceName;
+        if (request.destinationFile) streams.destination = Absolute(*request.destinationFile);
+        if (request.rule != SameFilePathMarker()) streams.destinationFolder = request.rule;
+        ConvertThroughStandardStreams(core, streams, out);
+        return;
+    }
+    struct stat st {};
+    if (stat(request.sourceFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        log.AddErrorLog(FormatTranslated("Error, \"%s\" is not exists!", request.sourceFolder));
+        return;
+    }
     if (request.destinationFile) {
         // A name without a folder is taken in the current directory.
         const std::string folder = ExtractFilePath(*request.destinationFile);
-        request.rule = (folder.empty() ? Absolute("") : folder) + SpecifiedFileMarker() + "\"" +
+        request.rule = Absolute(folder) + SpecifiedFileMarker() + "\"" +
                        ExtractFileName(*request.destinationFile) + "\"";
     }
     AddListEntry(core.list(), true, request.sourceFolder, request.rule, request.sourceName,
                  request.excludeWords, request.includeSubFolders, core.ui(), core.regional());
-    if (request.showHelp) {
-        helpOut << CommandLineHelpText();
-        return;
-    }
     ManualBatch batch = core.MakeBatch(stopSignal);
     try {
         batch.RunManualBatch();
     } catch (const std::exception& e) {
         log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(e.what())));
+    }
+    if (!request.quiet) {
+        core.ui().ShowMessage(FormatTranslated("%d converted, %d failed",
+                                               batch.filesConverted, batch.filesFailed),
+                              MessageKind::Plain);
     }
 }
 

@@ -1,4 +1,5 @@
 // The command line from end to end: the real executable in its own process.
+#include "shell/console_ui.h"
 #include "shell/program_process_test_support.h"
 #include "testing/temp_folder.h"
 
@@ -40,6 +41,14 @@ class CommandLineTest : public ::testing::Test {
     Outcome Run(const std::vector<std::string>& arguments) {
         return testing::RunProgram(root_.path(), arguments);
     }
+    // Today's day file.
+    std::string DayLog() const {
+        for (const auto& entry : std::filesystem::directory_iterator(root_ / "home")) {
+            const std::string name = entry.path().filename();
+            if (name.size() == 6 && name.substr(2) == ".log") return entry.path();
+        }
+        return root_ / "home/none.log";
+    }
     std::string ErrorLog() {
         return std::filesystem::exists(root_ / "home/error.log")
                    ? ReadFileBytes(root_ / "home/error.log")
@@ -55,7 +64,8 @@ TEST_F(CommandLineTest, ConvertsAFolderAndLogsEachFile) {
     WriteFileBytes(root_ / "in/c.txt", kReport);
     const Outcome run = Run({"/F:6", "/d:" + (root_ / "out"), root_ / "in/"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");  // no progress line when standard error is no terminal
+    EXPECT_EQ(run.err, "2 converted, 0 failed\n");  // no progress line: no terminal
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFileBytes(root_ / "out/a.csv"), "Item,Qty,Price\r\nApple,12,1.50\r\n");
     EXPECT_TRUE(std::filesystem::exists(root_ / "out/b.csv"));
     EXPECT_FALSE(std::filesystem::exists(root_ / "out/c.csv"));
@@ -71,46 +81,152 @@ TEST_F(CommandLineTest, ConvertsAFolderAndLogsEachFile) {
     EXPECT_TRUE(sawLog);
 }
 
-TEST_F(CommandLineTest, FailureTableAndExitCodes) {
+TEST_F(CommandLineTest, ArgumentTable) {
     WriteFileBytes(root_ / "in/a.prn", kReport);
+    WriteFileBytes(root_ / "in/b.prn", kReport);
+    std::filesystem::create_directories(root_ / "in/sub");
+    WriteFileBytes(root_ / "in/sub/c.prn", kReport);
     WriteFileBytes(root_ / "words.txt",
                    "\xEF\xBB\xBF"
-                   "a.prn");
+                   "*.prn");
+    WriteFileBytes(root_ / "large.txt", std::string((1 << 20) + 1, 'x'));
+    ASSERT_EQ(mkfifo((root_ / "fifo").c_str(), 0644), 0);  // must not hang the run
     struct Case {
         std::vector<std::string> arguments;
         int exitCode;
-        std::string logged;  // in error.log; empty when nothing is
+        std::string err;                 // standard error holds this
+        std::vector<std::string> files;  // written, below the test's folder
+        std::string logged = "\x01";     // error.log exactly, when given
     };
     const std::string in = root_ / "in/";
+    const std::string missing = "Error, Cann't read exclude words from ";
     const Case cases[] = {
+        // The design's switches and their errors, as they always were.
         {{"/f:7", in},
          2,
+         "Error, File Format 7 do not exist!\nError, Cann't get Destination File Format!\n",
+         {},
          "Error, File Format 7 do not exist!\r\nError, Cann't get Destination File Format!\r\n"},
-        {{"/f:x", in}, 1, "Error, Destination File Format must be integer!\r\n"},
-        {{"/t:99999999999", in},
+        {{"/f:x", in}, 1, "Error, Destination File Format must be integer!\n", {}},
+        {{"/t:99999999999", in}, 1, "Source Text File Delimited Format must be integer!", {}},
+        {{"/sr:99999999999", in}, 1, "Error, /sr: must be integer!\n", {}},
+        {{"/f:6", "/d:/proc/out", in}, 2, "/proc/out directory do not exist", {}},
+        {{"/f:6", "/ef:" + (root_ / "words.txt"), in}, 1, "\"Cann't find files\"", {}},
+        {{"/F:6", "/S", "/D:" + (root_ / "out"), in},
+         0,
+         "3 converted, 0 failed\n",
+         {"out/a.csv", "out/b.csv", "out/sub/c.csv"}},
+        // Failures that used to pass for success.
+        {{"/f:6", root_ / "nowhere/"},
          1,
-         "Error, Source Text File Delimited Format must be integer!\r\n"},
-        {{"/sr:99999999999", in}, 1, "Error, /sr: must be integer!\r\n"},
+         "Error, \"" + (root_ / "nowhere/") + "\" is not exists!",
+         {}},
+        {{"/f:6", "in/missing.prn"}, 1, "\"Cann't find files\"", {}},
+        {{"/f:6"}, 1, "Error, no source given; see colvanta --help\n", {}},
+        // Unknown switches convert nothing, whatever else is given.
+        {{"/f6", in}, 1, "Error, unknown switch /f6; see colvanta --help\n", {}},
+        {{"/zz", "/s"}, 1, "Error, unknown switch /zz; see colvanta --help\n", {}},
+        {{"/f:6", "--bogus", in}, 1, "Error, unknown switch --bogus; see colvanta --help\n", {}},
+        {{"/f:6", in, "-o"}, 1, "Error, -o needs a value; see colvanta --help\n", {}},
+        // Exclude-word files that are no small regular files are refused, never waited on.
+        {{"/f:6", "/ef:/dev/zero", in},
+         1,
+         missing + "/dev/zero, error reason is not a regular file",
+         {}},
+        {{"/f:6", "/ef:" + (root_ / "fifo"), in}, 1, "error reason is not a regular file", {}},
+        {{"/f:6", "/ef:" + (root_ / "in"), in}, 1, "error reason is not a regular file", {}},
+        {{"/f:6", "/ef:" + (root_ / "large.txt"), in}, 1, "error reason is larger than 1 MiB", {}},
         {{"/f:6", "/ef:" + (root_ / "missing.txt"), in},
          1,
-         "Error, Cann't read exclude words from " + (root_ / "missing.txt") +
-             ", error reason is No such file or directory\r\n"},
-        {{"/f:6", "/d:/proc/out", in},
-         1,
-         "Error, Cann't convert " + (root_ / "in/a.prn") +
-             "! Error Reason is /proc/out directory do not exist\r\n"},
-        {{"/f:6", "/ef:" + (root_ / "words.txt"), in},
-         1,
-         "Error, Cann't convert " + in + "*.prn! Error Reason is \"Cann't find files\"\r\n"},
-        {{"/f:6", root_ / "nowhere/"}, 0, ""},
-        {{"/f:6"}, 0, ""},
+         missing + (root_ / "missing.txt") + ", error reason is No such file or directory",
+         {}},
+        // Relative paths, folders and the aliases.
+        {{"/f:6", "in/a.prn"}, 0, "1 converted, 0 failed\n", {"in/a.csv"}},
+        {{"/f:txt", "in"}, 0, "", {"in/a.txt", "in/b.txt"}},
+        {{"--format", "CSV", "-r", "--output-dir", root_ / "out", "in"},
+         0,
+         "",
+         {"out/a.csv", "out/b.csv", "out/sub/c.csv"}},
+        {{"--format=csv", "--output", "result.csv", "in/b.prn"}, 0, "", {"result.csv"}},
+        {{"/f:Xls", "-o", "out/one.xls", in + "a.prn"}, 0, "", {"out/one.xls"}},
+        {{"--format", "csv", "--exclude", "b.prn", "in/"}, 0, "1 converted", {"in/a.csv"}},
+        {{"-q", "/f:6", "in/a.prn"}, 0, "", {"in/a.csv"}, ""},
     };
     for (const Case& c : cases) {
+        std::string label;
+        for (const std::string& a : c.arguments) label += a + " ";
         std::filesystem::remove(root_ / "home/error.log");
+        std::filesystem::remove_all(root_ / "out");
+        std::filesystem::create_directories(root_ / "out");
+        for (const char* output : {"in/a.csv", "in/b.csv", "in/a.txt", "in/b.txt", "result.csv"})
+            std::filesystem::remove(root_ / output);
         const Outcome run = Run(c.arguments);
-        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.front() << run.err;
-        EXPECT_EQ(ErrorLog(), c.logged) << c.arguments.front();
+        EXPECT_EQ(run.exitCode, c.exitCode) << label << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.err)) << label;
+        if (c.arguments.front() == "-q") {
+            EXPECT_EQ(run.err, "") << label;
+        }
+        EXPECT_EQ(run.out, "") << label;
+        std::size_t written = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.path())) {
+            const std::string extension = entry.path().extension();
+            const std::string name = entry.path().filename();
+            if (entry.is_regular_file() &&
+                (extension == ".csv" || extension == ".txt" || extension == ".xls") &&
+                name != "words.txt" && name != "large.txt")
+                ++written;
+        }
+        EXPECT_EQ(written, c.files.size()) << label;
+        for (const std::string& file : c.files)
+            EXPECT_TRUE(std::filesystem::exists(root_ / file)) << label << file;
+        if (c.logged != "\x01") {
+            EXPECT_EQ(ErrorLog(), c.logged) << label;
+        }
     }
+}
+
+TEST_F(CommandLineTest, PipesReadStandardInputAndWriteStandardOutput) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    const std::string run = "cd '" + root_.path() + "' && COLVANTA_HOME='" + (root_ / "home") +
+                            "' '" + testing::ExecutablePath() + "' ";
+    int status = -1;
+    EXPECT_EQ(testing::RunCommand(run + "--format csv - -o - < in/a.prn 2>/dev/null", &status),
+              "Item,Qty,Price\r\nApple,12,1.50\r\n");
+    EXPECT_EQ(status, 0);
+    // A reader that stops early is no error.
+    std::string big;
+    for (int i = 0; i < 200000; ++i) big += "Apple        12      1.50\r\n";
+    WriteFileBytes(root_ / "in/big.prn", big);
+    EXPECT_EQ(testing::RunCommand("{ " + run +
+                                  "/f:6 - -o - < in/big.prn 2>/dev/null; echo $? > status; } | "
+                                  "head -c 5"),
+              "Apple");
+    EXPECT_EQ(ReadFileBytes(root_ / "status"), "0\n");
+    // A file to standard output, and standard input to a file.
+    EXPECT_EQ(testing::RunCommand(run + "/f:-4158 -o - in/a.prn 2>/dev/null", &status),
+              "Item\tQty\tPrice\r\nApple\t12\t1.50\r\n");
+    testing::RunCommand(run + "--format csv -o piped.csv - < in/a.prn", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFileBytes(root_ / "piped.csv"), "Item,Qty,Price\r\nApple,12,1.50\r\n");
+    EXPECT_THAT(ReadFileBytes(DayLog()),
+                HasSubstr("successfully convert (standard input) to " + (root_ / "piped.csv")));
+    // A workbook is never written to a terminal.
+    const std::string output = testing::RunCommand(
+        "script -qec \"" + run + "/f:xls -o - in/a.prn; echo exit=\\$?\" /dev/null", &status);
+    EXPECT_THAT(output, HasSubstr("Error, a workbook is not written to a terminal"));
+    EXPECT_THAT(output, HasSubstr("exit=1"));
+}
+
+TEST_F(CommandLineTest, EmbeddingWithOtherParametersIdlesAsAlone) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    ProgramProcess embedded(root_.path(), {"-Embedding", "/f:6", root_ / "in/"});
+    ASSERT_TRUE(embedded.WaitUntilCatching(SIGTERM));
+    EXPECT_FALSE(embedded.WaitForEnd(0.3));
+    embedded.Signal(SIGTERM);
+    const Outcome outcome = embedded.Finish();
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.csv"));
 }
 
 TEST_F(CommandLineTest, AwkwardNamesAndDeepTreesConvert) {
@@ -164,25 +280,55 @@ TEST_F(CommandLineTest, HelpConvertsNothing) {
          {std::vector<std::string>{"/?", root_ / "in/"}, std::vector<std::string>{"--help"}}) {
         const Outcome run = Run(arguments);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_THAT(run.out, HasSubstr("/f:code"));
+        EXPECT_THAT(run.out, HasSubstr("--format FORMAT"));
     }
     EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.xls"));
     EXPECT_EQ(Run({"--version"}).out, "Colvanta 2.0 Build130830\n");
 }
 
-TEST_F(CommandLineTest, ATerminalSeesOneProgressLineErasedAtTheEnd) {
+TEST_F(CommandLineTest, ATerminalSeesAProgressLineErasedAtTheEnd) {
     WriteFileBytes(root_ / "in/a.prn", kReport);
     WriteFileBytes(root_ / "in/b.prn", kReport);
     const std::string executable = testing::ExecutablePath();
     // script(1) gives the run a terminal and copies what it writes there.
-    int status = 0;
-    const std::string output =
-        testing::RunCommand("COLVANTA_HOME='" + (root_ / "home") + "' script -qec \"'" +
-                                executable + "' /f:6 '" + (root_ / "in/") + "'\" /dev/null",
-                            &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_THAT(output, HasSubstr("Entry 1 of 1, 1 files done"));
-    EXPECT_EQ(output.substr(output.size() - 4), "\r\033[K");
+    for (const bool quiet : {false, true}) {
+        int status = 0;
+        const std::string output = testing::RunCommand(
+            "COLVANTA_HOME='" + (root_ / "home") + "' script -qec \"'" + executable + "' " +
+                (quiet ? "-q " : "") + "/f:6 '" + (root_ / "in/") + "'\" /dev/null",
+            &status);
+        EXPECT_EQ(status, 0);
+        if (quiet) {
+            EXPECT_EQ(output, "");
+            continue;
+        }
+        EXPECT_THAT(output, HasSubstr("\r\033[K0 of 2 files, 0 B of 108 B"));
+        EXPECT_THAT(output, HasSubstr("\r\033[K2 of 2 files, 108 B of 108 B"));
+        // The line is erased before the summary, which stays.
+        EXPECT_THAT(output, ::testing::EndsWith("\r\033[K2 converted, 0 failed\r\n"));
+    }
+}
+
+TEST(ConsoleProgress, SaysFilesBytesRateAndTimeLeft) {
+    struct Case {
+        long done, files;
+        std::uint64_t bytesDone, bytes;
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 60, 0, 120000000, 0, "0 of 60 files, 0 B of 120.0 MB"},
+        {18, 60, 36000000, 120000000, 2,
+         "18 of 60 files, 36.0 MB of 120.0 MB, 18.0 MB/s, 0:05 left"},
+        {1, 1, 4500, 4500, 3, "1 of 1 files, 4.5 kB of 4.5 kB, 1.5 kB/s"},
+        {5, 9, 2000000000, 9000000000, 100, "5 of 9 files, 2.0 GB of 9.0 GB, 20.0 MB/s, 5:50 left"},
+        {5, 9, 1000000, 9000000000, 10,
+         "5 of 9 files, 1.0 MB of 9.0 GB, 100.0 kB/s, 24:59:50 left"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ConsoleUi::ProgressText(c.done, c.files, c.bytesDone, c.bytes, c.seconds),
+                  c.text);
+    }
 }
 
 // Writes a watch list of one watch, "in" to "out" as CSV, for a headless service.

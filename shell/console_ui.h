@@ -2,37 +2,65 @@
 
 #include "common/user_interface.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace colvanta {
 
 // The user interface of a command-line run: nothing waits for a person. Message-box
 // texts go to standard error as single lines, questions are answered "Yes" (a stop
-// was asked for by Ctrl+C), and when standard error is a terminal one progress line is
-// kept up to date and erased at the end.
+// was asked for by Ctrl+C), and when standard error is a terminal one progress line -
+// files and bytes done of the whole run, rate and time left - is redrawn a few times a
+// second and erased at the end.
 class ConsoleUi : public UserInterface {
   public:
     explicit ConsoleUi(std::FILE* out = stderr);
-    ~ConsoleUi() override { ClearProgress(); }
+    ~ConsoleUi() override;
 
     void ShowMessage(std::string_view text, MessageKind kind) override;
     bool AskQuestion(std::string_view text) override;
     void ProcessPendingEvents() override {}
-    void SetStatusText(std::string_view text) override;
+    void SetStatusText(std::string_view) override {}
     void SetProgress(long position, long maximum) override;
+    bool WantsRunPlan() const override { return terminal_ && !quiet_; }
+    void RunPlanned(long files, std::uint64_t bytes) override;
+    void FileStarted(std::string_view path, std::uint64_t bytes) override;
+    void FileFinished() override;
+
+    // No progress line (--quiet); messages still appear.
+    void SetQuiet(bool quiet) { quiet_ = quiet; }
     void ClearProgress();
+    // The progress line for these figures, as drawn (without the terminal's controls).
+    static std::string ProgressText(long filesDone, long files, std::uint64_t bytesDone,
+                                    std::uint64_t bytes, double seconds);
 
   private:
     void Print(std::string_view text);
-    void DrawProgress();
+    void DrawLocked();
+    void ClearLocked();
+    void Tick();
 
     std::FILE* out_;
     bool terminal_;
+    std::atomic<bool> quiet_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool ending_ = false;
     bool progressShown_ = false;
-    long entry_ = 0;
-    long entries_ = 0;
-    long filesStarted_ = 0;
+    bool planned_ = false;
+    long files_ = 0;
+    long filesDone_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::uint64_t bytesDone_ = 0;        // of the files finished
+    std::uint64_t currentBytes_ = 0;     // the size of the file being converted
+    std::uint64_t readAtFileStart_ = 0;  // SourceBytesRead() when it started
+    std::chrono::steady_clock::time_point started_;
+    std::thread ticker_;
 };
 
 }  // namespace colvanta

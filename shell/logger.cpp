@@ -122,6 +122,7 @@ void Logger::AddResultLog(const std::string& line) {
 
 void Logger::AddErrorLog(const std::string& message) {
     errors_.push_back(EscapedForLog(message));
+    if (onError) onError(errors_.back());
     AddResultLog(FormatDateTime("hh:nn:ss", clock_(), regional_) + "   " + message);
     SaveLogs();
 }

@@ -48,6 +48,8 @@ class Logger : public ConversionLog {
     bool createLogFile = true;
     // Shows a new line in the window's log pane.
     std::function<void(const std::string&)> onLine;
+    // Tells of an error as it is recorded (standard error, on the command line).
+    std::function<void(const std::string&)> onError;
 
   private:
     struct PendingLine {

@@ -90,8 +90,12 @@ Outcome ProgramProcess::Finish(double seconds) {
     outcome.exitCode = WIFEXITED(status_)     ? WEXITSTATUS(status_)
                        : WIFSIGNALED(status_) ? 128 + WTERMSIG(status_)
                                               : -1;
-    outcome.out = ReadFileBytes(outPath_);
-    outcome.err = ReadFileBytes(errPath_);
+    // A process killed before it ran has written nothing, not even its files.
+    auto read = [](const std::string& path) {
+        return std::filesystem::exists(path) ? ReadFileBytes(path) : std::string();
+    };
+    outcome.out = read(outPath_);
+    outcome.err = read(errPath_);
     return outcome;
 }
 

@@ -285,16 +285,28 @@ TEST_F(SharedSettingsFolderTest, AKilledConversionLeavesTheOldOutputAndNothingEl
     const std::string complete = ReadFileBytes(root_ / "in/big.csv");
     for (const double at : {0.02, 0.15, 0.3, 0.5, 0.7, 0.85, 0.97}) {
         WriteFileBytes(root_ / "in/big.csv", "the old output");
+        pid_t killed = 0;
         {
             ProgramProcess run(root_.path(), arguments);
+            killed = run.pid();
             usleep(static_cast<useconds_t>(at * seconds * 1e6));
             run.Signal(SIGKILL);
             run.Finish();
         }
         const std::string output = ReadFileBytes(root_ / "in/big.csv");
         EXPECT_TRUE(output == "the old output" || output == complete) << at;
-        EXPECT_THAT(NamesIn(root_ / "in"), ElementsAre("big.csv", "big.prn")) << at;
+        // Only a kill between the link of the complete output and its rename leaves a
+        // temporary, and it names the killed process.
+        std::vector<std::string> names = NamesIn(root_ / "in");
+        const std::string owned = ".big.csv.colvanta-" + std::to_string(killed) + "@";
+        names.erase(
+            std::remove_if(names.begin(), names.end(),
+                           [&](const std::string& name) { return name.rfind(owned, 0) == 0; }),
+            names.end());
+        EXPECT_THAT(names, ElementsAre("big.csv", "big.prn")) << at;
     }
+    ASSERT_EQ(testing::RunProgram(root_.path(), arguments).exitCode, 0);
+    EXPECT_THAT(NamesIn(root_ / "in"), ElementsAre("big.csv", "big.prn"));
 }
 
 }  // namespace

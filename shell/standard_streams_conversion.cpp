@@ -1,0 +1,135 @@
+#include "shell/standard_streams_conversion.h"
+
+#include "common/date_time_format.h"
+#include "common/failure.h"
+#include "common/path_helpers.h"
+#include "common/translate.h"
+#include "engine/convert_source_file.h"
+#include "engine/format_table.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+
+namespace colvanta {
+namespace {
+
+constexpr const char* kStandardInput = "(standard input)";
+constexpr const char* kStandardOutput = "(standard output)";
+
+// Copies everything from `from` to `to`; false with errno set when either fails. A reader
+// that went away (a pipe to head) ends the copy without an error: it wanted no more.
+bool CopyAll(int from, int to) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return errno == EPIPE;
+            done += w;
+        }
+    }
+}
+
+// A folder of this run's own, removed with everything in it.
+class PrivateFolder {
+  public:
+    PrivateFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string name = std::string(base && *base == '/' ? base : "/tmp") + "/colvanta-XXXXXX";
+        if (mkdtemp(name.data()) == nullptr)
+            throw Failure(FormatTranslated("Cannot create file %s", name));
+        path_ = name + "/";
+    }
+    ~PrivateFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+}  // namespace
+
+void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversion& streams,
+                                   std::ostream& out) {
+    Logger& log = core.log();
+    const FormatChoice format = core.CurrentFormat();
+    if (streams.toStandardOutput && IsWorkbookExtension(format.extension) && isatty(1)) {
+        log.AddErrorLog(
+            Translate("Error, a workbook is not written to a terminal; give -o FILE, "
+                      "or a text format such as --format csv"));
+        return;
+    }
+    try {
+        const PrivateFolder folder;
+        std::string source = streams.source;
+        if (streams.fromStandardInput) {
+            source = folder.path() + "stdin.prn";
+            const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            const bool copied = fd >= 0 && CopyAll(0, fd);
+            const int error = errno;
+            if (fd >= 0) close(fd);
+            if (!copied) {
+                throw Failure(FormatTranslated("Cann't read %s, error reason is %s",
+                                               std::string(kStandardInput),
+                                               std::string(std::strerror(error))));
+            }
+        }
+        std::string destination = streams.destination;
+        if (streams.toStandardOutput) {
+            destination = folder.path() + "stdout" + format.extension;
+        } else if (destination.empty()) {
+            destination =
+                WithTrailingSlash(streams.destinationFolder.empty() ? std::string(".")
+                                                                    : streams.destinationFolder) +
+                "stdin" + format.extension;
+        }
+        const std::string sourceName = streams.fromStandardInput ? kStandardInput : source;
+        const std::string destinationName =
+            streams.toStandardOutput ? kStandardOutput : destination;
+        const std::string error = ConvertSourceFile(source, destination, format.codeText,
+                                                    format.options, core.ui(), core.regional());
+        if (!error.empty()) {
+            log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
+                                             sourceName, error));
+            return;
+        }
+        if (streams.toStandardOutput) {
+            out.flush();
+            const int fd = open(destination.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool copied = fd >= 0 && CopyAll(fd, 1);
+            const int copyError = errno;
+            if (fd >= 0) close(fd);
+            if (!copied) {
+                log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
+                                                 sourceName,
+                                                 std::string(std::strerror(copyError))));
+                return;
+            }
+        }
+        log.AddResultLog(
+            FormatTranslated("%s        successfully convert %s to %s",
+                             FormatDateTime("hh:nn:ss", LocalTime::Now(), core.regional()),
+                             sourceName, destinationName));
+        log.SaveLogs();
+    } catch (const Failure& failure) {
+        log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(failure.what())));
+    }
+}
+
+}  // namespace colvanta

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "shell/application_core.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace colvanta {
+
+// One conversion with standard input as the source ("-") or standard output as the
+// destination ("-o -"), or both, for pipes: colvanta --format csv - -o - < r.prn | head
+struct StreamsConversion {
+    bool fromStandardInput = false;
+    bool toStandardOutput = false;
+    std::string source;             // the file, when not standard input
+    std::string destination;        // "-o FILE", when not standard output
+    std::string destinationFolder;  // "--output-dir DIR" for a report read from standard input
+};
+
+// Converts in the run's format through a private temporary folder, logs the result as
+// every conversion does, and writes the table to `out` when asked. A workbook is not
+// written to a terminal. Errors go to the log.
+void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversion& streams,
+                                   std::ostream& out);
+
+}  // namespace colvanta
