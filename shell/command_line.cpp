@@ -334,9 +334,9 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(e.what())));
     }
     if (!request.quiet) {
-        core.ui().ShowMessage(FormatTranslated("%d converted, %d failed",
-                                               batch.filesConverted, batch.filesFailed),
-                              MessageKind::Plain);
+        core.ui().ShowMessage(
+            FormatTranslated("%d converted, %d failed", batch.filesConverted, batch.filesFailed),
+            MessageKind::Plain);
     }
 }
 
