@@ -31,6 +31,9 @@ class ReplacementFile : public ByteSink {
     void Commit();
 
     const std::string& destination() const { return destination_; }
+    // A path that opens the file being written, for a library that writes a file by its
+    // name (the temporary may have none yet). Not to be mixed with Write.
+    std::string ReopenablePath() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
     // Off: named temporaries only, as on file systems without unnamed files (tests).
     static void UseUnnamedTemporaries(bool on);

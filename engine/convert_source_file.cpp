@@ -27,6 +27,8 @@ std::string ConvertByCode(const std::string& formatCodeText, const std::string& 
             return ConvertPrnToXls(source, destination, regional);
         case kFormatCodeCsv:
             return ConvertPrnToCsv(source, destination, regional);
+        case kFormatCodeXlsx:
+            return ConvertPrnToXlsx(source, destination, regional);
         default:
             return FormatTranslated("Unknown destination file format %s", formatCodeText);
     }

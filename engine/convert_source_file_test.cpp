@@ -49,7 +49,7 @@ TEST_F(ConvertSourceFileTest, EachCodeSelectsItsFormat) {
 
 TEST_F(ConvertSourceFileTest, UnknownCodesNeverSucceed) {
     WriteFileBytes(folder_ / "in.prn", "a  1\r\n");
-    for (const std::string code : {"0", "51", "-4142", "six", "6 ", ""}) {
+    for (const std::string code : {"0", "52", "-4142", "six", "6 ", ""}) {
         EXPECT_EQ(Convert(folder_ / "in.prn", folder_ / "out.csv", code),
                   "Unknown destination file format " + code);
     }
@@ -101,17 +101,26 @@ TEST_F(ConvertSourceFileTest, OptionsChangeNothing) {
     EXPECT_EQ(ReadFileBytes(folder_ / "a.xls"), ReadFileBytes(folder_ / "b.xls"));
 }
 
-TEST(FormatTable, HoldsTheThreeFormatsInPickerOrder) {
+TEST(FormatTable, HoldsTheFormatsInPickerOrder) {
     FormatTable table;
     EXPECT_EQ(BuildFormatTable(table), "");
     EXPECT_EQ(FormatTableText(table),
               "-4143=Excel Files(*.xls)\r\n-4158=Text(Tab delimited)(*.txt)\r\n6=CSV(Comma "
-              "delimited)(*.csv)");
+              "delimited)(*.csv)\r\n51=Excel Workbook(*.xlsx)");
     EXPECT_EQ(FormatCodeAt(table, 1), "-4158");
     RecordingInterface ui;
     EXPECT_EQ(FormatExtensionAt(table, 2, ui), ".csv");
-    EXPECT_EQ(FormatExtensionAt(table, 3, ui), "");
-    EXPECT_THAT(ui.messages, ElementsAre("Destination file format 3 does not exist!"));
+    EXPECT_EQ(FormatExtensionAt(table, 3, ui), ".xlsx");
+    EXPECT_EQ(FormatExtensionAt(table, 4, ui), "");
+    EXPECT_THAT(ui.messages, ElementsAre("Destination file format 4 does not exist!"));
+    for (const auto& [name, code] : {std::pair{"xlsx", "51"},
+                                     {"XLS", "-4143"},
+                                     {".csv", "6"},
+                                     {"Txt", "-4158"},
+                                     {"pdf", ""},
+                                     {"", ""}}) {
+        EXPECT_EQ(FormatCodeByName(table, name), code) << name;
+    }
     EXPECT_THROW(FormatCodeAt(table, -1), Failure);
 }
 

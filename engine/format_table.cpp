@@ -27,6 +27,7 @@ std::string BuildFormatTable(FormatTable& table) {
         {kFormatCodeXls, "Excel Files(*.xls)", ".xls"},
         {kFormatCodeTab, "Text(Tab delimited)(*.txt)", ".txt"},
         {kFormatCodeCsv, "CSV(Comma delimited)(*.csv)", ".csv"},
+        {kFormatCodeXlsx, "Excel Workbook(*.xlsx)", ".xlsx"},
     };
     for (const Format& format : kFormats) {
         const std::string code = std::to_string(format.code);

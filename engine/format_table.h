@@ -15,6 +15,7 @@ using FormatCode = std::int32_t;
 inline constexpr FormatCode kFormatCodeXls = -4143;
 inline constexpr FormatCode kFormatCodeTab = -4158;
 inline constexpr FormatCode kFormatCodeCsv = 6;
+inline constexpr FormatCode kFormatCodeXlsx = 51;
 
 // One destination format: "<code>=<caption>", the code's decimal text, the extension.
 struct TFormatNode {
@@ -26,7 +27,8 @@ struct TFormatNode {
 // The destination formats in picker order; a format's index is its picker item index.
 using FormatTable = std::vector<TFormatNode>;
 
-// Appends the three formats to an empty table; the error text is always empty.
+// Appends the formats to an empty table: the design's three, then the Excel Workbook
+// (.xlsx); the error text is always empty.
 std::string BuildFormatTable(FormatTable& table);
 // The code text of the format whose extension is `name` ("csv", ".CSV"), in any letter
 // case; empty when there is none.

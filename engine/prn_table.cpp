@@ -2,15 +2,22 @@
 
 #include "common/failure.h"
 #include "common/parallel.h"
+#include "common/path_helpers.h"
 #include "common/replacement_file.h"
 #include "common/translate.h"
 #include "engine/column_layout.h"
 #include "engine/line_reader.h"
 #include "engine/source_decoding.h"
 #include "engine/source_layout.h"
+#include "engine/xlsx_table_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -41,6 +48,14 @@ void CheckConvertible(TableFormat format, const SourceLayout& layout) {
         if (static_cast<std::int64_t>(layout.columns.size()) > kWorkbookMaxColumns) {
             throw Failure(TooManyColumnsMessage());
         }
+    }
+    if (format == TableFormat::Xlsx &&
+        (layout.lineCount > kXlsxMaxRows ||
+         static_cast<std::int64_t>(layout.columns.size()) > kXlsxMaxColumns)) {
+        throw Failure(FormatTranslated(
+            "This report has %s lines and %s columns; an .xlsx sheet holds at most 1,048,576 "
+            "rows and 16,384 columns. Convert it to .csv or .txt, which have no such limit",
+            std::to_string(layout.lineCount), std::to_string(layout.columns.size())));
     }
 }
 
@@ -86,12 +101,21 @@ SourceLayout ScanConvertibleLayout(TableFormat format, const std::vector<ByteSou
     return layout;
 }
 
+// Where an .xlsx goes: the library writes a file by its name.
+struct WorkbookFile {
+    std::string path;
+    std::string sheetName;
+};
+
 // The second pass, part after part, into one writer.
 void WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& parts,
                     const SourceLayout& layout, ByteSink& sink, const RegionalSettings& regional,
-                    std::size_t chunkSize) {
+                    std::size_t chunkSize, const WorkbookFile& workbookFile = {}) {
     std::unique_ptr<TableWriter> writer;
-    if (format == TableFormat::Xls) {
+    if (format == TableFormat::Xlsx) {
+        writer = std::make_unique<XlsxTableWriter>(workbookFile.path, workbookFile.sheetName,
+                                                   layout.encoding, regional);
+    } else if (format == TableFormat::Xls) {
         writer = std::make_unique<WorkbookTableWriter>(sink, layout.encoding, regional);
     } else {
         if (layout.utf8Bom) sink.Write(kUtf8Bom);
@@ -156,6 +180,7 @@ std::optional<TableFormat> TableFormatByName(std::string_view name) {
     if (name == "xls") return TableFormat::Xls;
     if (name == "tab") return TableFormat::Tab;
     if (name == "csv") return TableFormat::Csv;
+    if (name == "xlsx") return TableFormat::Xlsx;
     return std::nullopt;
 }
 
@@ -168,7 +193,29 @@ void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
     CheckIsTextReport(text);
     const std::vector<ByteSource*> parts{&text};
     const SourceLayout layout = ScanConvertibleLayout(format, parts, regional, 1, chunkSize);
-    WriteInOnePass(format, parts, layout, sink, regional, chunkSize);
+    if (format != TableFormat::Xlsx) {
+        WriteInOnePass(format, parts, layout, sink, regional, chunkSize);
+        return;
+    }
+    // The library writes a file: an unnamed one, copied to the sink.
+    const char* tmp = std::getenv("TMPDIR");
+    const int fd = open(tmp && *tmp == '/' ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) throw Failure(FormatTranslated("Cannot create file %s", std::string("/tmp")));
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    WriteInOnePass(format, parts, layout, sink, regional, chunkSize,
+                   {"/proc/self/fd/" + std::to_string(fd), "Sheet1"});
+    char buffer[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw Failure(std::strerror(errno));
+        if (n == 0) break;
+        sink.Write(std::string_view(buffer, static_cast<std::size_t>(n)));
+        at += n;
+    }
 }
 
 std::string ConvertPrnTable(std::string_view formatName, const std::string& source,
@@ -205,7 +252,10 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         // Created only now: a source that cannot be converted leaves no file behind. It
         // is readable by whom the source is, so that a copy never shows more of it.
         ReplacementFile output(destination, file.permissions());
-        if (*format == TableFormat::Xls || parts.size() == 1) {
+        if (*format == TableFormat::Xlsx) {
+            WriteInOnePass(*format, parts, layout, output, regional, chunkSize,
+                           {output.ReopenablePath(), ExtractFileName(source)});
+        } else if (*format == TableFormat::Xls || parts.size() == 1) {
             WriteInOnePass(*format, parts, layout, output, regional, chunkSize);
         } else {
             WritePartsAtOnce(*format, parts, layout, output, plan.threads, chunkSize);
@@ -235,6 +285,11 @@ std::string ConvertPrnToTab(const std::string& source, const std::string& destin
 std::string ConvertPrnToCsv(const std::string& source, const std::string& destination,
                             const RegionalSettings& regional) {
     return ConvertPrnTable("csv", source, destination, regional);
+}
+
+std::string ConvertPrnToXlsx(const std::string& source, const std::string& destination,
+                             const RegionalSettings& regional) {
+    return ConvertPrnTable("xlsx", source, destination, regional);
 }
 
 }  // namespace colvanta

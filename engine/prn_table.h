@@ -25,7 +25,7 @@ struct ParallelPlan {
     static ParallelPlan ForThisMachine();
 };
 
-// "xls", "tab" or "csv".
+// "xls", "tab", "csv" or "xlsx".
 std::optional<TableFormat> TableFormatByName(std::string_view name);
 
 // Both passes over `source` on this thread, the table written to `sink` in `format`.
@@ -45,5 +45,7 @@ std::string ConvertPrnToTab(const std::string& source, const std::string& destin
                             const RegionalSettings& regional);
 std::string ConvertPrnToCsv(const std::string& source, const std::string& destination,
                             const RegionalSettings& regional);
+std::string ConvertPrnToXlsx(const std::string& source, const std::string& destination,
+                             const RegionalSettings& regional);
 
 }  // namespace colvanta

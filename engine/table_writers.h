@@ -12,7 +12,7 @@
 
 namespace colvanta {
 
-enum class TableFormat { Xls, Tab, Csv };
+enum class TableFormat { Xls, Tab, Csv, Xlsx };
 
 // Receives a table row by row, or a cell at a time, and writes it in one destination
 // format.

@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, TitleMenusToolbarAndShortcuts) {
 
 TEST_F(MainWindowTest, FormatPickerAndOptionsDriveTheCore) {
     QComboBox* picker = window->formatPicker();
-    ASSERT_EQ(picker->count(), 3);
+    ASSERT_EQ(picker->count(), 4);
     EXPECT_EQ(picker->itemText(0).toStdString(), "-4143=Excel Files(*.xls)");
     picker->setCurrentIndex(2);
     emit picker->activated(2);

@@ -128,7 +128,7 @@ std::string CommandLineHelpText() {
         "                 taken from the working directory; a folder means its .prn files;\n"
         "                 - reads the report from standard input\n"
         "/f:FORMAT        destination format, by name or code: xls (-4143), txt (-4158),\n"
-        "--format FORMAT  csv (6); xls by default\n"
+        "--format FORMAT  csv (6), xlsx (51); xls by default\n"
         "-o FILE          one destination file (/dfn:FILE); - writes to standard output\n"
         "--output FILE    (text formats only when it is a terminal)\n"
         "--output-dir DIR destination folder rule (/d:DIR); the source's folder by default\n"

@@ -74,7 +74,7 @@ TEST_F(SettingsTest, MalformedValuesFallBackToTheirDefaults) {
     WriteFileBytes(
         home_ / "set.ini",
         "[Merovask\\Colvanta]\nCreate Log File=yes\nDelete Source File After Conversion=2\n"
-        "Minimized TrayIcon=0x10\nManual Destination File Format=51\nText File Delimited "
+        "Minimized TrayIcon=0x10\nManual Destination File Format=52\nText File Delimited "
         "Format=9\n");
     auto core = Start();
     EXPECT_TRUE(core->log().createLogFile);  // "yes" is no integer: the default
@@ -83,7 +83,7 @@ TEST_F(SettingsTest, MalformedValuesFallBackToTheirDefaults) {
     EXPECT_EQ(core->options().textDelimitedIndex, -1);
     EXPECT_EQ(core->CurrentFormat().codeText, "-4143");
     EXPECT_THAT(core->log().ErrorList(),
-                ::testing::ElementsAre("Error, File Format 51 do not exist!"));
+                ::testing::ElementsAre("Error, File Format 52 do not exist!"));
     EXPECT_THAT(ReadFileBytes(home_ / "set.ini"),
                 HasSubstr("Manual Destination File Format=-4143\n"));
 }

@@ -1,0 +1,175 @@
+// .xlsx workbooks the converter writes, read back by independent readers (openpyxl, and
+// LibreOffice where it is installed).
+#include "engine/prn_table.h"
+#include "engine/xlsx_table_writer.h"
+
+#include "testing/temp_folder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace colvanta {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+std::string SourceDir() {
+    const char* dir = std::getenv("COLVANTA_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+// The sheet's name, then every non-empty cell as "row column type value", 0-based.
+std::vector<std::string> ReadWithOpenpyxl(const std::string& workbook) {
+    int status = -1;
+    const std::string output = testing::RunCommand(
+        "/usr/bin/python3 '" + SourceDir() + "/engine/testdata/read_xlsx.py' '" + workbook + "'",
+        &status);
+    EXPECT_EQ(status, 0) << "openpyxl could not read " << workbook;
+    std::vector<std::string> cells;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) cells.push_back(line);
+    return cells;
+}
+
+RegionalSettings German() {
+    RegionalSettings regional{"€", ".", ",", TextEncoding::SingleByte};
+    regional.shortDateFormat = "dd.mm.yyyy";
+    regional.dateSeparator = ".";
+    return regional;
+}
+
+TEST(XlsxReadByOpenpyxl, EveryCellHasItsTypeAndValue) {
+    const RegionalSettings us{"$", ",", ".", TextEncoding::SingleByte};
+    const std::string longText(3000, 'y');
+    struct Case {
+        const char* name;
+        std::string report;
+        RegionalSettings regional;
+        std::vector<std::string> cells;
+    };
+    RegionalSettings gbk = us;
+    gbk.legacyEncoding = TextEncoding::Gbk;
+    const Case cases[] = {
+        {"sales",
+         "        SALES REPORT\r\nItem        Qty     Price\r\nApple        12      1.50\r\n"
+         "\r\nTotal       12\r\n",
+         us,
+         {"sheet sales", "0 1 text \"SALES REPORT\"", "1 0 text \"Item\"", "1 1 text \"Qty\"",
+          "1 2 text \"Price\"", "2 0 text \"Apple\"", "2 1 number 12.0", "2 2 number 1.5",
+          "4 0 text \"Total\"", "4 1 number 12.0"}},
+        {"full values and codes",
+         "Rate      Tiny      Centre  Money\r\n"
+         "1.084537  0.000023  00123   -$1,234.50\r\n",
+         us,
+         {"sheet full values and codes", "0 0 text \"Rate\"", "0 1 text \"Tiny\"",
+          "0 2 text \"Centre\"", "0 3 text \"Money\"", "1 0 number 1.084537", "1 1 number 2.3e-05",
+          "1 2 text \"00123\"", "1 3 number -1234.5"}},
+        {"western latin-1",
+         "Name      City\r\nM\xFCller    Z\xFCrich\r\n\x80 5\r\n",
+         us,
+         {"sheet western latin-1", "0 0 text \"Name\"", "0 1 text \"City\"", "1 0 text \"Müller\"",
+          "1 1 text \"Zürich\"", "2 0 text \"€ 5\""}},
+        {"japanese and emoji",
+         "都市      人口          記号\r\n東京      13,960,000    😀\r\n",
+         us,
+         {"sheet japanese and emoji", "0 0 text \"都市\"", "0 1 text \"人口\"", "0 2 text \"記号\"",
+          "1 0 text \"東京\"", "1 1 number 13960000.0", "1 2 text \"😀\""}},
+        {"gbk",
+         "\xB1\xB1\xBE\xA9  1\xA3\xAC"
+         "000\r\n",
+         gbk,
+         {"sheet gbk", "0 0 text \"北京\"", "0 1 number 1000.0"}},
+        {"us dates",
+         "Due       ISO         Never\r\n12/31/26  2026-02-28  02/30/26\r\n",
+         us,
+         {"sheet us dates", "0 0 text \"Due\"", "0 1 text \"ISO\"", "0 2 text \"Never\"",
+          "1 0 date 2026-12-31 mm/dd/yy", "1 1 date 2026-02-28 yyyy-mm-dd",
+          "1 2 text \"02/30/26\""}},
+        {"german dates",
+         "Datum       Betrag     Falsch\r\n24.12.2026  1.234,56   31.02.2026\r\n",
+         German(),
+         {"sheet german dates", "0 0 text \"Datum\"", "0 1 text \"Betrag\"", "0 2 text \"Falsch\"",
+          "1 0 date 2026-12-24 dd.mm.yyyy", "1 1 number 1234.56", "1 2 text \"31.02.2026\""}},
+        {"long label: [a]*?",
+         "x  " + longText + "\r\n",
+         us,
+         {"sheet long label_ _a___", "0 0 text \"x\"", "0 1 text \"" + longText + "\""}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        const std::string source = folder / (std::string(c.name) + ".prn");
+        const std::string workbook = folder / (std::string(c.name) + ".xlsx");
+        WriteFileBytes(source, c.report);
+        ASSERT_EQ(ConvertPrnToXlsx(source, workbook, c.regional), "") << c.name;
+        EXPECT_EQ(ReadWithOpenpyxl(workbook), c.cells) << c.name;
+    }
+}
+
+TEST(XlsxTableWriter, SheetNamesHoldWhatASheetNameMay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/data/GL 2026.prn", "GL 2026"},
+        {"a[b]c:d*e?f.prn", "a_b_c_d_e_f"},
+        {"averyveryveryveryverylongreportname-of-may.prn", "averyveryveryveryverylongreport"},
+        {"東京の報告書東京の報告書東京の報告書東京の報告書東京の報告書東京.prn",
+         "東京の報告書東京の報告書東京の報告書東京の報告書東京の報告書東"},
+        {".prn", ".prn"},
+        {"'quoted'.txt", "_quoted_"},
+        {"", "Sheet1"},
+    };
+    for (const auto& [file, sheet] : cases) EXPECT_EQ(SheetNameFor(file), sheet) << file;
+}
+
+TEST(XlsxTableWriter, ColumnsAreWideEnoughToRead) {
+    TempFolder folder;
+    WriteFileBytes(folder / "r.prn",
+                   "Customer name                 Code\r\nAcme Trading Company Limited  7\r\n");
+    ASSERT_EQ(ConvertPrnToXlsx(folder / "r.prn", folder / "r.xlsx",
+                               {"$", ",", ".", TextEncoding::SingleByte}),
+              "");
+    int status = -1;
+    const std::string widths = testing::RunCommand(
+        "/usr/bin/python3 -c \"import openpyxl,sys; s=openpyxl.load_workbook(sys.argv[1]).active; "
+        "print(round(s.column_dimensions['A'].width))\" '" +
+            (folder / "r.xlsx") + "'",
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(widths, "30\n");  // the widest of the column, and a little room
+}
+
+TEST(XlsxTableWriter, TheSheetsLimitsHoldAndBeyondNothingIsWritten) {
+    TempFolder folder;
+    const RegionalSettings us{"$", ",", ".", TextEncoding::SingleByte};
+    std::string rows;
+    for (std::int64_t i = 0; i < kXlsxMaxRows; ++i) rows += "1\r\n";
+    WriteFileBytes(folder / "full.prn", rows);
+    EXPECT_EQ(ConvertPrnToXlsx(folder / "full.prn", folder / "full.xlsx", us), "");
+    int status = -1;
+    const std::string last = testing::RunCommand(
+        "/usr/bin/python3 -c \"import openpyxl,sys; s=openpyxl.load_workbook(sys.argv[1], "
+        "read_only=True).active; print(s.max_row)\" '" +
+            (folder / "full.xlsx") + "'",
+        &status);
+    EXPECT_EQ(last, "1048576\n");
+    WriteFileBytes(folder / "over.prn", rows + "1\r\n");
+    EXPECT_THAT(ConvertPrnToXlsx(folder / "over.prn", folder / "over.xlsx", us),
+                HasSubstr("at most 1,048,576 rows and 16,384 columns. Convert it to .csv or .txt"));
+    std::string wide;
+    for (int i = 0; i <= kXlsxMaxColumns; ++i) wide += "x  ";
+    WriteFileBytes(folder / "wide.prn", wide + "\r\n");
+    EXPECT_THAT(ConvertPrnToXlsx(folder / "wide.prn", folder / "wide.xlsx", us),
+                HasSubstr("1 lines and 16385 columns"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "over.xlsx"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "wide.xlsx"));
+}
+
+}  // namespace
+}  // namespace colvanta

@@ -1,0 +1,240 @@
+#include "engine/xlsx_table_writer.h"
+
+#include "common/failure.h"
+#include "common/path_helpers.h"
+#include "common/translate.h"
+#include "engine/cell_date.h"
+#include "engine/cell_number.h"
+#include "engine/column_scan.h"
+#include "engine/display_columns.h"
+#include "engine/source_text.h"
+
+#include <xlsxwriter.h>
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace colvanta {
+namespace {
+
+constexpr std::size_t kRowsForWidths = 1000;
+constexpr std::size_t kMostHeldBytes = 16 << 20;
+constexpr double kWidestColumn = 60;
+constexpr double kDefaultWidth = 8.43;
+
+std::size_t Utf8Characters(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// Legacy bytes as UTF-8: single-byte text as Windows-1252 (the five bytes it leaves
+// undefined as their Latin-1 controls), GBK text as GB18030; nothing is dropped.
+void LegacyToUtf8(std::string_view text, TextEncoding encoding, std::string& out) {
+    out.clear();
+    if (encoding == TextEncoding::SingleByte) {
+        static constexpr char32_t k1252[32] = {
+            0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+            0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            const char32_t code = byte >= 0x80 && byte < 0xA0 ? k1252[byte - 0x80] : byte;
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+            } else if (code < 0x800) {
+                out += static_cast<char>(0xC0 | (code >> 6));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            } else {
+                out += static_cast<char>(0xE0 | (code >> 12));
+                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (code & 0x3F));
+            }
+        }
+        return;
+    }
+    thread_local iconv_t converter = iconv_open("UTF-8", "GB18030");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        // No converter on this system: the bytes that are no ASCII become U+FFFD.
+        for (const char c : text)
+            out += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\xEF\xBF\xBD";
+        return;
+    }
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    out.resize(text.size() * 4 + 4);
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    while (inLeft > 0) {
+        if (iconv(converter, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1)) break;
+        // A byte GB18030 does not take: kept as the replacement character, and on.
+        if (toLeft < 3) break;
+        *to++ = '\xEF';
+        *to++ = '\xBF';
+        *to++ = '\xBD';
+        toLeft -= 3;
+        ++in;
+        --inLeft;
+    }
+    out.resize(out.size() - toLeft);
+}
+
+}  // namespace
+
+std::string SheetNameFor(std::string_view fileName) {
+    std::string name = ExtractFileName(fileName);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    for (char& c : name) {
+        if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos ||
+            static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    }
+    // At most 31 characters, cut on a character boundary.
+    std::size_t characters = 0, end = 0;
+    for (; end < name.size(); ++end) {
+        if ((static_cast<unsigned char>(name[end]) & 0xC0) != 0x80 && ++characters > 31) break;
+    }
+    name.resize(end);
+    if (!name.empty() && name.front() == '\'') name.front() = '_';
+    if (!name.empty() && name.back() == '\'') name.back() = '_';
+    if (!IsValidUtf8(name)) {
+        for (char& c : name) {
+            if (static_cast<unsigned char>(c) >= 0x80) c = '_';
+        }
+    }
+    return name.empty() ? "Sheet1" : name;
+}
+
+XlsxTableWriter::XlsxTableWriter(const std::string& path, std::string_view sheetName,
+                                 TextEncoding encoding, const RegionalSettings& regional)
+    : regional_(regional), encoding_(encoding) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;  // a workbook of more than 4 GB stays readable
+    workbook_ = workbook_new_opt(path.c_str(), &options);
+    if (!workbook_) throw Failure(FormatTranslated("Cannot create file %s", path));
+    const std::string name = SheetNameFor(sheetName);
+    sheet_ = workbook_add_worksheet(workbook_, name.c_str());
+    if (!sheet_) sheet_ = workbook_add_worksheet(workbook_, nullptr);
+    if (!sheet_) throw Failure(FormatTranslated("Cannot create file %s", path));
+}
+
+XlsxTableWriter::~XlsxTableWriter() {
+    // Not finished: the library's own temporaries are freed; the file is the caller's.
+    if (workbook_) lxw_workbook_free(workbook_);
+}
+
+void XlsxTableWriter::Check(int error) const {
+    if (error == LXW_NO_ERROR) return;
+    if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
+        throw Failure(Translate(
+            "A cell of this report is longer than the 32,767 characters an .xlsx cell holds. "
+            "Convert it to .csv or .txt, which keep every character"));
+    }
+    throw Failure(FormatTranslated("Cannot write the workbook: %s",
+                                   std::string(lxw_strerror(static_cast<lxw_error>(error)))));
+}
+
+std::string_view XlsxTableWriter::ToUtf8(std::string_view cell) {
+    if (encoding_ != TextEncoding::Utf8) {
+        if (IsAscii(cell)) return cell;
+        LegacyToUtf8(cell, encoding_, utf8_);
+        return utf8_;
+    }
+    // A byte-order mark inside the text (reports joined one after another) is invisible.
+    return IsAscii(cell) ? cell : WithoutByteOrderMarks(cell, bomless_);
+}
+
+void XlsxTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
+    for (std::size_t k = 0; k < cells.size(); ++k) WriteCell(k, cells[k]);
+    EndRow(cells.size());
+}
+
+void XlsxTableWriter::WriteCell(std::size_t column, std::string_view cell) {
+    if (TrimControlAndSpace(cell).empty()) return;
+    const std::string_view text = ToUtf8(cell);
+    if (holding_) {
+        if (held_.size() <= static_cast<std::size_t>(row_)) held_.resize(row_ + 1);
+        held_.back().push_back({static_cast<std::uint16_t>(column), std::string(text)});
+        heldBytes_ += text.size() + sizeof(HeldCell);
+        return;
+    }
+    Write(row_, column, text);
+}
+
+void XlsxTableWriter::EndRow(std::size_t) {
+    ++row_;
+    if (holding_ &&
+        (static_cast<std::size_t>(row_) >= kRowsForWidths || heldBytes_ > kMostHeldBytes))
+        WriteHeld();
+}
+
+lxw_format* XlsxTableWriter::DateFormat(const std::string& numberFormat) {
+    for (const auto& [text, format] : dateFormats_) {
+        if (text == numberFormat) return format;
+    }
+    lxw_format* format = workbook_add_format(workbook_);
+    format_set_num_format(format, numberFormat.c_str());
+    dateFormats_.emplace_back(numberFormat, format);
+    return format;
+}
+
+void XlsxTableWriter::Write(std::int64_t row, std::size_t column, std::string_view text) {
+    const auto r = static_cast<lxw_row_t>(row);
+    const auto c = static_cast<lxw_col_t>(column);
+    bool shapedLikeADate = false;
+    if (const auto date = ParseCellDate(text, regional_, &shapedLikeADate)) {
+        lxw_datetime when{date->year, date->month, date->day, 0, 0, 0};
+        Check(worksheet_write_datetime(sheet_, r, c, &when, DateFormat(date->numberFormat)));
+    } else if (const auto number =
+                   shapedLikeADate ? std::nullopt : ParseCellNumber(text, regional_)) {
+        Check(worksheet_write_number(sheet_, r, c, number->value, nullptr));
+    } else {
+        if (Utf8Characters(text) > kXlsxMaxCellCharacters)
+            Check(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED);
+        text_.assign(text);
+        Check(worksheet_write_string(sheet_, r, c, text_.c_str(), nullptr));
+    }
+}
+
+void XlsxTableWriter::WriteHeld() {
+    holding_ = false;
+    DisplayColumns display;
+    for (const auto& cells : held_) {
+        for (const HeldCell& cell : cells) {
+            // A rule of dashes or equals signs is drawn across columns, not read.
+            if (cell.text.find_first_not_of("-=_*~. ") == std::string::npos) continue;
+            if (widths_.size() <= cell.column) widths_.resize(cell.column + 1, 0);
+            const double width =
+                static_cast<double>(display.Map(cell.text, TextEncoding::Utf8).size());
+            widths_[cell.column] = std::max(widths_[cell.column], width);
+        }
+    }
+    for (std::size_t k = 0; k < widths_.size(); ++k) {
+        // A little room beside the text, as a double click on the border gives.
+        const double width = std::min(widths_[k] + 1.5, kWidestColumn);
+        if (width > kDefaultWidth) {
+            Check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k),
+                                       width, nullptr));
+        }
+    }
+    for (std::size_t r = 0; r < held_.size(); ++r) {
+        for (const HeldCell& cell : held_[r])
+            Write(static_cast<std::int64_t>(r), cell.column, cell.text);
+    }
+    held_ = {};
+    heldBytes_ = 0;
+}
+
+void XlsxTableWriter::Finish() {
+    if (holding_) WriteHeld();
+    lxw_workbook* workbook = workbook_;
+    workbook_ = nullptr;
+    Check(workbook_close(workbook));
+}
+
+}  // namespace colvanta
