@@ -114,6 +114,37 @@ TEST(XlsxReadByOpenpyxl, EveryCellHasItsTypeAndValue) {
     }
 }
 
+TEST(XlsxReadByLibreOffice, ConvertsBackToTheSameCells) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "LibreOffice is not installed (scripts/install-deps.sh installs it)";
+    TempFolder folder;
+    const std::string report =
+        "Item          Qty   Price     City\r\n"
+        "Apple          12   1.5       Zürich\r\n"
+        "Cherry 東京    -3   1234.125  😀\r\n";
+    WriteFileBytes(folder / "r.prn", report);
+    const RegionalSettings us{"$", ",", ".", TextEncoding::SingleByte};
+    ASSERT_EQ(ConvertPrnToXlsx(folder / "r.prn", folder / "r.xlsx", us), "");
+    ASSERT_EQ(ConvertPrnToCsv(folder / "r.prn", folder / "expected.csv", us), "");
+    int status = -1;
+    testing::RunCommand(
+        "cd '" + folder.path() + "' && HOME='" + folder.path() +
+            "' soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
+            "--outdir out r.xlsx >/dev/null 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    std::string back = ReadFileBytes(folder / "out/r.csv");
+    std::string expected = ReadFileBytes(folder / "expected.csv");
+    for (std::string* text : {&back, &expected}) {  // line ends are the writer's choice
+        std::string lf;
+        for (const char c : *text) {
+            if (c != '\r') lf += c;
+        }
+        *text = lf;
+    }
+    EXPECT_EQ(back, expected);
+}
+
 TEST(XlsxTableWriter, SheetNamesHoldWhatASheetNameMay) {
     const std::pair<const char*, const char*> cases[] = {
         {"/data/GL 2026.prn", "GL 2026"},

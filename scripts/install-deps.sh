@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  python3 python3-xlrd
+  python3 python3-xlrd python3-openpyxl libreoffice-calc-nogui
   locales
   time
 )

@@ -151,6 +151,8 @@ TEST_F(CommandLineTest, ArgumentTable) {
         {{"/f:Xls", "-o", "out/one.xls", in + "a.prn"}, 0, "", {"out/one.xls"}},
         {{"--format", "csv", "--exclude", "b.prn", "in/"}, 0, "1 converted", {"in/a.csv"}},
         {{"-q", "/f:6", "in/a.prn"}, 0, "", {"in/a.csv"}, ""},
+        {{"--format", "xlsx", "in/a.prn"}, 0, "1 converted", {"in/a.xlsx"}},
+        {{"/F:51", "-o", "out/b.xlsx", "in/b.prn"}, 0, "1 converted", {"out/b.xlsx"}},
     };
     for (const Case& c : cases) {
         std::string label;
@@ -158,7 +160,8 @@ TEST_F(CommandLineTest, ArgumentTable) {
         std::filesystem::remove(root_ / "home/error.log");
         std::filesystem::remove_all(root_ / "out");
         std::filesystem::create_directories(root_ / "out");
-        for (const char* output : {"in/a.csv", "in/b.csv", "in/a.txt", "in/b.txt", "result.csv"})
+        for (const char* output :
+             {"in/a.csv", "in/b.csv", "in/a.txt", "in/b.txt", "in/a.xlsx", "result.csv"})
             std::filesystem::remove(root_ / output);
         const Outcome run = Run(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << label << run.err;
@@ -172,7 +175,8 @@ TEST_F(CommandLineTest, ArgumentTable) {
             const std::string extension = entry.path().extension();
             const std::string name = entry.path().filename();
             if (entry.is_regular_file() &&
-                (extension == ".csv" || extension == ".txt" || extension == ".xls") &&
+                (extension == ".csv" || extension == ".txt" || extension == ".xls" ||
+                 extension == ".xlsx") &&
                 name != "words.txt" && name != "large.txt")
                 ++written;
         }
