@@ -10,7 +10,7 @@ cmake --build "$root/build" --target colvanta
 
 out="$root/build/examples"
 mkdir -p "$out"
-for format in -4143 -4158 6; do
+for format in -4143 -4158 6 51; do
   # The exit code is the number of errors; every example must convert.
   "$root/build/colvanta" "/f:$format" "/d:$out" "$root/examples/"
 done
