@@ -44,7 +44,7 @@ bool ManualBatch::ConfirmStop() {
 bool ManualBatch::RunManualBatch() {
     env_.log.ClearErrors();
     env_.ui.ProcessPendingEvents();
-    filesDone_ = filesFound_ = filesConverted = filesFailed = 0;
+    filesDone_ = filesFound_ = filesConverted = 0;
     stopping_ = false;
     if (env_.ui.WantsRunPlan()) PlanRun();
     const int count = static_cast<int>(list_.entries.size());
@@ -168,7 +168,7 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
             success = false;
         }
     }
-    ++(success ? filesConverted : filesFailed);
+    if (success) ++filesConverted;
     if (success) {
         env_.log.AddResultLog(FormatTranslated("%s        successfully convert %s to %s",
                                                TimeText(), source, destination));

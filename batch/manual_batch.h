@@ -52,9 +52,8 @@ class ManualBatch {
 
     bool StopRequested = false;
     int FolderFileCounter = 0;
-    // What the last run did, for a summary.
+    // How many files the last run converted, for a summary.
     int filesConverted = 0;
-    int filesFailed = 0;
 
   private:
     using FileVisitor = std::function<void(const std::string& path, const std::string& folder)>;

@@ -47,10 +47,10 @@ std::string Absolute(const std::string& path) {
 }
 
 // "/zz", "/f6": a word after one "/" that names nothing on disk is a mistyped switch,
-// never the root folder.
+// never the root folder. A file name or mask there ("/a.prn", "/*.prn") stays a source.
 bool LooksLikeSwitch(const std::string& argument) {
     if (argument.size() < 2 || argument[0] != '/') return false;
-    if (argument.find('/', 1) != std::string::npos) return false;
+    if (argument.find_first_of("/.*?", 1) != std::string::npos) return false;
     struct stat st {};
     return lstat(argument.c_str(), &st) != 0;
 }
@@ -333,10 +333,12 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
     } catch (const std::exception& e) {
         log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(e.what())));
     }
+    // Every error counts as a failure: a file that did not convert, a folder with
+    // nothing to convert, a stop.
     if (!request.quiet) {
-        core.ui().ShowMessage(
-            FormatTranslated("%d converted, %d failed", batch.filesConverted, batch.filesFailed),
-            MessageKind::Plain);
+        core.ui().ShowMessage(FormatTranslated("%d converted, %d failed", batch.filesConverted,
+                                               log.ErrorList().size()),
+                              MessageKind::Plain);
     }
 }
 
