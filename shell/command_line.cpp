@@ -3,10 +3,10 @@
 #include "batch/destination_rule.h"
 #include "common/failure.h"
 #include "common/path_helpers.h"
+#include "common/small_file.h"
 #include "common/translate.h"
 #include "shell/standard_streams_conversion.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,28 +86,12 @@ Option OptionNamed(const std::string& name) {
 }  // namespace
 
 std::string ReadExcludeWordsFile(const std::string& path) {
-    // Not blocking: a FIFO must be refused, not waited on.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw Failure(std::strerror(errno));
-    struct stat st {};
-    const auto fail = [fd](const std::string& reason) {
-        close(fd);
-        throw Failure(reason);
-    };
-    if (fstat(fd, &st) != 0) fail(std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) fail(Translate("not a regular file"));
-    if (st.st_size > kLargestExcludeWordsFile) fail(Translate("larger than 1 MiB"));
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = read(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(std::strerror(errno));
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
+    std::string text;
+    try {
+        text = ReadSmallRegularFile(path, kLargestExcludeWordsFile, Translate("larger than 1 MiB"));
+    } catch (const FileUnreadable& unreadable) {
+        throw Failure(unreadable.reason);
     }
-    close(fd);
-    text.resize(done);
     for (const std::string_view bom : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
         if (text.rfind(bom, 0) == 0) return text.substr(bom.size());
     }

@@ -4,11 +4,10 @@
 #include "common/failure.h"
 #include "common/path_helpers.h"
 #include "common/replacement_file.h"
+#include "common/small_file.h"
 #include "common/translate.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -104,31 +103,15 @@ WatchFileContent ParseWatchFile(std::string_view bytes) {
 
 WatchFileContent ReadWatchFile(const std::string& path) {
     WatchFileContent content;
-    // Not blocking: a FIFO in the list's place must not hang the start.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT) return content;
-    auto unreadable = [&](const std::string& reason) {
-        if (fd >= 0) close(fd);
+    std::string bytes;
+    try {
+        bytes = ReadSmallRegularFile(path, kLargestListFile, std::strerror(EFBIG));
+    } catch (const FileUnreadable& unreadable) {
+        if (unreadable.error == ENOENT) return content;  // no list yet
         content.readable = false;
-        content.problem = reason;
+        content.problem = unreadable.reason;
         return content;
-    };
-    if (fd < 0) return unreadable(std::strerror(errno));
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return unreadable(std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return unreadable(Translate("not a regular file"));
-    if (st.st_size > kLargestListFile) return unreadable(std::strerror(EFBIG));
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return unreadable(std::strerror(errno));
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
     }
-    close(fd);
-    bytes.resize(done);
     content = ParseWatchFile(bytes);
     content.bytes = std::move(bytes);
     return content;
