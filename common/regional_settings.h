@@ -40,6 +40,11 @@ struct RegionalSettings {
     std::array<std::string, 12> longMonthNames{"January",   "February", "March",    "April",
                                                "May",       "June",     "July",     "August",
                                                "September", "October",  "November", "December"};
+    // Set by a layout, never by a locale: "(1,234.50)" and "1,234.50-" are negative
+    // numbers too, and only the separators and currency above make numbers (otherwise
+    // "$" and "," are tried as well).
+    bool accountingNegatives = false;
+    bool onlyRegionalNumbers = false;
 
     // From the locale the program runs in (after setlocale(LC_ALL, "")).
     static RegionalSettings FromEnvironment();

@@ -104,21 +104,57 @@ std::int64_t NextLineStart(const SourceFile& file, std::int64_t from) {
 }  // namespace
 
 std::vector<std::pair<std::int64_t, std::int64_t>> SplitAtLineStarts(const SourceFile& file,
-                                                                     unsigned parts) {
+                                                                     unsigned parts,
+                                                                     std::int64_t from) {
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
-    std::int64_t begin = 0;
+    std::int64_t begin = from;
     for (unsigned part = 1; part < parts && begin < file.size(); ++part) {
-        const std::int64_t target = file.size() / parts * part;
+        const std::int64_t target = from + (file.size() - from) / parts * part;
         if (target <= begin) continue;
         const std::int64_t start = NextLineStart(file, target);
         // A long line: its part would hold it while other threads hold theirs.
-        if (start - target > kLongLineBytes) return {{0, file.size()}};
+        if (start - target > kLongLineBytes) return {{from, file.size()}};
         if (start >= file.size()) break;
         ranges.emplace_back(begin, start);
         begin = start;
     }
     ranges.emplace_back(begin, file.size());
     return ranges;
+}
+
+std::int64_t FindLineStart(const SourceFile& file, std::int64_t begin, std::int64_t end,
+                           const std::function<bool(std::string_view)>& wanted) {
+    constexpr std::size_t kShown = 1 << 16;
+    std::string line;
+    std::int64_t lineStart = begin;
+    bool afterCr = false;
+    char block[1 << 16];
+    for (std::int64_t at = begin; lineStart < end;) {
+        const std::size_t n = at < file.size() ? file.ReadAt(at, block, sizeof block) : 0;
+        if (n == 0) return !line.empty() && wanted(line) ? lineStart : end;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = block[i];
+            const std::int64_t position = at + static_cast<std::int64_t>(i);
+            if (afterCr) {
+                afterCr = false;
+                if (c == '\n') {
+                    lineStart = position + 1;
+                    continue;
+                }
+            }
+            if (lineStart >= end) return end;
+            if (c == '\n' || c == '\r') {
+                if (wanted(line)) return lineStart;
+                line.clear();
+                lineStart = position + 1;
+                afterCr = c == '\r';
+            } else if (line.size() < kShown) {
+                line += c;
+            }
+        }
+        at += static_cast<std::int64_t>(n);
+    }
+    return end;
 }
 
 }  // namespace colvanta

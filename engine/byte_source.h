@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,15 @@ inline constexpr std::int64_t kLongLineBytes = 1 << 20;
 // start of a line (after LF, CR LF or a lone CR), so that their lines are the file's.
 // A file with a line longer than kLongLineBytes where it would be cut stays one range.
 // Throws NotATextReport for a line longer than a report's.
+// The ranges cover the file from `from`, a line start, to its end.
 std::vector<std::pair<std::int64_t, std::int64_t>> SplitAtLineStarts(const SourceFile& file,
-                                                                     unsigned parts);
+                                                                     unsigned parts,
+                                                                     std::int64_t from = 0);
+
+// The offset of the first line that starts in [begin, end) and for which `wanted` holds
+// (it sees at most the line's first 64 KiB); `end` when there is none. `begin` must be
+// a line start.
+std::int64_t FindLineStart(const SourceFile& file, std::int64_t begin, std::int64_t end,
+                           const std::function<bool(std::string_view)>& wanted);
 
 }  // namespace colvanta

@@ -1,6 +1,7 @@
 #include "engine/cell_date.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace colvanta {
 namespace {
@@ -102,6 +103,48 @@ std::optional<CellDate> ParseCellDate(std::string_view text, const RegionalSetti
     }
     if (shapedLikeADate) *shapedLikeADate = shaped;
     return std::nullopt;
+}
+
+std::optional<CellDate> ParseOrderedDate(std::string_view text, DateOrder order,
+                                         const RegionalSettings& regional) {
+    if (order == DateOrder::Regional) return ParseCellDate(text, regional);
+    if (text.empty() || text.size() > 10 || !std::isdigit(static_cast<unsigned char>(text[0])))
+        return std::nullopt;
+    bool shaped = false;
+    for (const char separator : {'/', '.', '-'}) {
+        const std::string s(1, separator);
+        for (const std::string_view year : {"yyyy", "yy"}) {
+            std::string pattern;
+            switch (order) {
+                case DateOrder::DMY:
+                    pattern = "d" + s + "m" + s + std::string(year);
+                    break;
+                case DateOrder::MDY:
+                    pattern = "m" + s + "d" + s + std::string(year);
+                    break;
+                default:
+                    pattern = std::string(year) + s + "m" + s + "d";
+                    break;
+            }
+            if (auto date = ParseByPattern(text, pattern, shaped)) {
+                date->numberFormat = "yyyy-mm-dd";
+                return date;
+            }
+        }
+    }
+    if (order == DateOrder::YMD) {
+        if (auto date = ParseByPattern(text, "yyyymmdd", shaped)) {
+            date->numberFormat = "yyyy-mm-dd";
+            return date;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string IsoDateText(const CellDate& date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
 }
 
 }  // namespace colvanta

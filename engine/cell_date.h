@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/regional_settings.h"
+#include "engine/report_layout.h"
 
 #include <optional>
 #include <string>
@@ -26,5 +27,14 @@ struct CellDate {
 // number either. Two-digit years are 1950-2049.
 std::optional<CellDate> ParseCellDate(std::string_view text, const RegionalSettings& regional,
                                       bool* shapedLikeADate = nullptr);
+
+// A cell of a date column: day, month and year in `order` (1 or 2 digits for day and
+// month, 2 or 4 for the year) separated by "/", "." or "-", or yyyymmdd for YMD; the
+// regional order is ParseCellDate's.
+std::optional<CellDate> ParseOrderedDate(std::string_view text, DateOrder order,
+                                         const RegionalSettings& regional);
+
+// "2026-12-24".
+std::string IsoDateText(const CellDate& date);
 
 }  // namespace colvanta

@@ -180,15 +180,50 @@ std::optional<CellNumber> ParseStrippedNumber(std::string_view text, std::string
     return cell;
 }
 
+namespace {
+
+std::optional<CellNumber> ParseSignedNumber(std::string_view text,
+                                            const RegionalSettings& regional) {
+    std::optional<CellNumber> number = ParseStrippedNumber(
+        text, regional.currencySymbol, regional.thousandsSeparator, regional.decimalSeparator);
+    if (!number && !regional.onlyRegionalNumbers)
+        number = ParseStrippedNumber(text, "$", ",", regional.decimalSeparator);
+    return number;
+}
+
+// "(1,234.50)" or "1,234.50-": the number inside, negated; a sign inside is no number.
+std::optional<CellNumber> ParseAccountingNegative(std::string_view text,
+                                                  const RegionalSettings& regional) {
+    const auto first = text.find_first_not_of(' ');
+    const auto last = text.find_last_not_of(' ');
+    if (first == std::string_view::npos || first == last) return std::nullopt;
+    text = text.substr(first, last - first + 1);
+    std::string_view inner;
+    if (text.front() == '(' && text.back() == ')') {
+        inner = text.substr(1, text.size() - 2);
+    } else if (text.back() == '-') {
+        inner = text.substr(0, text.size() - 1);
+    } else {
+        return std::nullopt;
+    }
+    if (inner.find_first_of("+-()") != std::string_view::npos) return std::nullopt;
+    std::optional<CellNumber> number = ParseSignedNumber(inner, regional);
+    if (!number) return std::nullopt;
+    number->fixedPoint = -number->fixedPoint;
+    if (number->value != 0) number->value = -number->value;
+    return number;
+}
+
+}  // namespace
+
 std::optional<CellNumber> ParseCellNumber(std::string_view text, const RegionalSettings& regional) {
     // A number needs a digit or a decimal separator; most labels have neither.
     if (text.find_first_of("0123456789") == std::string_view::npos &&
         text.find(regional.decimalSeparator) == std::string_view::npos) {
         return std::nullopt;
     }
-    std::optional<CellNumber> number = ParseStrippedNumber(
-        text, regional.currencySymbol, regional.thousandsSeparator, regional.decimalSeparator);
-    if (!number) number = ParseStrippedNumber(text, "$", ",", regional.decimalSeparator);
+    std::optional<CellNumber> number = ParseSignedNumber(text, regional);
+    if (!number && regional.accountingNegatives) number = ParseAccountingNegative(text, regional);
     // Codes such as cost centre 00123 keep their zeros as text.
     if (number && number->leadingZeros) return std::nullopt;
     return number;

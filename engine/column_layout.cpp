@@ -15,12 +15,12 @@ std::size_t LineScanner::Prepare(std::string_view rawLine) {
     ascii_ = spaces_.Build(rawLine);
     normalised_ = rawLine;
     columnCount_ = rawLine.size();
-    display_.MapAscii(rawLine);
+    columnText_ = display_.MapAscii(rawLine);
     if (!ascii_) {
         normalised_ = NormaliseLine(rawLine, encoding_, buffer_);
-        const std::string_view columns = display_.Map(normalised_, encoding_);
-        spaces_.Build(columns);
-        columnCount_ = columns.size();
+        columnText_ = display_.Map(normalised_, encoding_);
+        spaces_.Build(columnText_);
+        columnCount_ = columnText_.size();
     }
     return CountFields(columnCount_, spaces_);
 }
@@ -38,6 +38,17 @@ void LineScanner::KeepTextWithSlack() {
             padded_.resize(normalised_.size() + kCellSlack);
         std::memcpy(padded_.data(), normalised_.data(), normalised_.size());
         normalised_ = std::string_view(padded_.data(), normalised_.size());
+    }
+}
+
+void LineScanner::Cut(const std::vector<ColumnSpan>& spans, std::vector<std::string_view>& row) {
+    KeepTextWithSlack();
+    row.assign(spans.size(), std::string_view());
+    const auto columns = static_cast<std::int64_t>(columnCount_);
+    for (std::size_t k = 0; k < spans.size() && spans[k].start <= columns; ++k) {
+        const std::int64_t last = std::min(spans[k].end - 1, columns);
+        row[k] = TrimControlAndSpace(
+            display_.BytesStartingIn(normalised_, spans[k].start, last, encoding_));
     }
 }
 

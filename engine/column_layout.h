@@ -4,6 +4,7 @@
 #include "engine/column_bounds.h"
 #include "engine/column_scan.h"
 #include "engine/display_columns.h"
+#include "engine/page_headings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,6 +46,12 @@ class LineScanner {
                                     });
     }
 
+    // The line last prepared cut at fixed columns: one cell per span, each the trimmed
+    // text of the characters that start in it. Cells are followed by kCellSlack bytes.
+    void Cut(const std::vector<ColumnSpan>& spans, std::vector<std::string_view>& row);
+    // The line last prepared as display columns, one byte each (spaces as spaces).
+    std::string_view columnText() const { return columnText_; }
+
     // The normalised text of the line last scanned.
     std::string_view normalised() const { return normalised_; }
     // Whether the line last scanned was plain ASCII (and so valid in every encoding).
@@ -65,6 +72,7 @@ class LineScanner {
     std::string_view rawLine_;
     std::string_view normalised_;
     std::size_t columnCount_ = 0;  // display columns of the line
+    std::string_view columnText_;
     bool ascii_ = true;
     DisplayColumns display_;
     SpaceBitmap spaces_;

@@ -12,7 +12,8 @@ namespace colvanta {
 namespace {
 
 std::string ConvertByCode(const std::string& formatCodeText, const std::string& source,
-                          const std::string& destination, const RegionalSettings& regional) {
+                          const std::string& destination, const RegionalSettings& regional,
+                          LayoutUse* layout) {
     FormatCode code = 0;
     const char* begin = formatCodeText.data();
     const char* end = begin + formatCodeText.size();
@@ -20,25 +21,33 @@ std::string ConvertByCode(const std::string& formatCodeText, const std::string& 
     if (error != std::errc() || parsedTo != end) {
         return FormatTranslated("Unknown destination file format %s", formatCodeText);
     }
+    const char* name = nullptr;
     switch (code) {
         case kFormatCodeTab:
-            return ConvertPrnToTab(source, destination, regional);
+            name = "tab";
+            break;
         case kFormatCodeXls:
-            return ConvertPrnToXls(source, destination, regional);
+            name = "xls";
+            break;
         case kFormatCodeCsv:
-            return ConvertPrnToCsv(source, destination, regional);
+            name = "csv";
+            break;
         case kFormatCodeXlsx:
-            return ConvertPrnToXlsx(source, destination, regional);
+            name = "xlsx";
+            break;
         default:
             return FormatTranslated("Unknown destination file format %s", formatCodeText);
     }
+    return ConvertPrnTable(name, source, destination, regional, ParallelPlan::ForThisMachine(),
+                           layout);
 }
 
 }  // namespace
 
 std::string ConvertSourceFile(const std::string& source, const std::string& destination,
                               const std::string& formatCodeText, const std::string& /*options*/,
-                              UserInterface& ui, const RegionalSettings& regional) {
+                              UserInterface& ui, const RegionalSettings& regional,
+                              LayoutUse* layout) {
     // Names with brackets are read and written as they are, so that no copy of the
     // source, and no other file of the bracket-free name, is ever read in its place.
     ui.ProcessPendingEvents();
@@ -47,7 +56,7 @@ std::string ConvertSourceFile(const std::string& source, const std::string& dest
     // Written over its own source, a report would be lost for a converted copy of it.
     if (IsSameFile(source, destination))
         return FormatTranslated("The destination %s is the source file itself", destination);
-    return ConvertByCode(formatCodeText, source, destination, regional);
+    return ConvertByCode(formatCodeText, source, destination, regional, layout);
 }
 
 }  // namespace colvanta

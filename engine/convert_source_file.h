@@ -2,6 +2,7 @@
 
 #include "common/regional_settings.h"
 #include "common/user_interface.h"
+#include "engine/prn_table.h"
 
 #include <string>
 #include <string_view>
@@ -10,9 +11,11 @@ namespace colvanta {
 
 // The single conversion entry: converts `source` into `destination` in the format whose
 // code is `formatCodeText`; the destination's folder must exist. The options text is accepted for
-// the callers' sake and changes nothing. Returns the error text, empty on success.
+// the callers' sake and changes nothing. With `layout`, the report is cut and typed by it.
+// Returns the error text, empty on success.
 std::string ConvertSourceFile(const std::string& source, const std::string& destination,
                               const std::string& formatCodeText, const std::string& options,
-                              UserInterface& ui, const RegionalSettings& regional);
+                              UserInterface& ui, const RegionalSettings& regional,
+                              LayoutUse* layout = nullptr);
 
 }  // namespace colvanta

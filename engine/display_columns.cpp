@@ -93,4 +93,28 @@ std::string_view DisplayColumns::Bytes(std::string_view line, std::int64_t first
     return line.substr(begin, charEnd_ - begin);
 }
 
+std::string_view DisplayColumns::BytesStartingIn(std::string_view line, std::int64_t first,
+                                                 std::int64_t last, TextEncoding encoding) {
+    auto from = static_cast<std::size_t>(first - 1);
+    auto to = static_cast<std::size_t>(last - 1);
+    if (identity_ && encoding == TextEncoding::Gbk && !IsAscii(line)) {
+        // Two bytes to a character from a lead byte on: walked from the line's start.
+        auto step = [&](std::size_t i) {
+            const auto byte = static_cast<unsigned char>(line[i]);
+            return byte >= 0x81 && byte <= 0xFE && i + 1 < line.size() ? 2 : 1;
+        };
+        std::size_t i = 0;
+        while (i < from) i += step(i);
+        const std::size_t begin = i;
+        while (i <= to && i < line.size()) i += step(i);
+        return begin < i ? line.substr(begin, std::min(i, line.size()) - begin)
+                         : std::string_view();
+    }
+    if (identity_) return line.substr(from, to - from + 1);
+    SeekColumn(line, from);
+    const std::size_t begin = charColumn_ < from ? charEnd_ : charBegin_;
+    SeekColumn(line, to);
+    return begin < charEnd_ ? line.substr(begin, charEnd_ - begin) : std::string_view();
+}
+
 }  // namespace colvanta

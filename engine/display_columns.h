@@ -25,6 +25,10 @@ class DisplayColumns {
     // The bytes of the mapped line that the 1-based columns `first`..`last` cover. Calls
     // for one line are cheapest in rising order, as fields come: the line is walked once.
     std::string_view Bytes(std::string_view line, std::int64_t first, std::int64_t last);
+    // The bytes of the characters that start in columns `first`..`last`: a character that
+    // a cut between two columns would split belongs to the column where it starts.
+    std::string_view BytesStartingIn(std::string_view line, std::int64_t first, std::int64_t last,
+                                     TextEncoding encoding);
 
   private:
     // The character that covers 0-based column `column`: moves the walk there.

@@ -108,4 +108,58 @@ bool LineReader::Next(std::string_view& line) {
     return true;
 }
 
+void LinesSkippedSource::Skip() {
+    skipped_ = true;
+    std::int64_t left = count_;
+    bool afterCr = false;
+    std::vector<char> chunk(1 << 16);
+    while (left > 0 || afterCr) {
+        const std::size_t n = inner_.Read(chunk.data(), chunk.size());
+        if (n == 0) return;
+        std::size_t i = 0;
+        for (; i < n; ++i) {
+            const char c = chunk[i];
+            if (afterCr) {
+                afterCr = false;
+                if (c == '\n') continue;
+            }
+            if (left == 0) break;  // the first byte kept
+            if (c == '\n' || c == '\r') {
+                --left;
+                afterCr = c == '\r';
+            }
+        }
+        skippedBytes_ += static_cast<std::int64_t>(i);
+        if (i < n) {
+            held_.assign(chunk.begin() + static_cast<std::ptrdiff_t>(i),
+                         chunk.begin() + static_cast<std::ptrdiff_t>(n));
+            return;
+        }
+    }
+}
+
+std::size_t LinesSkippedSource::Read(char* buffer, std::size_t size) {
+    if (!skipped_) Skip();
+    if (heldBegin_ < held_.size()) {
+        const std::size_t n = std::min(size, held_.size() - heldBegin_);
+        std::memcpy(buffer, held_.data() + heldBegin_, n);
+        heldBegin_ += n;
+        return n;
+    }
+    return inner_.Read(buffer, size);
+}
+
+void LinesSkippedSource::Rewind() {
+    inner_.Rewind();
+    skipped_ = false;
+    skippedBytes_ = 0;
+    held_.clear();
+    heldBegin_ = 0;
+}
+
+std::int64_t LinesSkippedSource::SkippedBytes() {
+    if (!skipped_) Skip();
+    return skippedBytes_;
+}
+
 }  // namespace colvanta

@@ -5,6 +5,7 @@
 #include "engine/byte_source.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,27 @@ class LineReader {
     // Where the next LF and CR lie, so that each byte is searched once per pass.
     std::size_t nextLf_ = static_cast<std::size_t>(-1);
     std::size_t nextCr_ = static_cast<std::size_t>(-1);
+};
+
+// The text of another source after its first `count` lines (ended as LineReader ends
+// them), for a report whose top lines are left out.
+class LinesSkippedSource : public ByteSource {
+  public:
+    LinesSkippedSource(ByteSource& inner, std::int64_t count) : inner_(inner), count_(count) {}
+    std::size_t Read(char* buffer, std::size_t size) override;
+    void Rewind() override;
+    // The bytes the skipped lines take.
+    std::int64_t SkippedBytes();
+
+  private:
+    void Skip();
+
+    ByteSource& inner_;
+    std::int64_t count_;
+    bool skipped_ = false;
+    std::int64_t skippedBytes_ = 0;
+    std::vector<char> held_;  // read past the skipped lines, not given out yet
+    std::size_t heldBegin_ = 0;
 };
 
 }  // namespace colvanta

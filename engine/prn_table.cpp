@@ -6,6 +6,7 @@
 #include "common/replacement_file.h"
 #include "common/translate.h"
 #include "engine/column_layout.h"
+#include "engine/layout_rows.h"
 #include "engine/line_reader.h"
 #include "engine/source_decoding.h"
 #include "engine/source_layout.h"
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -40,22 +42,20 @@ struct ReleaseLongLineBuffer {
 }
 
 // The checks that need no destination yet, so that a refused source leaves no file.
-void CheckConvertible(TableFormat format, const SourceLayout& layout) {
+void CheckConvertible(TableFormat format, const SourceLayout& layout, std::size_t columnCount) {
     if (layout.lineCount == 0) throw Failure(Translate("Division by zero"));
+    const auto columns = static_cast<std::int64_t>(columnCount);
     if (format == TableFormat::Xls) {
         if (layout.lineCount > kWorkbookMaxRows)
             throw Failure(TooManyRowsMessage(layout.lineCount));
-        if (static_cast<std::int64_t>(layout.columns.size()) > kWorkbookMaxColumns) {
-            throw Failure(TooManyColumnsMessage());
-        }
+        if (columns > kWorkbookMaxColumns) throw Failure(TooManyColumnsMessage());
     }
     if (format == TableFormat::Xlsx &&
-        (layout.lineCount > kXlsxMaxRows ||
-         static_cast<std::int64_t>(layout.columns.size()) > kXlsxMaxColumns)) {
+        (layout.lineCount > kXlsxMaxRows || columns > kXlsxMaxColumns)) {
         throw Failure(FormatTranslated(
             "This report has %s lines and %s columns; an .xlsx sheet holds at most 1,048,576 "
             "rows and 16,384 columns. Convert it to .csv or .txt, which have no such limit",
-            std::to_string(layout.lineCount), std::to_string(layout.columns.size())));
+            std::to_string(layout.lineCount), std::to_string(columnCount)));
     }
 }
 
@@ -63,12 +63,32 @@ void CheckConvertible(TableFormat format, const SourceLayout& layout) {
 // time, so that no row of millions of columns is held.
 constexpr std::size_t kRowAtOnceColumns = 1 << 16;
 
+// What the second pass made of one part under a layout.
+struct PartRows {
+    std::int64_t rows = 0;
+    CellProblems problems;
+};
+
 // Second pass over one part: places each line's fields and hands the row to the writer.
 // The part must hold as many lines as the first pass counted.
 void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
-               std::int64_t expectedLines, TableWriter& writer, std::size_t chunkSize) {
+               std::int64_t expectedLines, TableWriter& writer, std::size_t chunkSize,
+               const LayoutPlan* plan = nullptr, PartRows* done = nullptr) {
     LineReader reader(part, ThreadLineBuffer(), chunkSize);
     reader.Rewind();
+    if (plan) {
+        LayoutRowMaker maker(*plan, layout.encoding, firstPart);
+        std::int64_t lines = 0;
+        std::string_view line;
+        while (reader.Next(line)) {
+            if (firstPart && lines == 0) SkipUtf8Bom(line, layout.encoding);
+            if (++lines > expectedLines) FailChangedSource();
+            maker.Line(line, writer);
+        }
+        if (lines != expectedLines) FailChangedSource();
+        if (done) *done = {maker.rows(), maker.problems()};
+        return;
+    }
     LineScanner scanner(layout.encoding, true);
     const bool rowAtOnce = layout.columns.size() <= kRowAtOnceColumns;
     const std::vector<TColNode> columns =
@@ -92,12 +112,25 @@ void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
     if (lines != expectedLines) FailChangedSource();
 }
 
-// The first pass with the checks that need no destination yet.
+// The first pass with the checks that need no destination yet; under a layout, `plan`
+// is settled too.
 SourceLayout ScanConvertibleLayout(TableFormat format, const std::vector<ByteSource*>& parts,
                                    const RegionalSettings& regional, unsigned threads,
-                                   std::size_t chunkSize) {
-    SourceLayout layout = ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize);
-    CheckConvertible(format, layout);
+                                   std::size_t chunkSize, LayoutPlan* plan = nullptr) {
+    if (!plan) {
+        SourceLayout layout = ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize);
+        CheckConvertible(format, layout, layout.columns.size());
+        return layout;
+    }
+    const ReportLayout& rules = *plan->layout;
+    SourceLayout layout = ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize,
+                                           {rules.formFeedPages, rules.breaks.empty()});
+    plan->regional =
+        rules.numbers ? RegionalForLayout(regional, *rules.numbers, layout.encoding) : regional;
+    if (!plan->byBreaks()) plan->detected = layout.columns.ToNodes();
+    PlanColumns(*plan, layout.columns.size());
+    CheckConvertible(format, layout, plan->keptColumns.size());
+    if (plan->needsHeadings()) plan->firstPage = LearnFirstPage(*parts[0], *plan, layout.encoding);
     return layout;
 }
 
@@ -108,9 +141,10 @@ struct WorkbookFile {
 };
 
 // The second pass, part after part, into one writer.
-void WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& parts,
-                    const SourceLayout& layout, ByteSink& sink, const RegionalSettings& regional,
-                    std::size_t chunkSize, const WorkbookFile& workbookFile = {}) {
+CellProblems WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& parts,
+                            const SourceLayout& layout, ByteSink& sink,
+                            const RegionalSettings& regional, std::size_t chunkSize,
+                            const LayoutPlan* plan, const WorkbookFile& workbookFile = {}) {
     std::unique_ptr<TableWriter> writer;
     if (format == TableFormat::Xlsx) {
         writer = std::make_unique<XlsxTableWriter>(workbookFile.path, workbookFile.sheetName,
@@ -121,40 +155,99 @@ void WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& parts,
         if (layout.utf8Bom) sink.Write(kUtf8Bom);
         writer = std::make_unique<TextTableWriter>(sink, format);
     }
+    CellProblems problems;
+    std::int64_t rows = 0;
     for (std::size_t i = 0; i < layout.partLineCounts.size(); ++i) {
-        WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], *writer, chunkSize);
+        PartRows done;
+        WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], *writer, chunkSize, plan,
+                  &done);
+        problems.Merge(done.problems, rows);
+        rows += done.rows;
     }
     writer->Finish();
+    return problems;
 }
 
 // The second pass over text parts on several threads. Each part's rows are made in a
 // buffer of the thread's; in part order a part only takes the next offset of the
 // output, and is then written there while the next parts are being made.
-void WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>& parts,
-                      const SourceLayout& layout, ReplacementFile& output, unsigned threads,
-                      std::size_t chunkSize) {
+CellProblems WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>& parts,
+                              const SourceLayout& layout, ReplacementFile& output, unsigned threads,
+                              std::size_t chunkSize, const LayoutPlan* plan) {
     std::uint64_t nextOffset = 0;
     if (layout.utf8Bom) {
         output.WriteAt(0, kUtf8Bom);
         nextOffset = kUtf8Bom.size();
     }
+    struct MadePart {
+        const ByteBuffer* bytes;
+        PartRows rows;
+    };
+    CellProblems problems;
+    std::int64_t rowsBefore = 0;
     RunInOrder(
         layout.partLineCounts.size(), threads,
         [&](std::size_t i) {
             thread_local ByteBuffer rows;  // reused by every part this thread makes
             rows.Clear();
             TextTableWriter writer(rows, format);
-            WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], writer, chunkSize);
-            return &rows;
+            MadePart made{&rows, {}};
+            WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], writer, chunkSize, plan,
+                      &made.rows);
+            return made;
         },
-        [&](std::size_t, const ByteBuffer* rows) {
+        [&](std::size_t, const MadePart& made) {
             const std::uint64_t offset = nextOffset;
-            nextOffset += rows->size();
+            nextOffset += made.bytes->size();
+            problems.Merge(made.rows.problems, rowsBefore);
+            rowsBefore += made.rows.rows;
             return offset;
         },
-        [&](std::size_t, const ByteBuffer* rows, std::uint64_t offset) {
-            output.WriteAt(offset, rows->view());
+        [&](std::size_t, const MadePart& made, std::uint64_t offset) {
+            output.WriteAt(offset, made.bytes->view());
         });
+    return problems;
+}
+
+// Where the parts of a report under a layout lie: after its skipped lines, and, when
+// pages are followed, each beginning at a page's first line.
+std::vector<std::pair<std::int64_t, std::int64_t>> LayoutParts(const SourceFile& file,
+                                                               const ReportLayout& layout,
+                                                               unsigned count, bool& hasFormFeed) {
+    std::int64_t from = 0;
+    if (layout.skipLines > 0) {
+        FileRange whole(file, 0, file.size());
+        LinesSkippedSource skipped(whole, layout.skipLines);
+        from = skipped.SkippedBytes();
+    }
+    auto splits = SplitAtLineStarts(file, count, from);
+    FileRange text(file, from, file.size());
+    hasFormFeed = layout.formFeedPages && HasFormFeed({&text});
+    if (!layout.dropRepeatedHeadings || splits.size() < 2) return splits;
+    const std::string firstLineKey = FirstLineKey(text);
+    std::function<bool(std::string_view)> startsPage;
+    if (hasFormFeed) {
+        startsPage = [](std::string_view line) {
+            std::string buffer;
+            const FormFeedMark mark = TakeFormFeeds(line, buffer);
+            return mark.present && mark.textAfter;
+        };
+    } else {
+        startsPage = [&](std::string_view line) {
+            return !firstLineKey.empty() && HasHeadingKey(line, firstLineKey);
+        };
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> aligned;
+    std::int64_t begin = splits.front().first;
+    for (std::size_t i = 1; i < splits.size(); ++i) {
+        const std::int64_t start =
+            FindLineStart(file, splits[i].first, splits[i].second, startsPage);
+        if (start >= splits[i].second) continue;  // no page begins there: parts join
+        aligned.emplace_back(begin, start);
+        begin = start;
+    }
+    aligned.emplace_back(begin, file.size());
+    return aligned;
 }
 
 }  // namespace
@@ -185,16 +278,30 @@ std::optional<TableFormat> TableFormatByName(std::string_view name) {
 }
 
 void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
-                      const RegionalSettings& regional, std::size_t chunkSize) {
+                      const RegionalSettings& regional, std::size_t chunkSize, LayoutUse* use) {
     std::optional<Utf16ToUtf8Source> decoded;
     if (const std::optional<Utf16Order> order = DetectUtf16(source))
         decoded.emplace(source, *order);
-    ByteSource& text = decoded ? static_cast<ByteSource&>(*decoded) : source;
-    CheckIsTextReport(text);
-    const std::vector<ByteSource*> parts{&text};
-    const SourceLayout layout = ScanConvertibleLayout(format, parts, regional, 1, chunkSize);
+    ByteSource* text = decoded ? static_cast<ByteSource*>(&*decoded) : &source;
+    CheckIsTextReport(*text);
+    std::optional<LinesSkippedSource> skipped;
+    std::optional<LayoutPlan> plan;
+    if (use && use->layout) {
+        if (use->layout->skipLines > 0) text = &skipped.emplace(*text, use->layout->skipLines);
+        plan.emplace();
+        plan->layout = use->layout;
+        plan->reportHasFormFeeds = use->layout->formFeedPages && HasFormFeed({text});
+    }
+    const std::vector<ByteSource*> parts{text};
+    LayoutPlan* layoutPlan = plan ? &*plan : nullptr;
+    const SourceLayout layout =
+        ScanConvertibleLayout(format, parts, regional, 1, chunkSize, layoutPlan);
+    const RegionalSettings& typing = plan ? plan->regional : regional;
+    auto report = [&](const CellProblems& problems) {
+        if (use) use->cellProblems = problems.Message();
+    };
     if (format != TableFormat::Xlsx) {
-        WriteInOnePass(format, parts, layout, sink, regional, chunkSize);
+        report(WriteInOnePass(format, parts, layout, sink, typing, chunkSize, layoutPlan));
         return;
     }
     // The library writes a file: an unnamed one, copied to the sink.
@@ -205,8 +312,8 @@ void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
         int fd;
         ~Closer() { close(fd); }
     } closer{fd};
-    WriteInOnePass(format, parts, layout, sink, regional, chunkSize,
-                   {"/proc/self/fd/" + std::to_string(fd), "Sheet1"});
+    report(WriteInOnePass(format, parts, layout, sink, typing, chunkSize, layoutPlan,
+                          {"/proc/self/fd/" + std::to_string(fd), "Sheet1"}));
     char buffer[1 << 16];
     for (off_t at = 0;;) {
         const ssize_t n = pread(fd, buffer, sizeof buffer, at);
@@ -220,7 +327,7 @@ void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
 
 std::string ConvertPrnTable(std::string_view formatName, const std::string& source,
                             const std::string& destination, const RegionalSettings& regional,
-                            const ParallelPlan& plan) {
+                            const ParallelPlan& plan, LayoutUse* use) {
     const ReleaseLongLineBuffer release;
     try {
         const std::optional<TableFormat> format = TableFormatByName(formatName);
@@ -230,38 +337,55 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         }
         const SourceFile file(source);
         FileRange whole(file, 0, file.size());
+        const ReportLayout* rules = use ? use->layout : nullptr;
+        std::optional<LayoutPlan> layoutPlan;
+        if (rules) {
+            layoutPlan.emplace();
+            layoutPlan->layout = rules;
+        }
         std::optional<Utf16ToUtf8Source> decoded;
+        std::optional<LinesSkippedSource> skipped;
         std::vector<FileRange> ranges;
         std::vector<ByteSource*> parts;
         if (const std::optional<Utf16Order> order = DetectUtf16(whole)) {
             // Decoded as it is read, so in one part.
             decoded.emplace(whole, *order);
             CheckIsTextReport(*decoded);
-            parts.push_back(&*decoded);
+            ByteSource* text = &*decoded;
+            if (rules && rules->skipLines > 0) text = &skipped.emplace(*text, rules->skipLines);
+            if (rules) layoutPlan->reportHasFormFeeds = rules->formFeedPages && HasFormFeed({text});
+            parts.push_back(text);
         } else {
             CheckIsTextReport(whole);
-            for (const auto& [begin, end] : SplitAtLineStarts(file, plan.PartsFor(file.size()))) {
-                ranges.emplace_back(file, begin, end);
-            }
+            const unsigned count = plan.PartsFor(file.size());
+            const auto splits =
+                rules ? LayoutParts(file, *rules, count, layoutPlan->reportHasFormFeeds)
+                      : SplitAtLineStarts(file, count);
+            for (const auto& [begin, end] : splits) ranges.emplace_back(file, begin, end);
             for (FileRange& range : ranges) parts.push_back(&range);
         }
         const std::size_t chunkSize = std::size_t{1} << 20;
+        LayoutPlan* planned = layoutPlan ? &*layoutPlan : nullptr;
         const SourceLayout layout =
-            ScanConvertibleLayout(*format, parts, regional, plan.threads, chunkSize);
+            ScanConvertibleLayout(*format, parts, regional, plan.threads, chunkSize, planned);
+        const RegionalSettings& typing = planned ? planned->regional : regional;
 
         // Created only now: a source that cannot be converted leaves no file behind. It
         // is readable by whom the source is, so that a copy never shows more of it.
         ReplacementFile output(destination, file.permissions());
+        CellProblems problems;
         if (*format == TableFormat::Xlsx) {
-            WriteInOnePass(*format, parts, layout, output, regional, chunkSize,
-                           {output.ReopenablePath(), ExtractFileName(source)});
+            problems = WriteInOnePass(*format, parts, layout, output, typing, chunkSize, planned,
+                                      {output.ReopenablePath(), ExtractFileName(source)});
         } else if (*format == TableFormat::Xls || parts.size() == 1) {
-            WriteInOnePass(*format, parts, layout, output, regional, chunkSize);
+            problems = WriteInOnePass(*format, parts, layout, output, typing, chunkSize, planned);
         } else {
-            WritePartsAtOnce(*format, parts, layout, output, plan.threads, chunkSize);
+            problems =
+                WritePartsAtOnce(*format, parts, layout, output, plan.threads, chunkSize, planned);
         }
         if (file.ChangedSinceOpen()) FailChangedSource();
         output.Commit();
+        if (use) use->cellProblems = problems.Message();
         return {};
     } catch (const NotATextReport&) {
         return FormatTranslated("%s is not a text report", source);

@@ -3,6 +3,7 @@
 #include "common/byte_sink.h"
 #include "common/regional_settings.h"
 #include "engine/byte_source.h"
+#include "engine/report_layout.h"
 #include "engine/table_writers.h"
 
 #include <cstdint>
@@ -25,20 +26,29 @@ struct ParallelPlan {
     static ParallelPlan ForThisMachine();
 };
 
+// The layout a conversion follows, and what it found wrong in the layout's number
+// columns: the cells named for the log line, empty when there were none.
+struct LayoutUse {
+    const ReportLayout* layout = nullptr;
+    std::string cellProblems;
+};
+
 // "xls", "tab", "csv" or "xlsx".
 std::optional<TableFormat> TableFormatByName(std::string_view name);
 
 // Both passes over `source` on this thread, the table written to `sink` in `format`.
 // Throws Failure: "Division by zero" for a source without lines, the workbook limits.
 void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
-                      const RegionalSettings& regional, std::size_t chunkSize = 1 << 20);
+                      const RegionalSettings& regional, std::size_t chunkSize = 1 << 20,
+                      LayoutUse* layout = nullptr);
 
 // Converts the PRN file `source` into `destination`; the error text, empty on success.
 // The destination is written through a temporary file, so it is either the complete
 // new table or left as it was; it is not touched when the source cannot be converted.
 std::string ConvertPrnTable(std::string_view formatName, const std::string& source,
                             const std::string& destination, const RegionalSettings& regional,
-                            const ParallelPlan& plan = ParallelPlan::ForThisMachine());
+                            const ParallelPlan& plan = ParallelPlan::ForThisMachine(),
+                            LayoutUse* layout = nullptr);
 std::string ConvertPrnToXls(const std::string& source, const std::string& destination,
                             const RegionalSettings& regional);
 std::string ConvertPrnToTab(const std::string& source, const std::string& destination,

@@ -2,6 +2,7 @@
 
 #include "common/parallel.h"
 #include "engine/line_reader.h"
+#include "engine/page_headings.h"
 #include "engine/source_text.h"
 
 namespace colvanta {
@@ -15,14 +16,24 @@ struct PartLayout {
 };
 
 PartLayout ScanPart(ByteSource& source, bool firstPart, TextEncoding encoding,
-                    std::size_t chunkSize) {
+                    std::size_t chunkSize, const FirstPassRules& rules) {
     LineReader reader(source, ThreadLineBuffer(), chunkSize);
     reader.Rewind();
     PartLayout part;
     LineScanner scanner(encoding);
+    std::string formFeedFree;
     std::string_view line;
     while (reader.Next(line)) {
         if (firstPart && part.lineCount == 0) part.utf8Bom = SkipUtf8Bom(line, encoding);
+        if (rules.removeFormFeeds) TakeFormFeeds(line, formFeedFree);
+        if (!rules.detectColumns) {
+            if (encoding == TextEncoding::Utf8 && !IsAscii(line) && !IsValidUtf8(line)) {
+                part.valid = false;
+                return part;
+            }
+            ++part.lineCount;
+            continue;
+        }
         const std::size_t fieldCount = scanner.Prepare(line);
         if (encoding == TextEncoding::Utf8 && !scanner.wasAscii() && !IsValidUtf8(line)) {
             part.valid = false;
@@ -49,7 +60,8 @@ bool SkipUtf8Bom(std::string_view& firstLine, TextEncoding encoding) {
 }
 
 SourceLayout ScanSourceLayout(const std::vector<ByteSource*>& parts, TextEncoding legacyEncoding,
-                              unsigned threads, std::size_t chunkSize) {
+                              unsigned threads, std::size_t chunkSize,
+                              const FirstPassRules& rules) {
     for (TextEncoding encoding = TextEncoding::Utf8;; encoding = legacyEncoding) {
         SourceLayout layout;
         layout.encoding = encoding;
@@ -57,7 +69,7 @@ SourceLayout ScanSourceLayout(const std::vector<ByteSource*>& parts, TextEncodin
         bool valid = true;
         RunInOrder(
             parts.size(), threads,
-            [&](std::size_t i) { return ScanPart(*parts[i], i == 0, encoding, chunkSize); },
+            [&](std::size_t i) { return ScanPart(*parts[i], i == 0, encoding, chunkSize, rules); },
             [&](std::size_t i, const PartLayout& part) {
                 if (!valid) return;
                 valid = part.valid;

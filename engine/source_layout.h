@@ -25,6 +25,12 @@ struct SourceLayout {
     bool utf8Bom = false;
 };
 
+// What a layout changes in the first pass.
+struct FirstPassRules {
+    bool removeFormFeeds = false;  // form feeds are page breaks, not characters
+    bool detectColumns = true;     // false when the layout's breaks cut the lines
+};
+
 // The line buffer of this thread, shared by both passes and by every part the thread
 // reads, so that a long line is held once.
 ByteBuffer& ThreadLineBuffer();
@@ -36,6 +42,7 @@ bool SkipUtf8Bom(std::string_view& firstLine, TextEncoding encoding);
 // `threads` threads). Every part is read as UTF-8 first; a line that is not valid UTF-8
 // anywhere in the text makes all parts read again in `legacyEncoding`.
 SourceLayout ScanSourceLayout(const std::vector<ByteSource*>& parts, TextEncoding legacyEncoding,
-                              unsigned threads, std::size_t chunkSize = 1 << 20);
+                              unsigned threads, std::size_t chunkSize = 1 << 20,
+                              const FirstPassRules& rules = {});
 
 }  // namespace colvanta

@@ -120,7 +120,9 @@ void WorkbookTableWriter::WriteCell(std::size_t k, std::string_view cell) {
     if (TrimControlAndSpace(cell).empty()) return;
     const auto column = static_cast<std::int64_t>(k + 1);
     const std::int64_t row = rowsDone_ + 1;
-    if (const auto number = ParseCellNumber(cell, regional_)) {
+    const ColumnType type = TypeOf(k);
+    const bool mayBeNumber = type != ColumnType::Text && type != ColumnType::Date;
+    if (const auto number = mayBeNumber ? ParseCellNumber(cell, regional_) : std::nullopt) {
         workbook_.PutNumber(column, row, 0, number->value);
     } else if (encoding_ == TextEncoding::Utf8 && !IsAscii(cell)) {
         // Composed, so that "e" and a combining accent find their code page as "é".

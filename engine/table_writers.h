@@ -4,6 +4,7 @@
 #include "common/byte_sink.h"
 #include "common/regional_settings.h"
 #include "engine/column_layout.h"
+#include "engine/report_layout.h"
 #include "engine/xls_file.h"
 
 #include <string>
@@ -21,6 +22,17 @@ class TableWriter : public CellSink {
     virtual void WriteRow(const std::vector<std::string_view>& cells) = 0;
     // Writes whatever is still held. Throws Failure.
     virtual void Finish() = 0;
+    // The types a layout gives the cells of the rows that follow, by column; none (the
+    // default) types each cell as a report without a layout. Only workbooks type cells.
+    void SetCellTypes(const std::vector<ColumnType>* types) { types_ = types; }
+
+  protected:
+    ColumnType TypeOf(std::size_t column) const {
+        return types_ && column < types_->size() ? (*types_)[column] : ColumnType::Auto;
+    }
+
+  private:
+    const std::vector<ColumnType>* types_ = nullptr;
 };
 
 // Tab-delimited or comma-separated lines ending in CR LF, in the source's bytes; only

@@ -159,11 +159,12 @@ void XlsxTableWriter::WriteCell(std::size_t column, std::string_view cell) {
     const std::string_view text = ToUtf8(cell);
     if (holding_) {
         if (held_.size() <= static_cast<std::size_t>(row_)) held_.resize(row_ + 1);
-        held_.back().push_back({static_cast<std::uint16_t>(column), std::string(text)});
+        held_.back().push_back(
+            {static_cast<std::uint16_t>(column), TypeOf(column), std::string(text)});
         heldBytes_ += text.size() + sizeof(HeldCell);
         return;
     }
-    Write(row_, column, text);
+    Write(row_, column, text, TypeOf(column));
 }
 
 void XlsxTableWriter::EndRow(std::size_t) {
@@ -183,15 +184,24 @@ lxw_format* XlsxTableWriter::DateFormat(const std::string& numberFormat) {
     return format;
 }
 
-void XlsxTableWriter::Write(std::int64_t row, std::size_t column, std::string_view text) {
+void XlsxTableWriter::Write(std::int64_t row, std::size_t column, std::string_view text,
+                            ColumnType type) {
     const auto r = static_cast<lxw_row_t>(row);
     const auto c = static_cast<lxw_col_t>(column);
     bool shapedLikeADate = false;
-    if (const auto date = ParseCellDate(text, regional_, &shapedLikeADate)) {
+    std::optional<CellDate> date;
+    if (type == ColumnType::Auto) {
+        date = ParseCellDate(text, regional_, &shapedLikeADate);
+    } else if (type == ColumnType::Date) {
+        // A date column's dates come as yyyy-mm-dd.
+        date = ParseOrderedDate(text, DateOrder::YMD, regional_);
+    }
+    const bool mayBeNumber =
+        !shapedLikeADate && (type == ColumnType::Auto || type == ColumnType::Number);
+    if (date) {
         lxw_datetime when{date->year, date->month, date->day, 0, 0, 0};
         Check(worksheet_write_datetime(sheet_, r, c, &when, DateFormat(date->numberFormat)));
-    } else if (const auto number =
-                   shapedLikeADate ? std::nullopt : ParseCellNumber(text, regional_)) {
+    } else if (const auto number = mayBeNumber ? ParseCellNumber(text, regional_) : std::nullopt) {
         Check(worksheet_write_number(sheet_, r, c, number->value, nullptr));
     } else {
         if (Utf8Characters(text) > kXlsxMaxCellCharacters)
@@ -224,7 +234,7 @@ void XlsxTableWriter::WriteHeld() {
     }
     for (std::size_t r = 0; r < held_.size(); ++r) {
         for (const HeldCell& cell : held_[r])
-            Write(static_cast<std::int64_t>(r), cell.column, cell.text);
+            Write(static_cast<std::int64_t>(r), cell.column, cell.text, cell.type);
     }
     held_ = {};
     heldBytes_ = 0;

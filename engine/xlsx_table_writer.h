@@ -45,11 +45,12 @@ class XlsxTableWriter : public TableWriter {
   private:
     struct HeldCell {
         std::uint16_t column;
+        ColumnType type;
         std::string text;  // already UTF-8
     };
     std::string_view ToUtf8(std::string_view cell);
     void WriteHeld();
-    void Write(std::int64_t row, std::size_t column, std::string_view text);
+    void Write(std::int64_t row, std::size_t column, std::string_view text, ColumnType type);
     lxw_format* DateFormat(const std::string& numberFormat);
     void Check(int error) const;
 

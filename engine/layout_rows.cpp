@@ -1,0 +1,219 @@
+#include "engine/layout_rows.h"
+
+#include "common/translate.h"
+#include "engine/cell_date.h"
+#include "engine/cell_number.h"
+#include "engine/csv_quote.h"
+#include "engine/line_reader.h"
+#include "engine/source_layout.h"
+#include "engine/source_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace colvanta {
+namespace {
+
+// Reports show their headings on the first lines of a page; further down there are none.
+constexpr std::int64_t kLongestFirstPage = 1000;
+
+// "A", "B", ... "Z", "AA": a column as a spreadsheet names it.
+std::string ColumnLetters(std::size_t column) {
+    std::string letters;
+    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters;
+}
+
+void CollectFields(LineScanner& scanner, std::vector<TColNode>& fields) {
+    fields.clear();
+    scanner.ForEachFieldBound([&](std::int64_t start, std::int64_t end) {
+        fields.push_back({start, end, {}});
+    });
+}
+
+std::string_view WithoutBom(std::string_view line) {
+    if (line.starts_with(kUtf8Bom)) line.remove_prefix(kUtf8Bom.size());
+    return line;
+}
+
+}  // namespace
+
+void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns) {
+    const ReportLayout& layout = *plan.layout;
+    const std::size_t count = plan.byBreaks() ? layout.breaks.size() + 1 : detectedColumns;
+    CheckLayoutColumns(layout, count);
+    plan.spans = plan.byBreaks() ? SpansOfBreaks(layout.breaks) : SpansOfColumns(plan.detected);
+    plan.keptColumns.clear();
+    plan.keptTypes.clear();
+    for (std::size_t k = 0; k < count; ++k) {
+        const ColumnType type = layout.RuleOf(k + 1).type;
+        if (type == ColumnType::Skip) continue;
+        plan.keptColumns.push_back(k);
+        plan.keptTypes.push_back(type);
+    }
+    plan.typed = std::any_of(plan.keptTypes.begin(), plan.keptTypes.end(),
+                             [](ColumnType type) { return type != ColumnType::Auto; });
+}
+
+std::string FirstLineKey(ByteSource& firstPart) {
+    LineReader reader(firstPart);
+    reader.Rewind();
+    std::string_view line;
+    while (reader.Next(line)) {
+        if (!IsBlankLine(line)) return HeadingKey(WithoutBom(line));
+    }
+    return {};
+}
+
+FirstPageHeadings LearnFirstPage(ByteSource& firstPart, const LayoutPlan& plan,
+                                 TextEncoding encoding) {
+    FirstPageHeadings first;
+    first.formFeedPages = plan.layout->formFeedPages && plan.reportHasFormFeeds;
+    LineReader reader(firstPart);
+    reader.Rewind();
+    LineScanner scanner(encoding, true);
+    HeadingZone zone;
+    zone.Restart();
+    std::vector<TColNode> fields;
+    std::string buffer;
+    bool nextStartsPage = false;
+    std::string_view line;
+    for (std::int64_t lines = 0; lines < kLongestFirstPage && reader.Next(line); ++lines) {
+        if (lines == 0) SkipUtf8Bom(line, encoding);
+        FormFeedMark mark;
+        if (plan.layout->formFeedPages) mark = TakeFormFeeds(line, buffer);
+        if (first.formFeedPages) {
+            if (lines > 0 && (nextStartsPage || (mark.present && mark.textAfter))) break;
+            nextStartsPage = mark.present && !mark.textAfter;
+        } else if (!IsBlankLine(line)) {
+            if (first.firstLineKey.empty()) {
+                first.firstLineKey = HeadingKey(line);
+            } else if (HasHeadingKey(line, first.firstLineKey)) {
+                break;  // the second page
+            }
+        }
+        scanner.Prepare(line);
+        CollectFields(scanner, fields);
+        if (!zone.Take(line, FieldsMatchColumns(scanner.columnText(), fields, plan.spans))) break;
+        ++first.headingLines;
+        if (!IsBlankLine(line)) first.keys.push_back(HeadingKey(line));
+    }
+    // Without a line that matches the columns nothing tells headings from data.
+    if (!zone.matched()) {
+        first.keys.clear();
+        first.headingLines = 0;
+    }
+    return first;
+}
+
+bool HasFormFeed(const std::vector<ByteSource*>& parts) {
+    std::vector<char> chunk(1 << 20);
+    bool found = false;
+    for (ByteSource* part : parts) {
+        part->Rewind();
+        for (std::size_t n; !found && (n = part->Read(chunk.data(), chunk.size())) > 0;)
+            found = std::memchr(chunk.data(), '\f', n) != nullptr;
+        part->Rewind();
+        if (found) break;
+    }
+    return found;
+}
+
+void CellProblems::Add(std::int64_t row, std::size_t column, std::string_view text) {
+    ++count;
+    if (named.size() < kNamed) named.push_back({row, column, std::string(text)});
+}
+
+void CellProblems::Merge(const CellProblems& later, std::int64_t rowsBefore) {
+    count += later.count;
+    for (const Cell& cell : later.named) {
+        if (named.size() >= kNamed) break;
+        named.push_back({cell.row + rowsBefore, cell.column, cell.text});
+    }
+}
+
+std::string CellProblems::Message() const {
+    if (count == 0) return {};
+    std::string cells;
+    for (const Cell& cell : named) {
+        if (!cells.empty()) cells += ", ";
+        cells +=
+            ColumnLetters(cell.column) + std::to_string(cell.row + 1) + " \"" + cell.text + "\"";
+    }
+    if (count > static_cast<std::int64_t>(named.size())) cells += ", ...";
+    return FormatTranslated("%d cells of number columns are not numbers: %s",
+                            static_cast<long long>(count), cells);
+}
+
+LayoutRowMaker::LayoutRowMaker(const LayoutPlan& plan, TextEncoding encoding, bool firstPart)
+    : plan_(plan),
+      scanner_(encoding, true),
+      placer_(plan.detected),
+      walker_(plan.firstPage, firstPart),
+      firstPart_(firstPart) {}
+
+bool LayoutRowMaker::Matches() {
+    CollectFields(scanner_, fields_);
+    return FieldsMatchColumns(scanner_.columnText(), fields_, plan_.spans);
+}
+
+void LayoutRowMaker::Line(std::string_view line, TableWriter& writer) {
+    FormFeedMark mark;
+    if (plan_.layout->formFeedPages) mark = TakeFormFeeds(line, formFeedFree_);
+    ++lines_;
+    bool heading = false;
+    if (plan_.walksPages()) {
+        const PageWalker::Role role = walker_.Next(line, mark, [&] {
+            scanner_.Prepare(line);
+            return Matches();
+        });
+        if (role == PageWalker::Role::Repeated) return;
+        heading = role == PageWalker::Role::Heading;
+    } else if (plan_.typed) {
+        heading = (firstPart_ && lines_ <= plan_.firstPage.headingLines) ||
+                  plan_.firstPage.IsHeading(line);
+    }
+    if (plan_.byBreaks()) {
+        scanner_.Prepare(line);
+        scanner_.Cut(plan_.spans, row_);
+    } else {
+        placer_.Place(scanner_.Scan(line, true), row_);
+    }
+    WriteShaped(writer, heading);
+}
+
+void LayoutRowMaker::WriteShaped(TableWriter& writer, bool heading) {
+    const std::vector<std::size_t>& kept = plan_.keptColumns;
+    ++rows_;
+    if (!plan_.typed && kept.size() == row_.size()) {
+        writer.WriteRow(row_);
+        return;
+    }
+    shaped_.assign(kept.size(), std::string_view());
+    dates_.clear();
+    dateCells_.clear();
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const std::string_view cell = kept[k] < row_.size() ? row_[kept[k]] : std::string_view();
+        shaped_[k] = cell;
+        if (heading || cell.empty()) continue;
+        if (plan_.keptTypes[k] == ColumnType::Date) {
+            const DateOrder order = plan_.layout->RuleOf(kept[k] + 1).dateOrder;
+            if (const auto date = ParseOrderedDate(cell, order, plan_.regional)) {
+                dateCells_.emplace_back(k, dates_.size());
+                dates_ += IsoDateText(*date);
+                dates_.append(kCellSlack, '\0');
+            }
+        } else if (plan_.keptTypes[k] == ColumnType::Number &&
+                   !ParseCellNumber(cell, plan_.regional)) {
+            problems_.Add(rows_ - 1, k, cell);
+        }
+    }
+    // Views only now, when the buffer no longer moves.
+    for (const auto& [column, offset] : dateCells_)
+        shaped_[column] = std::string_view(dates_).substr(offset, 10);
+    writer.SetCellTypes(heading || !plan_.typed ? nullptr : &plan_.keptTypes);
+    writer.WriteRow(shaped_);
+}
+
+}  // namespace colvanta

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "common/regional_settings.h"
+#include "engine/byte_source.h"
+#include "engine/column_layout.h"
+#include "engine/page_headings.h"
+#include "engine/report_layout.h"
+#include "engine/table_writers.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace colvanta {
+
+// Everything a conversion under a layout settles before its second pass.
+struct LayoutPlan {
+    const ReportLayout* layout = nullptr;
+    RegionalSettings regional;       // with the layout's number syntax
+    std::vector<TColNode> detected;  // the detected columns; empty with breaks
+    std::vector<ColumnSpan> spans;   // every column of the report, before skipping
+    FirstPageHeadings firstPage;
+    bool reportHasFormFeeds = false;
+    std::vector<std::size_t> keptColumns;  // the report's columns that are written
+    std::vector<ColumnType> keptTypes;     // their types
+    bool typed = false;                    // a kept column has a type other than auto
+
+    bool byBreaks() const { return !layout->breaks.empty(); }
+    // Pages are followed line by line: their repeated headings are dropped.
+    bool walksPages() const { return layout->dropRepeatedHeadings; }
+    // The first page's headings are needed: to drop them later, or to leave them untyped.
+    bool needsHeadings() const { return walksPages() || typed; }
+};
+
+// Settles the columns of a plan: the spans, the kept columns and their types. Throws
+// Failure when the layout types columns the report does not have.
+void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns);
+
+// Reads the first page of a report (its first part, at most its first 1,000 lines) and
+// notes its headings: its lines up to and including the first whose fields match the
+// columns, and the rule lines after it. A page without such a line has no headings.
+FirstPageHeadings LearnFirstPage(ByteSource& firstPart, const LayoutPlan& plan,
+                                 TextEncoding encoding);
+
+// The key of the first non-blank line of `firstPart`: where pages begin when the report
+// has no form feeds.
+std::string FirstLineKey(ByteSource& firstPart);
+
+// Whether a form feed is anywhere in the parts.
+bool HasFormFeed(const std::vector<ByteSource*>& parts);
+
+// Cells of number columns that do not read as numbers.
+struct CellProblems {
+    struct Cell {
+        std::int64_t row = 0;  // 0-based, of the part until merged
+        std::size_t column = 0;
+        std::string text;
+    };
+    static constexpr std::size_t kNamed = 5;  // the first ones are named in the log line
+    std::int64_t count = 0;
+    std::vector<Cell> named;
+
+    void Add(std::int64_t row, std::size_t column, std::string_view text);
+    // Adds a later part's problems, its rows after `rowsBefore` rows.
+    void Merge(const CellProblems& later, std::int64_t rowsBefore);
+    // "2 cells of number columns are not numbers: C4 "n/a", C9 "--"", empty when none.
+    std::string Message() const;
+};
+
+// The rows of one part of a report under a layout: page headings dropped or left
+// untyped, lines cut at the breaks or placed into the detected columns, columns skipped,
+// dates made ISO, cells of number columns checked.
+class LayoutRowMaker {
+  public:
+    LayoutRowMaker(const LayoutPlan& plan, TextEncoding encoding, bool firstPart);
+
+    // Writes the row of `line` to `writer`, unless it is a repeated heading.
+    void Line(std::string_view line, TableWriter& writer);
+
+    std::int64_t rows() const { return rows_; }
+    const CellProblems& problems() const { return problems_; }
+
+  private:
+    bool Matches();
+    void WriteShaped(TableWriter& writer, bool heading);
+
+    const LayoutPlan& plan_;
+    LineScanner scanner_;
+    FieldPlacer placer_;
+    PageWalker walker_;
+    bool firstPart_;
+    std::int64_t lines_ = 0;
+    std::int64_t rows_ = 0;
+    std::string formFeedFree_;
+    std::vector<std::string_view> row_;
+    std::vector<std::string_view> shaped_;
+    std::string dates_;  // the ISO texts of the row's date cells
+    std::vector<std::pair<std::size_t, std::size_t>> dateCells_;  // column, offset
+    std::vector<TColNode> fields_;
+    CellProblems problems_;
+};
+
+}  // namespace colvanta

@@ -1,0 +1,278 @@
+#include "engine/report_layout.h"
+
+#include "common/failure.h"
+#include "common/small_file.h"
+#include "common/translate.h"
+
+// The file is kept in its bytes: no character set conversion.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace colvanta {
+namespace {
+
+constexpr off_t kLargestLayoutBytes = 1 << 20;
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// A value as written: a comment after it (a space, then ";" or "#") and the spaces
+// around it dropped; surrounding double quotes keep spaces ("Thousands=" "").
+std::string CleanValue(std::string_view raw) {
+    for (std::size_t i = 1; i < raw.size(); ++i) {
+        if ((raw[i] == ';' || raw[i] == '#') && (raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+            raw = raw.substr(0, i);
+            break;
+        }
+    }
+    std::string value = Trimmed(raw);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Reads a layout's keys, failing with the file, the section and the key named.
+class LayoutKeys {
+  public:
+    LayoutKeys(const CSimpleIniA& ini, std::string path) : ini_(ini), path_(std::move(path)) {}
+
+    std::optional<std::string> Get(const char* section, const char* key) const {
+        const char* value = ini_.GetValue(section, key, nullptr);
+        if (!value) return std::nullopt;
+        return CleanValue(value);
+    }
+
+    [[noreturn]] void Fail(const std::string& section, const std::string& key,
+                           const std::string& value, const std::string& reason) const {
+        throw Failure(
+            FormatTranslated("Layout %s: [%s] %s=%s: %s", path_, section, key, value, reason));
+    }
+
+    // One of `choices` (letter case ignored), as its index.
+    std::optional<std::size_t> Choice(const char* section, const char* key,
+                                      const std::vector<std::string_view>& choices) const {
+        const std::optional<std::string> value = Get(section, key);
+        if (!value || value->empty()) return std::nullopt;
+        const std::string lower = Lower(*value);
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            if (lower == choices[i]) return i;
+        }
+        std::string list;
+        for (const std::string_view choice : choices) {
+            if (!list.empty()) list += " | ";
+            list += choice;
+        }
+        Fail(section, key, *value, FormatTranslated("expected %s", list));
+    }
+
+    std::int64_t Integer(const char* section, const char* key, const std::string& text,
+                         std::int64_t smallest) const {
+        std::int64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size() || value < smallest) {
+            Fail(section, key, text,
+                 FormatTranslated("expected a whole number of at least %d",
+                                  static_cast<long long>(smallest)));
+        }
+        return value;
+    }
+
+  private:
+    const CSimpleIniA& ini_;
+    std::string path_;
+};
+
+std::vector<std::int64_t> ReadBreaks(const LayoutKeys& keys, const std::string& text) {
+    std::vector<std::int64_t> breaks;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        const std::string item = Trimmed(std::string_view(text).substr(from, comma - from));
+        const std::int64_t column = keys.Integer("Layout", "Breaks", item, 2);
+        if (!breaks.empty() && column <= breaks.back()) {
+            keys.Fail("Layout", "Breaks", text,
+                      Translate("the columns must rise from left to right"));
+        }
+        breaks.push_back(column);
+        from = comma + 1;
+    }
+    return breaks;
+}
+
+void ReadLayoutSection(const LayoutKeys& keys, ReportLayout& layout) {
+    if (const auto mask = keys.Get("Layout", "Mask")) {
+        std::size_t from = 0;
+        while (from <= mask->size()) {
+            const std::size_t end = std::min(mask->find(';', from), mask->size());
+            std::string item = Trimmed(std::string_view(*mask).substr(from, end - from));
+            if (!item.empty()) layout.masks.push_back(std::move(item));
+            from = end + 1;
+        }
+    }
+    if (const auto breaks = keys.Get("Layout", "Breaks"); breaks && !breaks->empty())
+        layout.breaks = ReadBreaks(keys, *breaks);
+    if (const auto skip = keys.Get("Layout", "SkipLines"); skip && !skip->empty())
+        layout.skipLines = keys.Integer("Layout", "SkipLines", *skip, 0);
+    if (const auto headings = keys.Choice("Layout", "RepeatedHeadings", {"keep", "drop"}))
+        layout.dropRepeatedHeadings = *headings == 1;
+    if (const auto pageBreak = keys.Choice("Layout", "PageBreak", {"formfeed", "none"}))
+        layout.formFeedPages = *pageBreak == 0;
+}
+
+void ReadNumbersSection(const CSimpleIniA& ini, const LayoutKeys& keys, ReportLayout& layout) {
+    if (ini.GetSectionSize("Numbers") < 0) return;
+    NumberSyntax numbers;
+    numbers.decimalSeparator = keys.Get("Numbers", "Decimal");
+    numbers.thousandsSeparator = keys.Get("Numbers", "Thousands");
+    numbers.currencySymbol = keys.Get("Numbers", "Currency");
+    if (numbers.decimalSeparator && numbers.decimalSeparator->empty())
+        keys.Fail("Numbers", "Decimal", "", Translate("a decimal separator is needed"));
+    for (const auto& [key, value] : {std::pair{"Decimal", numbers.decimalSeparator},
+                                     std::pair{"Thousands", numbers.thousandsSeparator}}) {
+        if (value && value->find_first_of("0123456789") != std::string::npos)
+            keys.Fail("Numbers", key, *value, Translate("a separator cannot hold digits"));
+    }
+    if (numbers.decimalSeparator && numbers.thousandsSeparator &&
+        *numbers.decimalSeparator == *numbers.thousandsSeparator) {
+        keys.Fail("Numbers", "Thousands", *numbers.thousandsSeparator,
+                  Translate("the thousands separator must differ from the decimal separator"));
+    }
+    if (const auto negatives = keys.Choice("Numbers", "AccountingNegatives", {"no", "yes"}))
+        numbers.accountingNegatives = *negatives == 1;
+    layout.numbers = numbers;
+}
+
+void ReadColumnSections(const CSimpleIniA& ini, const LayoutKeys& keys, ReportLayout& layout) {
+    CSimpleIniA::TNamesDepend sections;
+    ini.GetAllSections(sections);
+    for (const auto& entry : sections) {
+        const std::string section = entry.pItem;
+        if (Lower(section).rfind("column", 0) != 0) continue;
+        const std::string number = section.substr(6);
+        std::size_t column = 0;
+        const auto [end, error] =
+            std::from_chars(number.data(), number.data() + number.size(), column);
+        if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
+            column == 0) {
+            keys.Fail(section, "", "",
+                      Translate("a column section is named Column1, Column2, ..."));
+        }
+        ColumnRule rule;
+        if (const auto type =
+                keys.Choice(section.c_str(), "Type", {"auto", "text", "number", "date", "skip"}))
+            rule.type = static_cast<ColumnType>(*type);
+        if (const auto order = keys.Choice(section.c_str(), "DateOrder", {"dmy", "mdy", "ymd"})) {
+            if (rule.type != ColumnType::Date) {
+                keys.Fail(section, "DateOrder", *keys.Get(section.c_str(), "DateOrder"),
+                          Translate("a date order needs Type=date"));
+            }
+            rule.dateOrder = static_cast<DateOrder>(*order + 1);
+        }
+        layout.columns[column] = rule;
+    }
+}
+
+// `utf8` in the bytes of `encoding`: the report's bytes are compared with it.
+std::string InEncoding(const std::string& utf8, TextEncoding encoding) {
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || encoding == TextEncoding::Utf8) return utf8;
+    iconv_t converter =
+        iconv_open(encoding == TextEncoding::Gbk ? "GB18030" : "WINDOWS-1252", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return utf8;
+    std::string out(utf8.size() * 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* to = out.data();
+    std::size_t toLeft = out.size();
+    const std::size_t done = iconv(converter, &in, &inLeft, &to, &toLeft);
+    iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1)) return utf8;  // not in that encoding
+    out.resize(out.size() - toLeft);
+    return out;
+}
+
+}  // namespace
+
+bool ReportLayout::TypesColumns() const {
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const auto& c) { return c.second.type != ColumnType::Auto; });
+}
+
+ColumnRule ReportLayout::RuleOf(std::size_t column) const {
+    const auto found = columns.find(column);
+    return found == columns.end() ? ColumnRule{} : found->second;
+}
+
+ReportLayout ParseReportLayout(const std::string& text, const std::string& path) {
+    CSimpleIniA ini(false, false, false);
+    std::string bytes = text;
+    std::replace(bytes.begin(), bytes.end(), '\0', '\n');
+    if (ini.LoadData(bytes.data(), bytes.size()) < 0)
+        throw Failure(FormatTranslated("The layout %s cannot be read: %s", path, "SimpleIni"));
+    const LayoutKeys keys(ini, path);
+    ReportLayout layout;
+    layout.path = path;
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name.size() > 4 && Lower(name.substr(name.size() - 4)) == ".ini")
+        name.resize(name.size() - 4);
+    layout.name = name;
+    ReadLayoutSection(keys, layout);
+    ReadNumbersSection(ini, keys, layout);
+    ReadColumnSections(ini, keys, layout);
+    if (!layout.breaks.empty()) CheckLayoutColumns(layout, layout.breaks.size() + 1);
+    return layout;
+}
+
+ReportLayout ReadReportLayout(const std::string& path) {
+    std::string text;
+    try {
+        text = ReadSmallRegularFile(path, kLargestLayoutBytes, Translate("larger than 1 MiB"));
+    } catch (const FileUnreadable& unreadable) {
+        throw Failure(
+            FormatTranslated("The layout %s cannot be read: %s", path, unreadable.reason));
+    }
+    return ParseReportLayout(text, path);
+}
+
+RegionalSettings RegionalForLayout(const RegionalSettings& regional, const NumberSyntax& numbers,
+                                   TextEncoding encoding) {
+    RegionalSettings result = regional;
+    if (numbers.decimalSeparator) result.decimalSeparator = *numbers.decimalSeparator;
+    if (numbers.thousandsSeparator) result.thousandsSeparator = *numbers.thousandsSeparator;
+    // A regional thousands separator that is the layout's decimal one cannot stay.
+    if (result.thousandsSeparator == result.decimalSeparator) result.thousandsSeparator.clear();
+    if (numbers.currencySymbol) result.currencySymbol = *numbers.currencySymbol;
+    result.decimalSeparator = InEncoding(result.decimalSeparator, encoding);
+    result.thousandsSeparator = InEncoding(result.thousandsSeparator, encoding);
+    result.currencySymbol = InEncoding(result.currencySymbol, encoding);
+    result.accountingNegatives = numbers.accountingNegatives;
+    result.onlyRegionalNumbers = true;
+    return result;
+}
+
+void CheckLayoutColumns(const ReportLayout& layout, std::size_t columnCount) {
+    if (layout.columns.empty()) return;
+    const std::size_t last = layout.columns.rbegin()->first;
+    if (last > columnCount) {
+        throw Failure(FormatTranslated("Layout %s: [Column%d]: the report has only %d columns",
+                                       layout.path, static_cast<long long>(last),
+                                       static_cast<long long>(columnCount)));
+    }
+}
+
+}  // namespace colvanta

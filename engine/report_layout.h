@@ -1,0 +1,67 @@
+#pragma once
+
+#include "common/regional_settings.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace colvanta {
+
+// What a column of a layout holds. `Auto` types each cell as a report without a layout
+// does; `Skip` leaves the column out of the table.
+enum class ColumnType { Auto, Text, Number, Date, Skip };
+
+// The order of day, month and year in a date column.
+enum class DateOrder { Regional, DMY, MDY, YMD };
+
+struct ColumnRule {
+    ColumnType type = ColumnType::Auto;
+    DateOrder dateOrder = DateOrder::Regional;
+};
+
+// A layout's own number syntax, which replaces the regional one for its reports.
+struct NumberSyntax {
+    std::optional<std::string> decimalSeparator;
+    std::optional<std::string> thousandsSeparator;
+    std::optional<std::string> currencySymbol;
+    bool accountingNegatives = false;
+};
+
+// How one kind of report is cut and typed: a file NAME.ini of the layouts folder.
+struct ReportLayout {
+    std::string name;  // the file name without ".ini"
+    std::string path;
+    std::vector<std::string> masks;     // file-name masks of the reports it is for
+    std::vector<std::int64_t> breaks;   // display columns (1-based) where columns 2.. start
+    std::int64_t skipLines = 0;         // lines dropped at the top
+    bool dropRepeatedHeadings = false;  // page headings after the first page are dropped
+    bool formFeedPages = true;          // a form feed starts a page and is removed
+    std::optional<NumberSyntax> numbers;
+    std::map<std::size_t, ColumnRule> columns;  // by 1-based column
+
+    // Whether the layout changes anything of a conversion without a layout.
+    bool TypesColumns() const;
+    // The rule of 1-based column `column`.
+    ColumnRule RuleOf(std::size_t column) const;
+};
+
+// Reads and checks a layout file. Throws Failure naming the file and the key that is
+// wrong ("... layouts/GL.ini: [Layout] Breaks ...") or why the file cannot be read.
+ReportLayout ReadReportLayout(const std::string& path);
+// The same from the file's text, for `path` in messages.
+ReportLayout ParseReportLayout(const std::string& text, const std::string& path);
+
+// `regional` with the layout's number syntax in its place: the keys the layout gives
+// replace the regional ones, and no other syntax is tried. Non-ASCII symbols are put
+// into `encoding`, the encoding of the report's bytes.
+RegionalSettings RegionalForLayout(const RegionalSettings& regional, const NumberSyntax& numbers,
+                                   TextEncoding encoding);
+
+// Fails (Failure naming the layout file and the [ColumnN] key) when the layout types a
+// column that a report of `columnCount` columns does not have.
+void CheckLayoutColumns(const ReportLayout& layout, std::size_t columnCount);
+
+}  // namespace colvanta
