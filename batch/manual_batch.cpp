@@ -2,12 +2,12 @@
 
 #include "batch/destination_rule.h"
 #include "batch/find_file.h"
+#include "batch/report_layouts.h"
 #include "batch/source_readiness.h"
 #include "batch/wildcard_mask.h"
 #include "common/failure.h"
 #include "common/path_helpers.h"
 #include "common/translate.h"
-#include "engine/convert_source_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,7 +133,7 @@ void ManualBatch::ConvertListEntry(int index) {
             struct stat st {};
             env_.ui.FileStarted(
                 path, stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0);
-            ConvertAndReport(path, destination, format.codeText, format.options);
+            ConvertAndReport(path, destination, format.codeText, format.options, entry.Layout);
             env_.ui.FileFinished();
             ++filesDone_;
         });
@@ -146,14 +146,23 @@ void ManualBatch::ConvertListEntry(int index) {
 }
 
 bool ManualBatch::ConvertAndReport(const std::string& source, const std::string& destination,
-                                   const std::string& formatCodeText, const std::string& options) {
+                                   const std::string& formatCodeText, const std::string& options,
+                                   const std::string& layout) {
     std::string error;
+    std::string cellProblems;
     try {
-        error =
-            ConvertSourceFile(source, destination, formatCodeText, options, env_.ui, env_.regional);
+        error = ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,
+                                       destination, formatCodeText, options, env_.ui, env_.regional,
+                                       cellProblems);
     } catch (const std::exception& e) {
         error = e.what();
         if (error.empty()) error = Translate("Unknown error");
+    }
+    if (!cellProblems.empty()) {
+        // Written, every cell kept; but what the layout promised does not hold.
+        env_.log.AddErrorLog(FormatTranslated("Error, %s was converted to %s, but %s", source,
+                                              destination, cellProblems));
+        return true;
     }
     bool success = error.empty();
     // A destination that is the source itself is refused by the conversion, so a

@@ -32,6 +32,8 @@ struct BatchEnvironment {
     // A stop asked for from outside the window (Ctrl+C on the command line).
     std::function<bool()> stopSignal = [] { return false; };
     long inUseTimeoutMs = 300000;
+    // The folder of the report layouts; none when empty.
+    std::string layoutsFolder = {};
 };
 
 // The manual batch: converts the ticked entries of the list one after another, each
@@ -46,9 +48,13 @@ class ManualBatch {
     // folder that cannot be made, an invalid exclude mask) are thrown to the caller.
     bool RunManualBatch();
     void ConvertListEntry(int index);
-    // One conversion with its log line, and the source deleted after it when asked for.
+    // One conversion with its log line, and the source deleted after it when asked for;
+    // the report follows the layout named `layout`, or the one whose mask matches it.
+    // True when the destination was written. Cells of a layout's number columns that are
+    // no numbers make the log line an error, and the source is then kept.
     bool ConvertAndReport(const std::string& source, const std::string& destination,
-                          const std::string& formatCodeText, const std::string& options);
+                          const std::string& formatCodeText, const std::string& options,
+                          const std::string& layout = {});
 
     bool StopRequested = false;
     int FolderFileCounter = 0;

@@ -18,6 +18,7 @@ struct ManualListEntry {
     std::string TypeName;
     std::string SizeText;
     std::string ModifiedText;
+    std::string Layout;  // the layout its reports follow; empty: chosen by mask
     bool Selected = false;
 };
 

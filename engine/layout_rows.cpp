@@ -25,13 +25,6 @@ std::string ColumnLetters(std::size_t column) {
     return letters;
 }
 
-void CollectFields(LineScanner& scanner, std::vector<TColNode>& fields) {
-    fields.clear();
-    scanner.ForEachFieldBound([&](std::int64_t start, std::int64_t end) {
-        fields.push_back({start, end, {}});
-    });
-}
-
 std::string_view WithoutBom(std::string_view line) {
     if (line.starts_with(kUtf8Bom)) line.remove_prefix(kUtf8Bom.size());
     return line;
@@ -56,6 +49,24 @@ void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns) {
                              [](ColumnType type) { return type != ColumnType::Auto; });
 }
 
+LineShape ShapeOfLine(LineScanner& scanner, const LayoutPlan& plan, std::vector<TColNode>& fields,
+                      std::vector<std::string_view>& cells) {
+    cells.clear();
+    if (plan.byBreaks()) {
+        if (!CutMatchesColumns(scanner.columnText(), plan.spans)) return LineShape::Other;
+        scanner.Cut(plan.spans, cells);
+    } else {
+        fields.clear();
+        scanner.ForEachField([&](const TColNode& field) { fields.push_back(field); });
+        if (!FieldsMatchColumns(scanner.columnText(), fields, plan.spans)) return LineShape::Other;
+        for (const TColNode& field : fields) cells.push_back(field.Text);
+    }
+    const bool data = std::any_of(cells.begin(), cells.end(), [&](std::string_view cell) {
+        return ParseCellNumber(cell, plan.regional).has_value();
+    });
+    return data ? LineShape::Data : LineShape::Titles;
+}
+
 std::string FirstLineKey(ByteSource& firstPart) {
     LineReader reader(firstPart);
     reader.Rewind();
@@ -76,6 +87,7 @@ FirstPageHeadings LearnFirstPage(ByteSource& firstPart, const LayoutPlan& plan,
     HeadingZone zone;
     zone.Restart();
     std::vector<TColNode> fields;
+    std::vector<std::string_view> cells;
     std::string buffer;
     bool nextStartsPage = false;
     std::string_view line;
@@ -94,8 +106,7 @@ FirstPageHeadings LearnFirstPage(ByteSource& firstPart, const LayoutPlan& plan,
             }
         }
         scanner.Prepare(line);
-        CollectFields(scanner, fields);
-        if (!zone.Take(line, FieldsMatchColumns(scanner.columnText(), fields, plan.spans))) break;
+        if (!zone.Take(line, ShapeOfLine(scanner, plan, fields, cells))) break;
         ++first.headingLines;
         if (!IsBlankLine(line)) first.keys.push_back(HeadingKey(line));
     }
@@ -142,7 +153,7 @@ std::string CellProblems::Message() const {
             ColumnLetters(cell.column) + std::to_string(cell.row + 1) + " \"" + cell.text + "\"";
     }
     if (count > static_cast<std::int64_t>(named.size())) cells += ", ...";
-    return FormatTranslated("%d cells of number columns are not numbers: %s",
+    return FormatTranslated("cells of number columns that are not numbers (%d): %s",
                             static_cast<long long>(count), cells);
 }
 
@@ -153,12 +164,11 @@ LayoutRowMaker::LayoutRowMaker(const LayoutPlan& plan, TextEncoding encoding, bo
       walker_(plan.firstPage, firstPart),
       firstPart_(firstPart) {}
 
-bool LayoutRowMaker::Matches() {
-    CollectFields(scanner_, fields_);
-    return FieldsMatchColumns(scanner_.columnText(), fields_, plan_.spans);
+LineShape LayoutRowMaker::Shape() {
+    return ShapeOfLine(scanner_, plan_, fields_, cells_);
 }
 
-void LayoutRowMaker::Line(std::string_view line, TableWriter& writer) {
+bool LayoutRowMaker::Line(std::string_view line, TableWriter& writer) {
     FormFeedMark mark;
     if (plan_.layout->formFeedPages) mark = TakeFormFeeds(line, formFeedFree_);
     ++lines_;
@@ -166,9 +176,9 @@ void LayoutRowMaker::Line(std::string_view line, TableWriter& writer) {
     if (plan_.walksPages()) {
         const PageWalker::Role role = walker_.Next(line, mark, [&] {
             scanner_.Prepare(line);
-            return Matches();
+            return Shape();
         });
-        if (role == PageWalker::Role::Repeated) return;
+        if (role == PageWalker::Role::Repeated) return false;
         heading = role == PageWalker::Role::Heading;
     } else if (plan_.typed) {
         heading = (firstPart_ && lines_ <= plan_.firstPage.headingLines) ||
@@ -181,6 +191,7 @@ void LayoutRowMaker::Line(std::string_view line, TableWriter& writer) {
         placer_.Place(scanner_.Scan(line, true), row_);
     }
     WriteShaped(writer, heading);
+    return true;
 }
 
 void LayoutRowMaker::WriteShaped(TableWriter& writer, bool heading) {
@@ -204,8 +215,9 @@ void LayoutRowMaker::WriteShaped(TableWriter& writer, bool heading) {
                 dates_ += IsoDateText(*date);
                 dates_.append(kCellSlack, '\0');
             }
-        } else if (plan_.keptTypes[k] == ColumnType::Number &&
+        } else if (plan_.keptTypes[k] == ColumnType::Number && !IsRuleLine(cell) &&
                    !ParseCellNumber(cell, plan_.regional)) {
+            // A rule under the figures ("---------") rules off a total: no figure.
             problems_.Add(rows_ - 1, k, cell);
         }
     }

@@ -37,6 +37,11 @@ struct LayoutPlan {
 // Failure when the layout types columns the report does not have.
 void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns);
 
+// How the line `scanner` has prepared lies against the plan's columns. Uses `fields`
+// and `cells` as its buffers.
+LineShape ShapeOfLine(LineScanner& scanner, const LayoutPlan& plan, std::vector<TColNode>& fields,
+                      std::vector<std::string_view>& cells);
+
 // Reads the first page of a report (its first part, at most its first 1,000 lines) and
 // notes its headings: its lines up to and including the first whose fields match the
 // columns, and the rule lines after it. A page without such a line has no headings.
@@ -75,14 +80,15 @@ class LayoutRowMaker {
   public:
     LayoutRowMaker(const LayoutPlan& plan, TextEncoding encoding, bool firstPart);
 
-    // Writes the row of `line` to `writer`, unless it is a repeated heading.
-    void Line(std::string_view line, TableWriter& writer);
+    // Writes the row of `line` to `writer`, unless it is a repeated heading; whether
+    // it wrote one.
+    bool Line(std::string_view line, TableWriter& writer);
 
     std::int64_t rows() const { return rows_; }
     const CellProblems& problems() const { return problems_; }
 
   private:
-    bool Matches();
+    LineShape Shape();
     void WriteShaped(TableWriter& writer, bool heading);
 
     const LayoutPlan& plan_;
@@ -98,6 +104,7 @@ class LayoutRowMaker {
     std::string dates_;  // the ISO texts of the row's date cells
     std::vector<std::pair<std::size_t, std::size_t>> dateCells_;  // column, offset
     std::vector<TColNode> fields_;
+    std::vector<std::string_view> cells_;
     CellProblems problems_;
 };
 

@@ -107,6 +107,20 @@ bool FieldsMatchColumns(std::string_view columnText, const std::vector<TColNode>
     return true;
 }
 
+bool CutMatchesColumns(std::string_view columnText, const std::vector<ColumnSpan>& columns) {
+    const auto length = std::ssize(columnText);
+    for (const ColumnSpan& column : columns) {
+        if (column.start > length) return false;
+        const auto first = static_cast<std::size_t>(column.start - 1);
+        const auto last = static_cast<std::size_t>(std::min(column.end - 1, length));
+        if (columnText.substr(first, last - first).find_first_not_of(' ') == std::string_view::npos)
+            return false;
+        // A word the cut splits: no space on either side of it.
+        if (first > 0 && columnText[first - 1] != ' ' && columnText[first] != ' ') return false;
+    }
+    return true;
+}
+
 FormFeedMark TakeFormFeeds(std::string_view& line, std::string& buffer) {
     const void* first = std::memchr(line.data(), '\f', line.size());
     if (!first) return {};

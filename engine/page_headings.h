@@ -31,15 +31,22 @@ bool IsBlankLine(std::string_view line);
 // A line that rules off headings: only "-", "=", "_", "*", "+", "|" and spaces.
 bool IsRuleLine(std::string_view line);
 
+// How a line lies against the columns: its fields match them, one in each column, and
+// it holds no number (the column titles), or it matches and holds a number (data).
+enum class LineShape { Other, Titles, Data };
+
 // Whether the fields of a line (in display columns: `columnText`, one byte per column,
-// and the field bounds ForEachFieldBound gives) match the columns: one field in each
-// column, none reaching into another.
+// and the field bounds ForEachFieldBound gives) match detected columns: one field in
+// each column, none reaching into another.
 bool FieldsMatchColumns(std::string_view columnText, const std::vector<TColNode>& fields,
                         const std::vector<ColumnSpan>& columns);
+// Whether a line cut at fixed columns fills each of them and no cut splits a word.
+bool CutMatchesColumns(std::string_view columnText, const std::vector<ColumnSpan>& columns);
 
 // Where a page's headings end. The heading lines of a page are its lines up to and
-// including the first line whose fields match the columns, and the rule lines right
-// after it (the dashes under the column titles).
+// including its column titles (the first line whose fields match the columns), and the
+// rule lines right after them (the dashes under the titles). A page whose first
+// matching line is data has no headings.
 class HeadingZone {
   public:
     // At a page's first line.
@@ -48,17 +55,17 @@ class HeadingZone {
         open_ = true;
     }
     bool open() const { return open_; }
-    // Whether a line of the page matched the columns.
+    // Whether the page's column titles were found.
     bool matched() const { return matched_; }
-    // Whether `line` (with `matches`: its fields match the columns) is a heading line;
-    // the zone closes at the first line after the headings.
-    bool Take(std::string_view line, bool matches) {
+    // Whether `line` (of `shape`) is a heading line; the zone closes at the first line
+    // after the headings.
+    bool Take(std::string_view line, LineShape shape) {
         if (!open_) return false;
-        if (matched_ && !IsRuleLine(line)) {
+        if ((matched_ && !IsRuleLine(line)) || (!matched_ && shape == LineShape::Data)) {
             open_ = false;
             return false;
         }
-        if (matches) matched_ = true;
+        if (shape == LineShape::Titles) matched_ = true;
         return true;
     }
 
@@ -97,10 +104,10 @@ class PageWalker {
     }
 
     enum class Role { Data, Heading, Repeated };
-    // The role of the next line, its form feeds already taken out (`mark`). `matches`
-    // tells whether its fields match the columns; it is asked only inside a zone.
-    template <typename Matches>
-    Role Next(std::string_view line, FormFeedMark mark, Matches&& matches) {
+    // The role of the next line, its form feeds already taken out (`mark`). `shape`
+    // gives its LineShape; it is asked only inside a zone.
+    template <typename Shape>
+    Role Next(std::string_view line, FormFeedMark mark, Shape&& shape) {
         if (StartsPage(line, mark)) {
             onFirstPage_ = false;
             zone_.Restart();
@@ -108,7 +115,7 @@ class PageWalker {
         if (first_.formFeedPages && mark.present && !mark.textAfter) nextStartsPage_ = true;
         ++lineOfPart_;
         if (!zone_.open()) return Role::Data;
-        if (!zone_.Take(line, matches())) return Role::Data;
+        if (!zone_.Take(line, shape())) return Role::Data;
         if (onFirstPage_) return Role::Heading;
         if (IsBlankLine(line) || !first_.IsHeading(line)) return Role::Data;
         return Role::Repeated;

@@ -6,6 +6,7 @@
 #include "common/replacement_file.h"
 #include "common/translate.h"
 #include "engine/column_layout.h"
+#include "engine/first_pass.h"
 #include "engine/layout_rows.h"
 #include "engine/line_reader.h"
 #include "engine/source_decoding.h"
@@ -39,24 +40,6 @@ struct ReleaseLongLineBuffer {
 
 [[noreturn]] void FailChangedSource() {
     throw Failure(Translate("The source file changed while it was being converted"));
-}
-
-// The checks that need no destination yet, so that a refused source leaves no file.
-void CheckConvertible(TableFormat format, const SourceLayout& layout, std::size_t columnCount) {
-    if (layout.lineCount == 0) throw Failure(Translate("Division by zero"));
-    const auto columns = static_cast<std::int64_t>(columnCount);
-    if (format == TableFormat::Xls) {
-        if (layout.lineCount > kWorkbookMaxRows)
-            throw Failure(TooManyRowsMessage(layout.lineCount));
-        if (columns > kWorkbookMaxColumns) throw Failure(TooManyColumnsMessage());
-    }
-    if (format == TableFormat::Xlsx &&
-        (layout.lineCount > kXlsxMaxRows || columns > kXlsxMaxColumns)) {
-        throw Failure(FormatTranslated(
-            "This report has %s lines and %s columns; an .xlsx sheet holds at most 1,048,576 "
-            "rows and 16,384 columns. Convert it to .csv or .txt, which have no such limit",
-            std::to_string(layout.lineCount), std::to_string(columnCount)));
-    }
 }
 
 // Tables up to this many columns are placed a row at a time; wider ones a cell at a
@@ -110,28 +93,6 @@ void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
         }
     }
     if (lines != expectedLines) FailChangedSource();
-}
-
-// The first pass with the checks that need no destination yet; under a layout, `plan`
-// is settled too.
-SourceLayout ScanConvertibleLayout(TableFormat format, const std::vector<ByteSource*>& parts,
-                                   const RegionalSettings& regional, unsigned threads,
-                                   std::size_t chunkSize, LayoutPlan* plan = nullptr) {
-    if (!plan) {
-        SourceLayout layout = ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize);
-        CheckConvertible(format, layout, layout.columns.size());
-        return layout;
-    }
-    const ReportLayout& rules = *plan->layout;
-    SourceLayout layout = ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize,
-                                           {rules.formFeedPages, rules.breaks.empty()});
-    plan->regional =
-        rules.numbers ? RegionalForLayout(regional, *rules.numbers, layout.encoding) : regional;
-    if (!plan->byBreaks()) plan->detected = layout.columns.ToNodes();
-    PlanColumns(*plan, layout.columns.size());
-    CheckConvertible(format, layout, plan->keptColumns.size());
-    if (plan->needsHeadings()) plan->firstPage = LearnFirstPage(*parts[0], *plan, layout.encoding);
-    return layout;
 }
 
 // Where an .xlsx goes: the library writes a file by its name.

@@ -102,7 +102,12 @@ std::vector<std::int64_t> ReadBreaks(const LayoutKeys& keys, const std::string& 
     while (from <= text.size()) {
         const std::size_t comma = std::min(text.find(',', from), text.size());
         const std::string item = Trimmed(std::string_view(text).substr(from, comma - from));
-        const std::int64_t column = keys.Integer("Layout", "Breaks", item, 2);
+        std::int64_t column = 0;
+        const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), column);
+        if (error != std::errc() || end != item.data() + item.size() || column < 2) {
+            keys.Fail("Layout", "Breaks", text,
+                      FormatTranslated("\"%s\" is no display column from 2 on", item));
+        }
         if (!breaks.empty() && column <= breaks.back()) {
             keys.Fail("Layout", "Breaks", text,
                       Translate("the columns must rise from left to right"));
@@ -113,7 +118,7 @@ std::vector<std::int64_t> ReadBreaks(const LayoutKeys& keys, const std::string& 
     return breaks;
 }
 
-void ReadLayoutSection(const LayoutKeys& keys, ReportLayout& layout) {
+void ReadMasks(const LayoutKeys& keys, ReportLayout& layout) {
     if (const auto mask = keys.Get("Layout", "Mask")) {
         std::size_t from = 0;
         while (from <= mask->size()) {
@@ -123,6 +128,10 @@ void ReadLayoutSection(const LayoutKeys& keys, ReportLayout& layout) {
             from = end + 1;
         }
     }
+}
+
+void ReadLayoutSection(const LayoutKeys& keys, ReportLayout& layout) {
+    ReadMasks(keys, layout);
     if (const auto breaks = keys.Get("Layout", "Breaks"); breaks && !breaks->empty())
         layout.breaks = ReadBreaks(keys, *breaks);
     if (const auto skip = keys.Get("Layout", "SkipLines"); skip && !skip->empty())
@@ -238,15 +247,27 @@ ReportLayout ParseReportLayout(const std::string& text, const std::string& path)
     return layout;
 }
 
-ReportLayout ReadReportLayout(const std::string& path) {
-    std::string text;
+std::string ReadLayoutFile(const std::string& path) {
     try {
-        text = ReadSmallRegularFile(path, kLargestLayoutBytes, Translate("larger than 1 MiB"));
+        return ReadSmallRegularFile(path, kLargestLayoutBytes, Translate("larger than 1 MiB"));
     } catch (const FileUnreadable& unreadable) {
         throw Failure(
             FormatTranslated("The layout %s cannot be read: %s", path, unreadable.reason));
     }
-    return ParseReportLayout(text, path);
+}
+
+ReportLayout ReadReportLayout(const std::string& path) {
+    return ParseReportLayout(ReadLayoutFile(path), path);
+}
+
+std::vector<std::string> LayoutMasks(const std::string& text) {
+    CSimpleIniA ini(false, false, false);
+    std::string bytes = text;
+    std::replace(bytes.begin(), bytes.end(), '\0', '\n');
+    ini.LoadData(bytes.data(), bytes.size());
+    ReportLayout layout;
+    ReadMasks(LayoutKeys(ini, {}), layout);
+    return layout.masks;
 }
 
 RegionalSettings RegionalForLayout(const RegionalSettings& regional, const NumberSyntax& numbers,

@@ -53,6 +53,10 @@ struct ReportLayout {
 ReportLayout ReadReportLayout(const std::string& path);
 // The same from the file's text, for `path` in messages.
 ReportLayout ParseReportLayout(const std::string& text, const std::string& path);
+// A layout file's text. Throws Failure naming the file when it cannot be read.
+std::string ReadLayoutFile(const std::string& path);
+// The masks of a layout's text, read whatever else is wrong in it.
+std::vector<std::string> LayoutMasks(const std::string& text);
 
 // `regional` with the layout's number syntax in its place: the keys the layout gives
 // replace the regional ones, and no other syntax is tried. Non-ASCII symbols are put

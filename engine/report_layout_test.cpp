@@ -93,9 +93,9 @@ TEST(ReportLayoutFile, ABrokenLayoutNamesItsFileAndKey) {
         std::vector<std::string> said;
     };
     const Case cases[] = {
-        {"[Layout]\nBreaks=12,x\n", {"[Layout] Breaks=x"}},
+        {"[Layout]\nBreaks=12,x\n", {"[Layout] Breaks=12,x", "\"x\""}},
         {"[Layout]\nBreaks=24,12\n", {"[Layout] Breaks=24,12", "rise"}},
-        {"[Layout]\nBreaks=1,5\n", {"[Layout] Breaks=1"}},
+        {"[Layout]\nBreaks=1,5\n", {"[Layout] Breaks=1,5", "\"1\""}},
         {"[Layout]\nBreaks=5,,9\n", {"[Layout] Breaks="}},
         {"[Layout]\nSkipLines=-1\n", {"[Layout] SkipLines=-1"}},
         {"[Layout]\nSkipLines=two\n", {"[Layout] SkipLines=two"}},
@@ -268,6 +268,11 @@ TEST(LayoutConversion, HeadingsAreOnlyDroppedWhereAPageBeginsAndNeverData) {
         "Item   Qty\r\n";
     EXPECT_EQ(CsvWithLayout("[Layout]\nRepeatedHeadings=drop\n", report),
               "Item,Qty\r\n-----,---\r\nBox1,3\r\nBox2,4\r\nItem,Qty\r\n");
+    // A page whose first line that matches the columns is data has no headings: even a
+    // row that comes again as it was stays.
+    EXPECT_EQ(CsvWithLayout("[Layout]\nRepeatedHeadings=drop\n",
+                            "ACME\r\nBox1   3\r\n\fACME\r\nBox1   3\r\n"),
+              "ACME,\r\nBox1,3\r\nACME,\r\nBox1,3\r\n");
     // A page without any line that matches the columns has no headings: nothing goes.
     EXPECT_EQ(CsvWithLayout("[Layout]\nRepeatedHeadings=drop\nBreaks=10,20\n",
                             "TITLE\r\nnotes\r\n\fTITLE\r\nnotes\r\n"),
@@ -307,12 +312,15 @@ TEST(LayoutConversion, CellsOfNumberColumnsThatAreNoNumbersAreNamed) {
     std::string problems;
     const std::string csv = CsvWithLayout(
         "[Layout]\nBreaks=8\n[Column2]\nType=number\n",
-        "STOCK LIST\r\nItem   Count\r\nApple  12\r\nPear   n/a\r\nPlum\r\nFig    --\r\n",
+        "STOCK LIST\r\nItem   Count\r\nApple  12\r\nPear   n/a\r\nPlum\r\nFig    x1\r\n"
+        "       --\r\nAll    15\r\n",
         &problems);
-    // Nothing is dropped; the title and column titles are no numbers and need none.
-    EXPECT_EQ(csv, "STOCK L,IST\r\nItem,Count\r\nApple,12\r\nPear,n/a\r\nPlum,\r\nFig,--\r\n");
-    EXPECT_THAT(problems,
-                AllOf(HasSubstr("2 cells"), HasSubstr("B4 \"n/a\""), HasSubstr("B6 \"--\"")));
+    // Nothing is dropped; the title and the column titles are no numbers and need none,
+    // nor does the rule above a total.
+    EXPECT_EQ(csv,
+              "STOCK L,IST\r\nItem,Count\r\nApple,12\r\nPear,n/a\r\nPlum,\r\nFig,x1\r\n,--\r\n"
+              "All,15\r\n");
+    EXPECT_THAT(problems, AllOf(HasSubstr("(2)"), HasSubstr("B4 \"n/a\""), HasSubstr("B6 \"x1\"")));
     std::string none;
     CsvWithLayout("[Layout]\nBreaks=8\n[Column2]\nType=number\n", "Item   Count\r\nA      1\r\n",
                   &none);

@@ -11,8 +11,6 @@
 
 #include <xlsxwriter.h>
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -28,58 +26,6 @@ std::size_t Utf8Characters(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }));
-}
-
-// Legacy bytes as UTF-8: single-byte text as Windows-1252 (the five bytes it leaves
-// undefined as their Latin-1 controls), GBK text as GB18030; nothing is dropped.
-void LegacyToUtf8(std::string_view text, TextEncoding encoding, std::string& out) {
-    out.clear();
-    if (encoding == TextEncoding::SingleByte) {
-        static constexpr char32_t k1252[32] = {
-            0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-            0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            const char32_t code = byte >= 0x80 && byte < 0xA0 ? k1252[byte - 0x80] : byte;
-            if (code < 0x80) {
-                out += static_cast<char>(code);
-            } else if (code < 0x800) {
-                out += static_cast<char>(0xC0 | (code >> 6));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | (code >> 12));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            }
-        }
-        return;
-    }
-    thread_local iconv_t converter = iconv_open("UTF-8", "GB18030");
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        // No converter on this system: the bytes that are no ASCII become U+FFFD.
-        for (const char c : text)
-            out += static_cast<unsigned char>(c) < 0x80 ? std::string(1, c) : "\xEF\xBF\xBD";
-        return;
-    }
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    out.resize(text.size() * 4 + 4);
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* to = out.data();
-    std::size_t toLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(converter, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1)) break;
-        // A byte GB18030 does not take: kept as the replacement character, and on.
-        if (toLeft < 3) break;
-        *to++ = '\xEF';
-        *to++ = '\xBF';
-        *to++ = '\xBD';
-        toLeft -= 3;
-        ++in;
-        --inLeft;
-    }
-    out.resize(out.size() - toLeft);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
     // In a folder that refuses writes the memory lasts for this run only.
     const bool logsUnsavable = unsavableFolder_.first == paths_.logFolder;
     env.memoryFile = logsUnsavable ? "" : paths_.logFolder + "watched-files.db";
+    env.layoutsFolder = LayoutsFolder();
     watchRuntime_ = std::make_unique<WatchRuntime>(watchList_, handOver_, env);
 }
 
@@ -279,6 +280,7 @@ ManualBatch ApplicationCore::MakeBatch(UserInterface& ui, std::function<bool()> 
     BatchEnvironment env{ui, log_, regional_, [this] { return CurrentFormat(); }};
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
     env.stopSignal = std::move(stopSignal);
+    env.layoutsFolder = LayoutsFolder();
     return ManualBatch(list_, std::move(env));
 }
 

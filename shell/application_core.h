@@ -75,6 +75,8 @@ class ApplicationCore {
 
     FormatChoice CurrentFormat() const;
     std::string WatchListFileName() const { return paths_.settingsFolder + "watcher.ini"; }
+    // The report layouts, "layouts" beside the settings.
+    std::string LayoutsFolder() const { return paths_.settingsFolder + "layouts"; }
     // Runs the watches without a window until `stop` says so: hand-overs from the
     // monitors and the queue of changes, one file at a time.
     void RunWatchService(const std::function<bool()>& stop);

@@ -1,10 +1,13 @@
 #include "shell/command_line.h"
 
 #include "batch/destination_rule.h"
+#include "batch/report_layouts.h"
 #include "common/failure.h"
 #include "common/path_helpers.h"
 #include "common/small_file.h"
 #include "common/translate.h"
+#include "engine/report_preview.h"
+#include "shell/column_display.h"
 #include "shell/standard_streams_conversion.h"
 
 #include <sys/stat.h>
@@ -21,6 +24,8 @@ namespace colvanta {
 namespace {
 
 constexpr off_t kLargestExcludeWordsFile = 1 << 20;
+// The lines --show-columns shows: a screenful.
+constexpr std::size_t kShownLines = 40;
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -70,17 +75,42 @@ struct Request {
     bool toStandardOutput = false;
     std::string sourceFolder;
     std::string sourceName;
+    std::string layout;                      // "--layout NAME": every report follows it
+    std::optional<std::string> showColumns;  // "--show-columns REPORT"
 };
 
 // The long options and "-o": each takes the next argument, or the text after "=".
-enum class Option { None, Format, Output, OutputDir, Exclude };
+enum class Option { None, Format, Output, OutputDir, Exclude, Layout, ShowColumns };
 
 Option OptionNamed(const std::string& name) {
     if (name == "--format") return Option::Format;
     if (name == "-o" || name == "--output") return Option::Output;
     if (name == "--output-dir") return Option::OutputDir;
     if (name == "--exclude") return Option::Exclude;
+    if (name == "--layout") return Option::Layout;
+    if (name == "--show-columns") return Option::ShowColumns;
     return Option::None;
+}
+
+// Prints how `report` is cut: by the layout named, or the one its name chooses, or
+// detected. What goes wrong is logged.
+void ShowColumns(ApplicationCore& core, const std::string& report, const std::string& layoutName,
+                 std::ostream& out) {
+    const std::string path = Absolute(report);
+    try {
+        const std::optional<ReportLayout> layout =
+            ReportLayouts(core.LayoutsFolder()).ChooseFor(path, layoutName);
+        const ReportPreview preview =
+            PreviewReport(path, core.regional(), layout ? &*layout : nullptr, kShownLines);
+        const std::string source =
+            layout ? FormatTranslated("layout %s (%s)", layout->name, layout->path)
+                   : Translate("columns detected");
+        out << FormatColumnDisplay(report, source, preview, 1 + (layout ? layout->skipLines : 0));
+    } catch (const Failure& failure) {
+        core.log().AddErrorLog(
+            FormatTranslated("Error, Cann't show the columns of %s! Error Reason is %s", report,
+                             std::string(failure.what())));
+    }
 }
 
 }  // namespace
@@ -119,17 +149,24 @@ std::string CommandLineHelpText() {
         "-r, --recursive  include sub-folders (/s)\n"
         "--exclude WORDS  skip paths containing these words, \";\" between, * and ? (/e:)\n"
         "/ef:FILE         read the exclude words from FILE (a text file of at most 1 MiB)\n"
+        "--layout NAME    cut and type the reports by the layout NAME (/layout:NAME); by\n"
+        "                 default a report follows the first layout whose Mask matches\n"
+        "--show-columns REPORT\n"
+        "                 print the report's first 40 lines with the column breaks\n"
+        "                 marked, and their cells, instead of converting\n"
         "-q, --quiet      no progress line; errors still go to standard error\n"
         "/t:n /p:text /sr:n /prf:n /prt:n /plugin /pluginsave /h\n"
         "                 accepted for compatibility; they change no output\n"
         "-h, --help, /?   this help;  --version  the program's version\n"
         "\n"
         "Errors and a summary go to standard error; standard output carries only data.\n"
+        "Layouts are files NAME.ini in the \"layouts\" folder beside the settings.\n"
         "\n"
         "Examples:\n"
         "  colvanta --format csv -r --output-dir /data/out /data/reports/\n"
         "  colvanta /f:6 /s /d:/data/out /data/reports/\n"
-        "  colvanta --format csv - -o - < report.prn | head\n");
+        "  colvanta --format csv - -o - < report.prn | head\n"
+        "  colvanta --layout ledger --show-columns GL0126.prn\n");
 }
 
 void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSignal,
@@ -212,6 +249,12 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
                 case Option::Exclude:
                     request.excludeWords = optionValue;
                     break;
+                case Option::Layout:
+                    request.layout = optionValue;
+                    break;
+                case Option::ShowColumns:
+                    request.showColumns = optionValue;
+                    break;
                 case Option::None:
                     break;
             }
@@ -222,6 +265,8 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
                 "/t:", Translate("Error, Source Text File Delimited Format must be integer!"));
             if (!index) return;
             options.textDelimitedIndex = *index >= 0 && *index < kTextDelimitedItems ? *index : -1;
+        } else if (StartsWith(lower, "/layout:")) {
+            request.layout = value("/layout:");
         } else if (StartsWith(lower, "/ef:")) {
             request.excludeWordsFile = value("/ef:");
         } else if (StartsWith(lower, "/e:")) {
@@ -284,6 +329,10 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
             return;
         }
     }
+    if (request.showColumns) {
+        ShowColumns(core, *request.showColumns, request.layout, out);
+        return;
+    }
     if (!request.sourceGiven) {
         log.AddErrorLog(Translate("Error, no source given; see colvanta --help"));
         return;
@@ -295,6 +344,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         streams.source = request.sourceFolder + request.sourceName;
         if (request.destinationFile) streams.destination = Absolute(*request.destinationFile);
         if (request.rule != SameFilePathMarker()) streams.destinationFolder = request.rule;
+        streams.layout = request.layout;
         ConvertThroughStandardStreams(core, streams, out);
         return;
     }
@@ -309,8 +359,9 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         request.rule = Absolute(folder) + SpecifiedFileMarker() + "\"" +
                        ExtractFileName(*request.destinationFile) + "\"";
     }
-    AddListEntry(core.list(), true, request.sourceFolder, request.rule, request.sourceName,
-                 request.excludeWords, request.includeSubFolders, core.ui(), core.regional());
+    if (AddListEntry(core.list(), true, request.sourceFolder, request.rule, request.sourceName,
+                     request.excludeWords, request.includeSubFolders, core.ui(), core.regional()))
+        core.list().entries.back().Layout = request.layout;
     ManualBatch batch = core.MakeBatch(stopSignal);
     try {
         batch.RunManualBatch();

@@ -1,10 +1,10 @@
 #include "shell/standard_streams_conversion.h"
 
+#include "batch/report_layouts.h"
 #include "common/date_time_format.h"
 #include "common/failure.h"
 #include "common/path_helpers.h"
 #include "common/translate.h"
-#include "engine/convert_source_file.h"
 #include "engine/format_table.h"
 
 #include <fcntl.h>
@@ -102,12 +102,20 @@ void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
         const std::string sourceName = streams.fromStandardInput ? kStandardInput : source;
         const std::string destinationName =
             streams.toStandardOutput ? kStandardOutput : destination;
-        const std::string error = ConvertSourceFile(source, destination, format.codeText,
-                                                    format.options, core.ui(), core.regional());
+        std::string cellProblems;
+        const std::string error = ConvertFollowingLayout(
+            ReportLayouts(core.LayoutsFolder()), streams.layout,
+            streams.fromStandardInput ? std::string() : source, source, destination,
+            format.codeText, format.options, core.ui(), core.regional(), cellProblems);
         if (!error.empty()) {
             log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
                                              sourceName, error));
             return;
+        }
+        // The table is written all the same: every cell is kept.
+        if (!cellProblems.empty()) {
+            log.AddErrorLog(FormatTranslated("Error, %s was converted to %s, but %s", sourceName,
+                                             destinationName, cellProblems));
         }
         if (streams.toStandardOutput) {
             out.flush();
@@ -122,10 +130,12 @@ void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
                 return;
             }
         }
-        log.AddResultLog(
-            FormatTranslated("%s        successfully convert %s to %s",
-                             FormatDateTime("hh:nn:ss", LocalTime::Now(), core.regional()),
-                             sourceName, destinationName));
+        if (cellProblems.empty()) {
+            log.AddResultLog(
+                FormatTranslated("%s        successfully convert %s to %s",
+                                 FormatDateTime("hh:nn:ss", LocalTime::Now(), core.regional()),
+                                 sourceName, destinationName));
+        }
         log.SaveLogs();
     } catch (const Failure& failure) {
         log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(failure.what())));

@@ -15,6 +15,7 @@ struct StreamsConversion {
     std::string source;             // the file, when not standard input
     std::string destination;        // "-o FILE", when not standard output
     std::string destinationFolder;  // "--output-dir DIR" for a report read from standard input
+    std::string layout;             // "--layout NAME"; otherwise chosen by the file's name
 };
 
 // Converts in the run's format through a private temporary folder, logs the result as

@@ -12,8 +12,8 @@
 namespace colvanta {
 
 WatchRecord RecordOf(const WatchEntry& entry) {
-    return {entry.Checked ? "1" : "0", entry.SourcePath,    entry.DestinationRule,
-            entry.FilterColumn,        entry.SubFolderText, entry.FormatName};
+    return {entry.Checked ? "1" : "0", entry.SourcePath, entry.DestinationRule, entry.FilterColumn,
+            entry.SubFolderText,       entry.FormatName, entry.LayoutName};
 }
 
 std::string WatchList::DisplayStatus(const std::string& status) {
@@ -135,6 +135,7 @@ WatchList::LoadProblem WatchList::LoadWatchList(const std::string& path) {
     for (const WatchRecord& r : content.records) {
         WatchEntry& entry = AddWatchEntry(r[0] == "1", r[1], r[2], FileFilterOf(r[3]),
                                           ExcludeWordsOf(r[3]), r[4], r[5]);
+        entry.LayoutName = r[6];
         entry.Stored = r;
     }
     if (content.problem.empty()) return {};

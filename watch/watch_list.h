@@ -18,6 +18,7 @@ struct WatchEntry {
     std::string FilterColumn;     // "<-" words "->" filter, or the filter alone
     std::string SubFolderText;    // "Yes" or "No"
     std::string FormatName;       // a format's display line, "-4143=Excel Files(*.xls)"
+    std::string LayoutName;       // the layout its reports follow; empty: chosen by mask
     std::string Status;           // "idle", "watching", "converting <path>"; not saved
     bool Selected = false;
     std::uint64_t Id = 0;  // unique for the run, never reused: what queued changes name

@@ -74,7 +74,10 @@ WatchFileContent ParseWatchFile(std::string_view bytes) {
     bool incomplete = false;
     std::size_t per = 6;
     std::string countText;
-    if (header.rfind("record count2=", 0) == 0) {
+    if (header.rfind("record count3=", 0) == 0) {
+        countText = lines[0].substr(14);
+        per = 7;
+    } else if (header.rfind("record count2=", 0) == 0) {
         countText = lines[0].substr(14);
     } else if (header.rfind("record count=", 0) == 0) {
         // The older layout's records were shorter: the count says how long, when it can.
@@ -118,9 +121,13 @@ WatchFileContent ReadWatchFile(const std::string& path) {
 }
 
 std::string FormatWatchFile(const std::vector<WatchRecord>& records) {
-    std::string text = "record count2=" + std::to_string(records.size()) + "\r\n";
+    const bool layouts = std::any_of(records.begin(), records.end(),
+                                     [](const WatchRecord& record) { return !record[6].empty(); });
+    const std::size_t per = layouts ? 7 : 6;
+    std::string text =
+        (layouts ? "record count3=" : "record count2=") + std::to_string(records.size()) + "\r\n";
     for (const WatchRecord& record : records) {
-        for (const std::string& line : record) text += line + "\r\n";
+        for (std::size_t i = 0; i < per; ++i) text += record[i] + "\r\n";
     }
     return text;
 }

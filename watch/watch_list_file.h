@@ -8,8 +8,8 @@
 namespace colvanta {
 
 // One watch as "watcher.ini" stores it: checked ("1"/"0"), source path, destination rule,
-// filter column, sub-folder text, format name.
-using WatchRecord = std::array<std::string, 6>;
+// filter column, sub-folder text, format name, layout name (empty in the older layouts).
+using WatchRecord = std::array<std::string, 7>;
 
 // What a "watcher.ini" holds. A hand-edited or damaged file is read as far as it can
 // be: the records that are there count, whatever the header says.
@@ -20,13 +20,15 @@ struct WatchFileContent {
     std::string problem;  // empty when the file is as the program writes it
 };
 
-// The records of the current layout ("record count2=", six lines each) and of the two
-// older ones ("record count=", and no header with four lines each). A UTF-8 byte-order
-// mark is skipped; line breaks are CR LF, CR or LF.
+// The records of the current layouts ("record count3=", seven lines each, and
+// "record count2=", six) and of the two older ones ("record count=", and no header with
+// four lines each). A UTF-8 byte-order mark is skipped; line breaks are CR LF, CR or LF.
 WatchFileContent ParseWatchFile(std::string_view bytes);
 // Reads and parses the file; a missing file is an empty, well-formed one.
 WatchFileContent ReadWatchFile(const std::string& path);
-// The current layout: "record count2=N", then six lines per record, each ended by CR LF.
+// "record count2=N", then six lines per record, each ended by CR LF, as every version
+// reads it; "record count3=N" and seven lines per record only when a watch names a
+// layout.
 std::string FormatWatchFile(const std::vector<WatchRecord>& records);
 
 // Copies a damaged file's bytes to "<path>.bad-<yyyy-mm-dd>" (a number added when that

@@ -66,6 +66,31 @@ TEST(WatchList, SavesTheDocumentedLinesAndReadsThemBack) {
     EXPECT_EQ(again.focused(), 1);
 }
 
+TEST(WatchList, AReportLayoutIsSavedInItsOwnFileLayoutOnlyWhenAWatchNamesOne) {
+    TempFolder folder;
+    const std::string file = folder / "watcher.ini";
+    WatchList list;
+    list.AddWatchEntry(true, "/gl", "/out", "*.prn", "", "No", "6=CSV(Comma delimited)(*.csv)");
+    list.AddWatchEntry(true, "/in", "/out", "*.prn", "", "No", "6=CSV(Comma delimited)(*.csv)");
+    list[0].LayoutName = "ledger";
+    ASSERT_TRUE(list.SaveWatchList(file));
+    EXPECT_EQ(ReadFileBytes(file),
+              "record count3=2\r\n1\r\n/gl\r\n/out\r\n*.prn\r\nNo\r\n"
+              "6=CSV(Comma delimited)(*.csv)\r\nledger\r\n1\r\n/in\r\n/out\r\n*.prn\r\nNo\r\n"
+              "6=CSV(Comma delimited)(*.csv)\r\n\r\n");
+    WatchList again;
+    EXPECT_EQ(again.LoadWatchList(file).message, "");
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].LayoutName, "ledger");
+    EXPECT_EQ(again[1].LayoutName, "");
+    EXPECT_EQ(Row(again[1]), Row(list[1]));
+    // Without layouts the file is written as every earlier version reads it.
+    again[0].LayoutName.clear();
+    ASSERT_TRUE(again.SaveWatchList(file));
+    EXPECT_EQ(ReadFileBytes(file).substr(0, 17), "record count2=2\r\n");
+    EXPECT_FALSE(ParseWatchFile("record count3=1\n1\n/a\nr\n*.prn\nNo\nfmt\n").problem.empty());
+}
+
 TEST(WatchList, ReadsEveryLayoutAndDamagedFilesAsFarAsTheyCanBe) {
     struct Case {
         std::string text;

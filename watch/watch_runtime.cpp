@@ -288,6 +288,7 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
     }
     const std::string root = entry.SourcePath;
     const std::string formatText = entry.FormatName;
+    const std::string layout = entry.LayoutName;
     const std::string formatName = LowerCaseAscii(formatText);
     const std::uint64_t id = entry.Id;
     SetStatus(entry, ConvertingText() + " " + path);
@@ -316,8 +317,9 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
         batch.deleteSourceAfterConversion = env_.deleteSourceAfterConversion;
         batch.clock = env_.clock;
         batch.inUseTimeoutMs = env_.inUseTimeoutMs;
+        batch.layoutsFolder = env_.layoutsFolder;
         converted = ManualBatch(unused, batch)
-                        .ConvertAndReport(path, destination, node.CodeText, env_.options());
+                        .ConvertAndReport(path, destination, node.CodeText, env_.options(), layout);
         if (converted) ownOutputs_.Remember(destination);
     }
     // A watch stopped while its file converted shows that it is stopped.

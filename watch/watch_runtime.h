@@ -48,6 +48,8 @@ struct WatchEnvironment {
     std::chrono::milliseconds batchInterval{1000};
     // Asked to end (SIGTERM, SIGINT): a wait for a file's writer gives up at once.
     std::function<bool()> stopRequested = [] { return false; };
+    // The folder of the report layouts; none when empty.
+    std::string layoutsFolder = {};
     // The SQLite file of what the watches converted; empty: kept in memory only.
     std::string memoryFile = {};
     // How long a file's size and time must stay as they are before it is converted, so

@@ -1,0 +1,82 @@
+#include "batch/report_layouts.h"
+
+#include "batch/wildcard_mask.h"
+#include "common/failure.h"
+#include "common/path_helpers.h"
+#include "common/translate.h"
+#include "engine/convert_source_file.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace colvanta {
+namespace {
+
+bool EndsWithIni(const std::string& name) {
+    return name.size() > 4 && LowerCaseAscii(name.substr(name.size() - 4)) == ".ini";
+}
+
+// The layout files of `folder` by name; none when the folder is missing.
+std::vector<std::string> LayoutFileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name[0] != '.' && EndsWithIni(name)) names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::string ReportLayouts::PathOf(const std::string& name) const {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+        throw Failure(
+            FormatTranslated("The layout name \"%s\" is no file name of %s", name, folder_));
+    }
+    return folder_ + "/" + (EndsWithIni(name) ? name : name + ".ini");
+}
+
+std::optional<ReportLayout> ReportLayouts::ChooseFor(const std::string& reportPath,
+                                                     const std::string& name) const {
+    if (!name.empty()) return ReadReportLayout(PathOf(name));
+    const std::string reportName = ExtractFileName(reportPath);
+    for (const std::string& file : LayoutFileNames(folder_)) {
+        const std::string path = folder_ + "/" + file;
+        const std::string text = ReadLayoutFile(path);
+        const std::vector<std::string> masks = LayoutMasks(text);
+        if (std::any_of(masks.begin(), masks.end(),
+                        [&](const std::string& mask) { return MatchesFileMask(reportName, mask); }))
+            return ParseReportLayout(text, path);
+    }
+    return std::nullopt;
+}
+
+std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::string& layoutName,
+                                   const std::string& reportPath, const std::string& source,
+                                   const std::string& destination,
+                                   const std::string& formatCodeText, const std::string& options,
+                                   UserInterface& ui, const RegionalSettings& regional,
+                                   std::string& cellProblems) {
+    cellProblems.clear();
+    std::optional<ReportLayout> layout;
+    if (!layoutName.empty() || !layouts.folder().empty()) {
+        try {
+            layout = layouts.ChooseFor(reportPath, layoutName);
+        } catch (const Failure& failure) {
+            return failure.what();
+        }
+    }
+    LayoutUse use{layout ? &*layout : nullptr, {}};
+    std::string error =
+        ConvertSourceFile(source, destination, formatCodeText, options, ui, regional, &use);
+    if (error.empty()) cellProblems = use.cellProblems;
+    return error;
+}
+
+}  // namespace colvanta

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "common/regional_settings.h"
+#include "common/user_interface.h"
+#include "engine/report_layout.h"
+
+#include <optional>
+#include <string>
+
+namespace colvanta {
+
+// The layouts of the "layouts" folder beside the settings: which one a report follows.
+class ReportLayouts {
+  public:
+    // `folder` may be missing: then there are no layouts to choose by mask.
+    explicit ReportLayouts(std::string folder) : folder_(std::move(folder)) {}
+
+    // The layout a report follows: the one named `name` when a name is given, otherwise
+    // the first, in name order, one of whose masks matches the report's file name;
+    // none when no layout's mask matches. Throws Failure naming the file when the named
+    // layout cannot be read or is wrong, or when a layout that may match is; a layout
+    // whose masks can be read and do not match is not looked at further.
+    std::optional<ReportLayout> ChooseFor(const std::string& reportPath,
+                                          const std::string& name) const;
+
+    // The file of the layout named `name`. Throws Failure when the name is no plain
+    // file name (it must not reach outside the folder).
+    std::string PathOf(const std::string& name) const;
+
+    const std::string& folder() const { return folder_; }
+
+  private:
+    std::string folder_;
+};
+
+// ConvertSourceFile under the layout the report follows: the one named `layoutName`,
+// else the one whose mask matches `reportPath` (the name the user knows the report by;
+// a report from a pipe has none). Returns the error text, empty when the destination
+// was written; `cellProblems` then names the cells of number columns that are no
+// numbers (empty when there are none).
+std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::string& layoutName,
+                                   const std::string& reportPath, const std::string& source,
+                                   const std::string& destination,
+                                   const std::string& formatCodeText, const std::string& options,
+                                   UserInterface& ui, const RegionalSettings& regional,
+                                   std::string& cellProblems);
+
+}  // namespace colvanta
