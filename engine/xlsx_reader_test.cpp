@@ -1,6 +1,7 @@
 // .xlsx workbooks the converter writes, read back by independent readers (openpyxl, and
 // LibreOffice where it is installed).
 #include "engine/prn_table.h"
+#include "engine/report_layout.h"
 #include "engine/xlsx_table_writer.h"
 
 #include "testing/temp_folder.h"
@@ -112,6 +113,62 @@ TEST(XlsxReadByOpenpyxl, EveryCellHasItsTypeAndValue) {
         ASSERT_EQ(ConvertPrnToXlsx(source, workbook, c.regional), "") << c.name;
         EXPECT_EQ(ReadWithOpenpyxl(workbook), c.cells) << c.name;
     }
+}
+
+TEST(XlsxReadByOpenpyxl, TheExampleLedgerLayoutTypesItsColumns) {
+    // The documented example: dates, account numbers as text, German and accounting
+    // negative amounts, page headings once.
+    TempFolder folder;
+    const ReportLayout layout = ReadReportLayout(SourceDir() + "/examples/layouts/ledger.ini");
+    LayoutUse use{&layout, {}};
+    const RegionalSettings us{"$", ",", ".", TextEncoding::SingleByte};
+    ASSERT_EQ(ConvertPrnTable("xlsx", SourceDir() + "/examples/GL-2026-01.prn",
+                              folder / "GL.xlsx", us, ParallelPlan::ForThisMachine(), &use),
+              "");
+    EXPECT_EQ(use.cellProblems, "");
+    const std::vector<std::string> cells = ReadWithOpenpyxl(folder / "GL.xlsx");
+    const std::vector<std::string> expected = {
+        "sheet GL-2026-01",
+        "0 0 text \"MUSTER GMBH\"",
+        "0 2 text \"Hauptbuch 01/2026\"",
+        "0 3 text \"Seite 1\"",
+        "2 0 text \"Datum\"",
+        "2 1 text \"Konto\"",
+        "2 2 text \"Buchungstext\"",
+        "2 3 text \"Betrag EUR\"",
+        "3 0 text \"----------\"",
+        "3 1 text \"-----\"",
+        "3 2 text \"-------------------\"",
+        "3 3 text \"-----------\"",
+        "4 0 date 2026-01-02 yyyy-mm-dd",
+        "4 1 text \"4000\"",
+        "4 2 text \"Büromiete\"",
+        "4 3 number 1200.0",
+        "5 0 date 2026-01-05 yyyy-mm-dd",
+        "5 1 text \"4100\"",
+        "5 2 text \"Papier\"",
+        "5 3 number 42.1",
+        "6 0 date 2026-01-07 yyyy-mm-dd",
+        "6 1 text \"8400\"",
+        "6 2 text \"Gutschrift Kunde 17\"",
+        "6 3 number -315.5",
+        "8 0 date 2026-01-09 yyyy-mm-dd",
+        "8 1 text \"4000\"",
+        "8 2 text \"Reinigung\"",
+        "8 3 number 310.0",
+        "9 0 date 2026-01-12 yyyy-mm-dd",
+        "9 1 text \"4200\"",
+        "9 2 text \"Reisekosten\"",
+        "9 3 number -820.4",
+        "11 0 date 2026-01-15 yyyy-mm-dd",
+        "11 1 text \"4300\"",
+        "11 2 text \"Porto\"",
+        "11 3 number 12.9",
+        "12 3 text \"-----------\"",
+        "13 2 text \"Summe\"",
+        "13 3 number 1180.0",
+    };
+    EXPECT_EQ(cells, expected);
 }
 
 TEST(XlsxReadByLibreOffice, ConvertsBackToTheSameCells) {
