@@ -1,22 +1,34 @@
 // Converts one file with the conversion entry, as the program does:
-//   convert_file <source> <destination> <format code>
+//   convert_file <source> <destination> <format code> [layout file]
+#include "common/failure.h"
 #include "common/regional_settings.h"
 #include "common/user_interface.h"
 #include "engine/convert_source_file.h"
+#include "engine/report_layout.h"
 
 #include <clocale>
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: convert_file <source> <destination> <format code>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: convert_file <source> <destination> <format code> [layout file]\n");
         return 2;
     }
     std::setlocale(LC_ALL, "");
     colvanta::SilentUserInterface ui;
     const auto regional = colvanta::RegionalSettings::FromEnvironment();
+    std::optional<colvanta::ReportLayout> layout;
+    try {
+        if (argc == 5) layout = colvanta::ReadReportLayout(argv[4]);
+    } catch (const colvanta::Failure& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+    colvanta::LayoutUse use{layout ? &*layout : nullptr, {}};
     const std::string error =
-        colvanta::ConvertSourceFile(argv[1], argv[2], argv[3], "", ui, regional);
+        colvanta::ConvertSourceFile(argv[1], argv[2], argv[3], "", ui, regional, &use);
     if (!error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

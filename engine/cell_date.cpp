@@ -1,7 +1,6 @@
 #include "engine/cell_date.h"
 
 #include <cctype>
-#include <cstdio>
 
 namespace colvanta {
 namespace {
@@ -110,40 +109,68 @@ std::optional<CellDate> ParseOrderedDate(std::string_view text, DateOrder order,
     if (order == DateOrder::Regional) return ParseCellDate(text, regional);
     if (text.empty() || text.size() > 10 || !std::isdigit(static_cast<unsigned char>(text[0])))
         return std::nullopt;
-    bool shaped = false;
-    for (const char separator : {'/', '.', '-'}) {
-        const std::string s(1, separator);
-        for (const std::string_view year : {"yyyy", "yy"}) {
-            std::string pattern;
-            switch (order) {
-                case DateOrder::DMY:
-                    pattern = "d" + s + "m" + s + std::string(year);
-                    break;
-                case DateOrder::MDY:
-                    pattern = "m" + s + "d" + s + std::string(year);
-                    break;
-                default:
-                    pattern = std::string(year) + s + "m" + s + "d";
-                    break;
-            }
-            if (auto date = ParseByPattern(text, pattern, shaped)) {
-                date->numberFormat = "yyyy-mm-dd";
-                return date;
-            }
+    // Three runs of digits with one and the same separator between them.
+    int values[3] = {};
+    std::size_t digits[3] = {};
+    char separator = 0;
+    std::size_t at = 0;
+    for (int part = 0; part < 3; ++part) {
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) &&
+               digits[part] < 4) {
+            values[part] = values[part] * 10 + (text[at++] - '0');
+            ++digits[part];
         }
+        if (digits[part] == 0) break;
+        if (part == 2 || at >= text.size()) break;
+        const char c = text[at];
+        if ((c != '/' && c != '.' && c != '-') || (separator != 0 && c != separator)) break;
+        separator = c;
+        ++at;
     }
-    if (order == DateOrder::YMD) {
-        if (auto date = ParseByPattern(text, "yyyymmdd", shaped)) {
-            date->numberFormat = "yyyy-mm-dd";
-            return date;
+    int year = 0, month = 0, day = 0;
+    std::size_t yearDigits = 0;
+    if (digits[2] > 0 && at == text.size()) {
+        const int y = order == DateOrder::YMD ? 0 : 2;
+        const int m = order == DateOrder::MDY ? 0 : 1;
+        const int d = order == DateOrder::DMY ? 0 : 2 - (order == DateOrder::MDY ? 1 : 0);
+        if (digits[m] > 2 || digits[d] > 2) return std::nullopt;
+        year = values[y];
+        yearDigits = digits[y];
+        month = values[m];
+        day = values[d];
+    } else if (order == DateOrder::YMD && text.size() == 8 && digits[0] == 4 && at == 4) {
+        // yyyymmdd: the first run stopped after four digits.
+        int rest = 0;
+        for (std::size_t i = 4; i < 8; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+            rest = rest * 10 + (text[i] - '0');
         }
+        year = values[0];
+        yearDigits = 4;
+        month = rest / 100;
+        day = rest % 100;
+    } else {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (yearDigits == 2) {
+        year += year < 50 ? 2000 : 1900;
+    } else if (yearDigits != 4) {
+        return std::nullopt;
+    }
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+        return std::nullopt;
+    return CellDate{year, month, day, "yyyy-mm-dd"};
 }
 
 std::string IsoDateText(const CellDate& date) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    std::string text = "0000-00-00";
+    auto put = [&](std::size_t end, int value, int width) {
+        for (int i = 0; i < width; ++i, value /= 10)
+            text[end - i] = static_cast<char>('0' + value % 10);
+    };
+    put(3, date.year, 4);
+    put(6, date.month, 2);
+    put(9, date.day, 2);
     return text;
 }
 

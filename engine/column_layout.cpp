@@ -25,6 +25,19 @@ std::size_t LineScanner::Prepare(std::string_view rawLine) {
     return CountFields(columnCount_, spaces_);
 }
 
+void LineScanner::PrepareForCut(std::string_view rawLine) {
+    rawLine_ = rawLine;
+    ascii_ = IsAscii(rawLine);
+    normalised_ = rawLine;
+    columnCount_ = rawLine.size();
+    columnText_ = display_.MapAscii(rawLine);
+    if (!ascii_) {
+        normalised_ = NormaliseLine(rawLine, encoding_, buffer_);
+        columnText_ = display_.Map(normalised_, encoding_);
+        columnCount_ = columnText_.size();
+    }
+}
+
 void LineScanner::KeepTextWithSlack() {
     // Cells need kCellSlack readable bytes after them: the reader's lines have them,
     // other text is copied where it has. Ordinary lines are copied all the same: cells

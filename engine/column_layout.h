@@ -46,6 +46,8 @@ class LineScanner {
                                     });
     }
 
+    // Prepares a line for Cut only: its fields are not found.
+    void PrepareForCut(std::string_view rawLine);
     // The line last prepared cut at fixed columns: one cell per span, each the trimmed
     // text of the characters that start in it. Cells are followed by kCellSlack bytes.
     void Cut(const std::vector<ColumnSpan>& spans, std::vector<std::string_view>& row);

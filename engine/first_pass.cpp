@@ -40,7 +40,7 @@ SourceLayout ScanConvertibleLayout(TableFormat format, const std::vector<ByteSou
     }
     const ReportLayout& rules = *plan->layout;
     SourceLayout layout = ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize,
-                                           {rules.formFeedPages, rules.breaks.empty()});
+                                           {plan->reportHasFormFeeds, rules.breaks.empty()});
     plan->regional =
         rules.numbers ? RegionalForLayout(regional, *rules.numbers, layout.encoding) : regional;
     if (!plan->byBreaks()) plan->detected = layout.columns.ToNodes();

@@ -25,6 +25,15 @@ std::string ColumnLetters(std::size_t column) {
     return letters;
 }
 
+// Cut lines need no fields.
+void PrepareLine(LineScanner& scanner, const LayoutPlan& plan, std::string_view line) {
+    if (plan.byBreaks()) {
+        scanner.PrepareForCut(line);
+    } else {
+        scanner.Prepare(line);
+    }
+}
+
 std::string_view WithoutBom(std::string_view line) {
     if (line.starts_with(kUtf8Bom)) line.remove_prefix(kUtf8Bom.size());
     return line;
@@ -94,7 +103,7 @@ FirstPageHeadings LearnFirstPage(ByteSource& firstPart, const LayoutPlan& plan,
     for (std::int64_t lines = 0; lines < kLongestFirstPage && reader.Next(line); ++lines) {
         if (lines == 0) SkipUtf8Bom(line, encoding);
         FormFeedMark mark;
-        if (plan.layout->formFeedPages) mark = TakeFormFeeds(line, buffer);
+        if (plan.reportHasFormFeeds) mark = TakeFormFeeds(line, buffer);
         if (first.formFeedPages) {
             if (lines > 0 && (nextStartsPage || (mark.present && mark.textAfter))) break;
             nextStartsPage = mark.present && !mark.textAfter;
@@ -105,7 +114,7 @@ FirstPageHeadings LearnFirstPage(ByteSource& firstPart, const LayoutPlan& plan,
                 break;  // the second page
             }
         }
-        scanner.Prepare(line);
+        PrepareLine(scanner, plan, line);
         if (!zone.Take(line, ShapeOfLine(scanner, plan, fields, cells))) break;
         ++first.headingLines;
         if (!IsBlankLine(line)) first.keys.push_back(HeadingKey(line));
@@ -170,12 +179,12 @@ LineShape LayoutRowMaker::Shape() {
 
 bool LayoutRowMaker::Line(std::string_view line, TableWriter& writer) {
     FormFeedMark mark;
-    if (plan_.layout->formFeedPages) mark = TakeFormFeeds(line, formFeedFree_);
+    if (plan_.reportHasFormFeeds) mark = TakeFormFeeds(line, formFeedFree_);
     ++lines_;
     bool heading = false;
     if (plan_.walksPages()) {
         const PageWalker::Role role = walker_.Next(line, mark, [&] {
-            scanner_.Prepare(line);
+            PrepareLine(scanner_, plan_, line);
             return Shape();
         });
         if (role == PageWalker::Role::Repeated) return false;
@@ -185,7 +194,7 @@ bool LayoutRowMaker::Line(std::string_view line, TableWriter& writer) {
                   plan_.firstPage.IsHeading(line);
     }
     if (plan_.byBreaks()) {
-        scanner_.Prepare(line);
+        scanner_.PrepareForCut(line);
         scanner_.Cut(plan_.spans, row_);
     } else {
         placer_.Place(scanner_.Scan(line, true), row_);

@@ -72,10 +72,28 @@ std::string HeadingKey(std::string_view line) {
 }
 
 bool HasHeadingKey(std::string_view line, std::string_view key) {
-    thread_local std::string own;
-    own.clear();
-    MakeKey(line, own);
-    return own == key;
+    // MakeKey, compared as it goes: most lines differ at their first character.
+    std::size_t k = 0;
+    bool space = false;
+    auto next = [&](char c) { return k < key.size() && key[k++] == c; };
+    for (std::size_t i = 0; i < line.size();) {
+        const char c = line[i];
+        if (IsControl(c) || c == ' ') {
+            space = space || (c == ' ' && k > 0);
+            ++i;
+            continue;
+        }
+        if (space && !next(' ')) return false;
+        space = false;
+        if (IsDigit(c)) {
+            while (i < line.size() && IsDigit(line[i])) ++i;
+            if (!next('#')) return false;
+        } else {
+            if (!next(c)) return false;
+            ++i;
+        }
+    }
+    return k == key.size();
 }
 
 bool IsBlankLine(std::string_view line) {

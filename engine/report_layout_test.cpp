@@ -4,6 +4,7 @@
 #include "common/failure.h"
 #include "engine/cell_number.h"
 #include "engine/conversion_test_support.h"
+#include "engine/page_headings.h"
 #include "engine/prn_table.h"
 #include "testing/temp_folder.h"
 
@@ -207,6 +208,35 @@ std::string ThreePageLedger(const std::string& beforePage) {
         report += rows[page - 1];
     }
     return report;
+}
+
+TEST(LayoutConversion, SkippedLinesEndWhereTheReaderEndsThem) {
+    // A CR LF split between two reads, a lone CR and a lone LF.
+    const std::string longLine(65535, 'x');
+    EXPECT_EQ(CsvWithLayout("[Layout]\nSkipLines=1\n", longLine + "\r\nA   1\r\n"), "A,1\r\n");
+    EXPECT_EQ(CsvWithLayout("[Layout]\nSkipLines=2\n", "t\rs\nA   1\r\n"), "A,1\r\n");
+    EXPECT_EQ(CsvWithLayout("[Layout]\nSkipLines=1\n", "t\r\n\r\nA   1\r\n"), ",\r\nA,1\r\n");
+}
+
+TEST(PageHeadings, LinesAreComparedWithoutDigitsControlsAndSpacing) {
+    struct Case {
+        const char* line;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"ACME LTD        Page 1", "ACME LTD Page #"},
+        {"\fACME LTD       Page 12  ", "ACME LTD Page #"},
+        {"   Run 15.12.2026 10:45", "Run #.#.# #:#"},
+        {"", ""},
+        {"  \f ", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HeadingKey(c.line), c.key) << c.line;
+        EXPECT_TRUE(HasHeadingKey(c.line, c.key)) << c.line;
+        EXPECT_FALSE(HasHeadingKey(c.line, std::string(c.key) + "x")) << c.line;
+    }
+    EXPECT_FALSE(HasHeadingKey("ACME LTD Page", "ACME LTD Page #"));
+    EXPECT_FALSE(HasHeadingKey("ACMELTD Page 1", "ACME LTD Page #"));
 }
 
 TEST(LayoutConversion, RepeatedPageHeadingsAreKeptOnce) {

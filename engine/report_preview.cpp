@@ -81,7 +81,7 @@ ReportPreview PreviewOf(const std::string& path, const RegionalSettings& regiona
         if (preview.lines.empty()) SkipUtf8Bom(line, scanned.encoding);
         ReportPreview::Line shown;
         std::string_view seen = line;
-        if (plan.layout->formFeedPages) TakeFormFeeds(seen, formFeedFree);
+        if (plan.reportHasFormFeeds) TakeFormFeeds(seen, formFeedFree);
         shown.text = keeper.Utf8(seen);
         shown.dropped = !maker.Line(line, keeper);
         if (!shown.dropped) shown.cells = keeper.row;

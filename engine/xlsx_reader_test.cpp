@@ -122,8 +122,8 @@ TEST(XlsxReadByOpenpyxl, TheExampleLedgerLayoutTypesItsColumns) {
     const ReportLayout layout = ReadReportLayout(SourceDir() + "/examples/layouts/ledger.ini");
     LayoutUse use{&layout, {}};
     const RegionalSettings us{"$", ",", ".", TextEncoding::SingleByte};
-    ASSERT_EQ(ConvertPrnTable("xlsx", SourceDir() + "/examples/GL-2026-01.prn",
-                              folder / "GL.xlsx", us, ParallelPlan::ForThisMachine(), &use),
+    ASSERT_EQ(ConvertPrnTable("xlsx", SourceDir() + "/examples/GL-2026-01.prn", folder / "GL.xlsx",
+                              us, ParallelPlan::ForThisMachine(), &use),
               "");
     EXPECT_EQ(use.cellProblems, "");
     const std::vector<std::string> cells = ReadWithOpenpyxl(folder / "GL.xlsx");
