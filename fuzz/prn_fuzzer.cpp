@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to column detection, number typing and the three writers.
+// Feeds arbitrary bytes to column detection, report layouts, number typing and the
+// writers.
 // The first byte chooses the legacy encoding and the reading chunk size; the rest is
 // the report. Every line must become one output line that holds every field of it.
 #include "common/failure.h"
@@ -6,6 +7,7 @@
 #include "engine/column_layout.h"
 #include "engine/line_reader.h"
 #include "engine/prn_table.h"
+#include "engine/report_layout.h"
 #include "engine/source_decoding.h"
 #include "engine/source_layout.h"
 
@@ -76,6 +78,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (format == TableFormat::Tab)
             CheckNoFieldIsLost(report, sink.bytes(), regional, chunkSize);
+    }
+
+    // Under layouts: fixed breaks or detection, pages, typed and skipped columns.
+    static const ReportLayout layouts[] = {
+        ParseReportLayout("[Layout]\nBreaks=3,7,12\nRepeatedHeadings=drop\nSkipLines=1\n"
+                          "[Numbers]\nDecimal=,\nThousands=.\nAccountingNegatives=yes\n"
+                          "[Column1]\nType=date\nDateOrder=DMY\n[Column2]\nType=number\n"
+                          "[Column3]\nType=skip\n[Column4]\nType=text\n",
+                          "fuzz.ini"),
+        ParseReportLayout("[Layout]\nRepeatedHeadings=drop\nPageBreak=none\n", "fuzz.ini"),
+    };
+    for (const TableFormat format : {TableFormat::Tab, TableFormat::Xls}) {
+        for (const ReportLayout& layout : layouts) {
+            MemorySource source(report);
+            StringSink sink;
+            LayoutUse use{&layout, {}};
+            try {
+                ConvertPrnStream(format, source, sink, regional, chunkSize, &use);
+            } catch (const Failure&) {
+            }
+        }
     }
 
     // Each line on its own as a cell, as the workbook writer would type it.
