@@ -17,14 +17,6 @@ namespace {
 // Reports show their headings on the first lines of a page; further down there are none.
 constexpr std::int64_t kLongestFirstPage = 1000;
 
-// "A", "B", ... "Z", "AA": a column as a spreadsheet names it.
-std::string ColumnLetters(std::size_t column) {
-    std::string letters;
-    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return letters;
-}
-
 // Cut lines need no fields.
 void PrepareLine(LineScanner& scanner, const LayoutPlan& plan, std::string_view line) {
     if (plan.byBreaks()) {
@@ -40,6 +32,13 @@ std::string_view WithoutBom(std::string_view line) {
 }
 
 }  // namespace
+
+std::string ColumnLetters(std::size_t column) {
+    std::string letters;
+    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters;
+}
 
 void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns) {
     const ReportLayout& layout = *plan.layout;

@@ -33,6 +33,9 @@ struct LayoutPlan {
     bool needsHeadings() const { return walksPages() || typed; }
 };
 
+// "A", "B", ... "Z", "AA": a 0-based column as a spreadsheet names it.
+std::string ColumnLetters(std::size_t column);
+
 // Settles the columns of a plan: the spans, the kept columns and their types. Throws
 // Failure when the layout types columns the report does not have.
 void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns);

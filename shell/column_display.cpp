@@ -2,6 +2,7 @@
 
 #include "common/translate.h"
 #include "engine/display_columns.h"
+#include "engine/layout_rows.h"
 
 #include <algorithm>
 
@@ -63,13 +64,6 @@ std::string Trimmed(std::string row) {
     return row;
 }
 
-std::string ColumnName(std::size_t column) {
-    std::string letters;
-    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return letters;
-}
-
 const char* TypeName(ColumnType type) {
     switch (type) {
         case ColumnType::Text:
@@ -113,7 +107,8 @@ std::string FormatColumnDisplay(const std::string& report, const std::string& so
     // The cells as a table, each column as wide as its widest cell shown.
     std::vector<std::size_t> widths(preview.types.size(), 1);
     for (std::size_t k = 0; k < widths.size(); ++k) {
-        widths[k] = std::max(ColumnName(k).size(), std::string(TypeName(preview.types[k])).size());
+        widths[k] =
+            std::max(ColumnLetters(k).size(), std::string(TypeName(preview.types[k])).size());
     }
     for (const ReportPreview::Line& line : preview.lines) {
         for (std::size_t k = 0; k < line.cells.size() && k < widths.size(); ++k)
@@ -122,7 +117,7 @@ std::string FormatColumnDisplay(const std::string& report, const std::string& so
     std::string names = margin;
     std::string types = margin;
     for (std::size_t k = 0; k < widths.size(); ++k) {
-        names += "| " + Fitted(ColumnName(k), widths[k]) + " ";
+        names += "| " + Fitted(ColumnLetters(k), widths[k]) + " ";
         types += "| " + Fitted(TypeName(preview.types[k]), widths[k]) + " ";
     }
     out += "\n" + Trimmed(names) + "\n" + Trimmed(types) + "\n";
