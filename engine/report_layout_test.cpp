@@ -218,6 +218,16 @@ TEST(LayoutConversion, SkippedLinesEndWhereTheReaderEndsThem) {
     EXPECT_EQ(CsvWithLayout("[Layout]\nSkipLines=1\n", "t\r\n\r\nA   1\r\n"), ",\r\nA,1\r\n");
 }
 
+TEST(LayoutConversion, BreaksNeverSplitADoubleByteCharacter) {
+    // 东京 in GBK: two characters of two bytes and two columns each; the break at column
+    // 4 falls inside the second, which stays whole in the column where it starts.
+    RegionalSettings gbk = kUs;
+    gbk.legacyEncoding = TextEncoding::Gbk;
+    EXPECT_EQ(CsvWithLayout("[Layout]\nBreaks=4\n", "\xB6\xAB\xBE\xA9x\r\nab\xB6\xAB\xBE\xA9\r\n",
+                            nullptr, gbk),
+              "\xB6\xAB\xBE\xA9,x\r\nab\xB6\xAB,\xBE\xA9\r\n");
+}
+
 TEST(PageHeadings, LinesAreComparedWithoutDigitsControlsAndSpacing) {
     struct Case {
         const char* line;
