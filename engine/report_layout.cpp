@@ -217,6 +217,66 @@ std::string InEncoding(const std::string& utf8, TextEncoding encoding) {
 
 }  // namespace
 
+const char* ColumnTypeWord(ColumnType type) {
+    static const char* const kWords[] = {"auto", "text", "number", "date", "skip"};
+    return kWords[static_cast<int>(type)];
+}
+
+const char* DateOrderWord(DateOrder order) {
+    static const char* const kWords[] = {"", "DMY", "MDY", "YMD"};
+    return kWords[static_cast<int>(order)];
+}
+
+namespace {
+
+// A value as CleanValue reads it back: quoted when spaces at its ends, or a comment
+// mark after a space, would be lost.
+std::string Quoted(const std::string& value) {
+    const bool edges =
+        !value.empty() && (value.front() == ' ' || value.back() == ' ' || value.front() == '"');
+    const bool comment =
+        value.find(" ;") != std::string::npos || value.find(" #") != std::string::npos;
+    return edges || comment ? "\"" + value + "\"" : value;
+}
+
+}  // namespace
+
+std::string FormatReportLayout(const ReportLayout& layout) {
+    std::string text = "[Layout]\n";
+    if (!layout.masks.empty()) {
+        std::string masks;
+        for (const std::string& mask : layout.masks) masks += (masks.empty() ? "" : ";") + mask;
+        text += "Mask=" + Quoted(masks) + "\n";
+    }
+    if (!layout.breaks.empty()) {
+        std::string breaks;
+        for (const std::int64_t at : layout.breaks)
+            breaks += (breaks.empty() ? "" : ",") + std::to_string(at);
+        text += "Breaks=" + breaks + "\n";
+    }
+    if (layout.skipLines > 0) text += "SkipLines=" + std::to_string(layout.skipLines) + "\n";
+    text +=
+        std::string("RepeatedHeadings=") + (layout.dropRepeatedHeadings ? "drop" : "keep") + "\n";
+    text += std::string("PageBreak=") + (layout.formFeedPages ? "formfeed" : "none") + "\n";
+    if (layout.numbers) {
+        const NumberSyntax& numbers = *layout.numbers;
+        text += "[Numbers]\n";
+        if (numbers.decimalSeparator) text += "Decimal=" + Quoted(*numbers.decimalSeparator) + "\n";
+        if (numbers.thousandsSeparator)
+            text += "Thousands=" + Quoted(*numbers.thousandsSeparator) + "\n";
+        if (numbers.currencySymbol) text += "Currency=" + Quoted(*numbers.currencySymbol) + "\n";
+        text += std::string("AccountingNegatives=") + (numbers.accountingNegatives ? "yes" : "no") +
+                "\n";
+    }
+    for (const auto& [column, rule] : layout.columns) {
+        text += "[Column" + std::to_string(column) + "]\n";
+        text += std::string("Type=") + ColumnTypeWord(rule.type) + "\n";
+        if (rule.dateOrder != DateOrder::Regional)
+            text += std::string("DateOrder=") + DateOrderWord(rule.dateOrder) + "\n";
+    }
+    return text;
+}
+
 bool ReportLayout::TypesColumns() const {
     return std::any_of(columns.begin(), columns.end(),
                        [](const auto& c) { return c.second.type != ColumnType::Auto; });

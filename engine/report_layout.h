@@ -20,6 +20,8 @@ enum class DateOrder { Regional, DMY, MDY, YMD };
 struct ColumnRule {
     ColumnType type = ColumnType::Auto;
     DateOrder dateOrder = DateOrder::Regional;
+
+    bool operator==(const ColumnRule&) const = default;
 };
 
 // A layout's own number syntax, which replaces the regional one for its reports.
@@ -28,6 +30,8 @@ struct NumberSyntax {
     std::optional<std::string> thousandsSeparator;
     std::optional<std::string> currencySymbol;
     bool accountingNegatives = false;
+
+    bool operator==(const NumberSyntax&) const = default;
 };
 
 // How one kind of report is cut and typed: a file NAME.ini of the layouts folder.
@@ -46,7 +50,13 @@ struct ReportLayout {
     bool TypesColumns() const;
     // The rule of 1-based column `column`.
     ColumnRule RuleOf(std::size_t column) const;
+
+    bool operator==(const ReportLayout&) const = default;
 };
+
+// The words of the types and date orders as a layout file writes them.
+const char* ColumnTypeWord(ColumnType type);
+const char* DateOrderWord(DateOrder order);
 
 // Reads and checks a layout file. Throws Failure naming the file and the key that is
 // wrong ("... layouts/GL.ini: [Layout] Breaks ...") or why the file cannot be read.
@@ -57,6 +67,10 @@ ReportLayout ParseReportLayout(const std::string& text, const std::string& path)
 std::string ReadLayoutFile(const std::string& path);
 // The masks of a layout's text, read whatever else is wrong in it.
 std::vector<std::string> LayoutMasks(const std::string& text);
+
+// The text of a layout file that reads back as `layout` (its name and path aside): the
+// keys that differ from their defaults, each column's rule in a [ColumnN] section.
+std::string FormatReportLayout(const ReportLayout& layout);
 
 // `regional` with the layout's number syntax in its place: the keys the layout gives
 // replace the regional ones, and no other syntax is tried. Non-ASCII symbols are put

@@ -88,6 +88,28 @@ TEST(ReportLayoutFile, ReadsEveryKeyWithCommentsAfterValues) {
     EXPECT_FALSE(empty.numbers);
 }
 
+TEST(ReportLayoutFile, AWrittenLayoutReadsBackAsItWas) {
+    ReportLayout full;
+    full.masks = {"GL*.prn", "ledger_*.txt"};
+    full.breaks = {12, 24, 40};
+    full.skipLines = 3;
+    full.dropRepeatedHeadings = true;
+    full.formFeedPages = false;
+    full.numbers = NumberSyntax{",", " ", " € ", true};
+    full.columns[1] = {ColumnType::Date, DateOrder::DMY};
+    full.columns[2] = {ColumnType::Text, DateOrder::Regional};
+    full.columns[4] = {ColumnType::Skip, DateOrder::Regional};
+    ReportLayout partial;
+    partial.numbers = NumberSyntax{std::nullopt, "'", std::nullopt, false};
+    partial.columns[3] = {ColumnType::Date, DateOrder::Regional};
+    for (const ReportLayout& layout : {full, partial, ReportLayout{}}) {
+        ReportLayout read = ParseReportLayout(FormatReportLayout(layout), "x.ini");
+        read.name.clear();
+        read.path.clear();
+        EXPECT_EQ(read, layout) << FormatReportLayout(layout);
+    }
+}
+
 TEST(ReportLayoutFile, ABrokenLayoutNamesItsFileAndKey) {
     struct Case {
         const char* text;

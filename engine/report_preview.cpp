@@ -8,6 +8,7 @@
 #include "engine/source_decoding.h"
 #include "engine/source_text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace colvanta {
@@ -41,15 +42,13 @@ class RowKeeper : public TableWriter {
     TextEncoding encoding_;
 };
 
-ReportPreview PreviewOf(const std::string& path, const RegionalSettings& regional,
+ReportPreview PreviewOf(ByteSource& whole, const RegionalSettings& regional,
                         const ReportLayout* layout, std::size_t lineCount) {
     // Without a layout the report is cut as a conversion without one cuts it.
     ReportLayout none;
     none.formFeedPages = false;
     LayoutPlan plan;
     plan.layout = layout ? layout : &none;
-    const SourceFile file(path);
-    FileRange whole(file, 0, file.size());
     std::optional<Utf16ToUtf8Source> decoded;
     ByteSource* text = &whole;
     if (const std::optional<Utf16Order> order = DetectUtf16(whole))
@@ -90,15 +89,60 @@ ReportPreview PreviewOf(const std::string& path, const RegionalSettings& regiona
     return preview;
 }
 
+// The first `lineCount` lines of a report's bytes, at most kLargestStart: cut after the
+// last line break they hold (a UTF-16 one in a UTF-16 report).
+constexpr std::size_t kLargestStart = std::size_t{8} << 20;
+
+std::string ReadReportStart(const SourceFile& file, std::size_t lineCount) {
+    std::string bytes(static_cast<std::size_t>(std::min<std::int64_t>(
+                          file.size(), static_cast<std::int64_t>(kLargestStart))),
+                      '\0');
+    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
+    if (static_cast<std::int64_t>(bytes.size()) == file.size()) return bytes;
+    const bool littleEndian = bytes.starts_with("\xFF\xFE");
+    const bool bigEndian = bytes.starts_with("\xFE\xFF");
+    std::size_t end = 0;
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < bytes.size() && lines <= lineCount; ++i) {
+        if (bytes[i] != '\n') continue;
+        if (littleEndian && (i % 2 != 0 || i + 1 >= bytes.size() || bytes[i + 1] != '\0')) continue;
+        if (bigEndian && (i % 2 != 1 || bytes[i - 1] != '\0')) continue;
+        end = i + (littleEndian ? 2 : 1);
+        ++lines;
+    }
+    bytes.resize(end);
+    return bytes;
+}
+
+template <typename Preview>
+ReportPreview NamingTheReport(const std::string& path, Preview&& preview) {
+    try {
+        return preview();
+    } catch (const NotATextReport&) {
+        throw Failure(FormatTranslated("%s is not a text report", path));
+    }
+}
+
 }  // namespace
 
 ReportPreview PreviewReport(const std::string& path, const RegionalSettings& regional,
                             const ReportLayout* layout, std::size_t lineCount) {
-    try {
-        return PreviewOf(path, regional, layout, lineCount);
-    } catch (const NotATextReport&) {
-        throw Failure(FormatTranslated("%s is not a text report", path));
-    }
+    return NamingTheReport(path, [&] {
+        const SourceFile file(path);
+        FileRange whole(file, 0, file.size());
+        return PreviewOf(whole, regional, layout, lineCount);
+    });
+}
+
+ReportPreview PreviewReportStart(const std::string& path, const RegionalSettings& regional,
+                                 const ReportLayout* layout, std::size_t lineCount) {
+    return NamingTheReport(path, [&] {
+        const SourceFile file(path);
+        const std::string start = ReadReportStart(
+            file, lineCount + (layout ? static_cast<std::size_t>(layout->skipLines) : 0));
+        MemorySource source(start);
+        return PreviewOf(source, regional, layout, lineCount);
+    });
 }
 
 }  // namespace colvanta

@@ -30,5 +30,10 @@ struct ReportPreview {
 // conversion's message when the report cannot be converted.
 ReportPreview PreviewReport(const std::string& path, const RegionalSettings& regional,
                             const ReportLayout* layout, std::size_t lineCount);
+// The same from the report's first lines only (at most 8 MiB are read), so that a large
+// report shows at once; the columns are then detected on those lines, and their
+// encoding decided on them.
+ReportPreview PreviewReportStart(const std::string& path, const RegionalSettings& regional,
+                                 const ReportLayout* layout, std::size_t lineCount);
 
 }  // namespace colvanta
