@@ -3,10 +3,14 @@
 #include "batch/wildcard_mask.h"
 #include "common/failure.h"
 #include "common/path_helpers.h"
+#include "common/replacement_file.h"
 #include "common/translate.h"
 #include "engine/convert_source_file.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <vector>
@@ -40,6 +44,23 @@ std::string ReportLayouts::PathOf(const std::string& name) const {
             FormatTranslated("The layout name \"%s\" is no file name of %s", name, folder_));
     }
     return folder_ + "/" + (EndsWithIni(name) ? name : name + ".ini");
+}
+
+std::vector<std::string> ReportLayouts::Names() const {
+    std::vector<std::string> names = LayoutFileNames(folder_);
+    for (std::string& name : names) name.resize(name.size() - 4);
+    return names;
+}
+
+std::string ReportLayouts::Save(const std::string& name, const ReportLayout& layout) const {
+    const std::string path = PathOf(name);
+    if (mkdir(folder_.c_str(), 0777) != 0 && errno != EEXIST) {
+        throw Failure(FormatTranslated("Cannot create file %s", folder_));
+    }
+    ReplacementFile file(path);
+    file.Write(FormatReportLayout(layout));
+    file.Commit();
+    return path;
 }
 
 std::optional<ReportLayout> ReportLayouts::ChooseFor(const std::string& reportPath,

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace colvanta {
 
@@ -26,6 +27,12 @@ class ReportLayouts {
     // The file of the layout named `name`. Throws Failure when the name is no plain
     // file name (it must not reach outside the folder).
     std::string PathOf(const std::string& name) const;
+
+    // The names of the layouts there, in name order (without ".ini").
+    std::vector<std::string> Names() const;
+    // Writes `layout` as the layout `name`, replacing one of that name; the folder is
+    // made when missing. Returns the file's path. Throws Failure.
+    std::string Save(const std::string& name, const ReportLayout& layout) const;
 
     const std::string& folder() const { return folder_; }
 

@@ -82,7 +82,7 @@ class ColumnBounds {
 // start and the largest end over the lines that have the most fields.
 class ColumnBoundsMerger {
   public:
-    // Takes in a line of `count` fields; forEach(emit) calls emit(StartPos, EndPos) for
+    // Takes in a line of `count` fields; forEach(onField) calls onField(StartPos, EndPos) for
     // each of them in order, and is called only when the line takes part in the bounds.
     template <typename ForEach>
     void AddLine(std::size_t count, ForEach&& forEach) {

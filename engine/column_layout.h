@@ -30,19 +30,19 @@ class LineScanner {
 
     // The same a field at a time, for lines of any number of fields: Prepare reads the
     // line and returns how many fields it has; then ForEachFieldBound calls
-    // emit(StartPos, EndPos), and ForEachField emit(field) with its text, for each field
+    // onField(StartPos, EndPos), and ForEachField onField(field) with its text, for each field
     // left to right.
     std::size_t Prepare(std::string_view rawLine);
-    template <typename Emit>
-    void ForEachFieldBound(Emit&& emit) const {
-        colvanta::ForEachFieldBound(columnCount_, spaces_, emit);
+    template <typename OnField>
+    void ForEachFieldBound(OnField&& onField) const {
+        colvanta::ForEachFieldBound(columnCount_, spaces_, onField);
     }
-    template <typename Emit>
-    void ForEachField(Emit&& emit) {
+    template <typename OnField>
+    void ForEachField(OnField&& onField) {
         KeepTextWithSlack();
         colvanta::ForEachFieldBound(columnCount_, spaces_,
                                     [&](std::int64_t start, std::int64_t end) {
-                                        emit(TColNode{start, end, FieldText(start, end)});
+                                        onField(TColNode{start, end, FieldText(start, end)});
                                     });
     }
 

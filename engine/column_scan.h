@@ -59,12 +59,12 @@ inline FieldEventBits FieldEvents(std::size_t length, const SpaceBitmap& spaces,
     return {~s & inLine & spaceBefore & spaceTwoBefore, s & spaceAfter & ~spaceBefore};
 }
 
-// Calls emit(StartPos, EndPos) for each field of a line of `length` columns, left to
+// Calls onField(StartPos, EndPos) for each field of a line of `length` columns, left to
 // right, without keeping them: a field starts at the first non-space and, after that,
 // only after two or more spaces, so one space never splits a field. `spaces` must be
 // built on the line.
-template <typename Emit>
-void ForEachFieldBound(std::size_t length, const SpaceBitmap& spaces, Emit&& emit) {
+template <typename OnField>
+void ForEachFieldBound(std::size_t length, const SpaceBitmap& spaces, OnField&& onField) {
     const std::size_t first = spaces.NextNonSpace(0);
     if (first >= length) return;
     // After the first field, a field starts exactly at each non-space preceded by two
@@ -82,7 +82,7 @@ void ForEachFieldBound(std::size_t length, const SpaceBitmap& spaces, Emit&& emi
             const auto bit = static_cast<std::size_t>(std::countr_zero(events));
             const auto position = static_cast<std::int64_t>(w * 64 + bit);
             if ((bits.runs >> bit) & 1) {
-                emit(start, position + 2);
+                onField(start, position + 2);
                 open = false;
             } else {
                 start = position + 1;
@@ -92,7 +92,7 @@ void ForEachFieldBound(std::size_t length, const SpaceBitmap& spaces, Emit&& emi
     }
     // A last field with no run of spaces after it ends with the line, or one beyond it
     // when it starts on the last byte.
-    if (open) emit(start, std::max<std::int64_t>(start + 1, static_cast<std::int64_t>(length)));
+    if (open) onField(start, std::max<std::int64_t>(start + 1, static_cast<std::int64_t>(length)));
 }
 
 // The number of fields ForEachFieldBound would give, counted a word at a time.

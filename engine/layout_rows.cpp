@@ -33,13 +33,6 @@ std::string_view WithoutBom(std::string_view line) {
 
 }  // namespace
 
-std::string ColumnLetters(std::size_t column) {
-    std::string letters;
-    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return letters;
-}
-
 void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns) {
     const ReportLayout& layout = *plan.layout;
     const std::size_t count = plan.byBreaks() ? layout.breaks.size() + 1 : detectedColumns;
@@ -198,6 +191,7 @@ bool LayoutRowMaker::Line(std::string_view line, TableWriter& writer) {
     } else {
         placer_.Place(scanner_.Scan(line, true), row_);
     }
+    lastHeading_ = heading;
     WriteShaped(writer, heading);
     return true;
 }

@@ -33,9 +33,6 @@ struct LayoutPlan {
     bool needsHeadings() const { return walksPages() || typed; }
 };
 
-// "A", "B", ... "Z", "AA": a 0-based column as a spreadsheet names it.
-std::string ColumnLetters(std::size_t column);
-
 // Settles the columns of a plan: the spans, the kept columns and their types. Throws
 // Failure when the layout types columns the report does not have.
 void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns);
@@ -88,6 +85,8 @@ class LayoutRowMaker {
     bool Line(std::string_view line, TableWriter& writer);
 
     std::int64_t rows() const { return rows_; }
+    // Whether the last line written was a heading, left untyped.
+    bool lastWasHeading() const { return lastHeading_; }
     const CellProblems& problems() const { return problems_; }
 
   private:
@@ -101,6 +100,7 @@ class LayoutRowMaker {
     bool firstPart_;
     std::int64_t lines_ = 0;
     std::int64_t rows_ = 0;
+    bool lastHeading_ = false;
     std::string formFeedFree_;
     std::vector<std::string_view> row_;
     std::vector<std::string_view> shaped_;

@@ -217,6 +217,13 @@ std::string InEncoding(const std::string& utf8, TextEncoding encoding) {
 
 }  // namespace
 
+std::string ColumnLetters(std::size_t column) {
+    std::string letters;
+    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters;
+}
+
 const char* ColumnTypeWord(ColumnType type) {
     static const char* const kWords[] = {"auto", "text", "number", "date", "skip"};
     return kWords[static_cast<int>(type)];

@@ -54,6 +54,9 @@ struct ReportLayout {
     bool operator==(const ReportLayout&) const = default;
 };
 
+// "A", "B", ... "Z", "AA": a 0-based column as a spreadsheet names it.
+std::string ColumnLetters(std::size_t column);
+
 // The words of the types and date orders as a layout file writes them.
 const char* ColumnTypeWord(ColumnType type);
 const char* DateOrderWord(DateOrder order);

@@ -70,6 +70,7 @@ ReportPreview PreviewOf(ByteSource& whole, const RegionalSettings& regional,
             preview.breaks.push_back(plan.detected[k].StartPos);
     }
     preview.types = plan.keptTypes;
+    preview.typing = plan.regional;
     LayoutRowMaker maker(plan, scanned.encoding, true);
     RowKeeper keeper(scanned.encoding);
     LineReader reader(*text);
@@ -83,7 +84,10 @@ ReportPreview PreviewOf(ByteSource& whole, const RegionalSettings& regional,
         if (plan.reportHasFormFeeds) TakeFormFeeds(seen, formFeedFree);
         shown.text = keeper.Utf8(seen);
         shown.dropped = !maker.Line(line, keeper);
-        if (!shown.dropped) shown.cells = keeper.row;
+        if (!shown.dropped) {
+            shown.cells = keeper.row;
+            shown.heading = maker.lastWasHeading();
+        }
         preview.lines.push_back(std::move(shown));
     }
     return preview;

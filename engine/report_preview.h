@@ -16,11 +16,13 @@ struct ReportPreview {
     struct Line {
         std::string text;      // the line (UTF-8, form feeds out) as its display columns show it
         bool dropped = false;  // a repeated page heading: no row of the table
+        bool heading = false;  // a heading that stays: its cells are not typed
         std::vector<std::string> cells;  // its row (UTF-8), as the table gets it
     };
     bool detected = true;              // the columns were detected, not a layout's breaks
     std::vector<std::int64_t> breaks;  // display columns (1-based) where columns 2.. start
     std::vector<ColumnType> types;     // of the table's columns
+    RegionalSettings typing;           // the number syntax its cells are typed by
     std::vector<Line> lines;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/column_scan.h"
 #include "engine/display_columns.h"
 #include "engine/source_text.h"
+#include "engine/stored_cell.h"
 
 #include <xlsxwriter.h>
 
@@ -134,21 +135,12 @@ void XlsxTableWriter::Write(std::int64_t row, std::size_t column, std::string_vi
                             ColumnType type) {
     const auto r = static_cast<lxw_row_t>(row);
     const auto c = static_cast<lxw_col_t>(column);
-    bool shapedLikeADate = false;
-    std::optional<CellDate> date;
-    if (type == ColumnType::Auto) {
-        date = ParseCellDate(text, regional_, &shapedLikeADate);
-    } else if (type == ColumnType::Date) {
-        // A date column's dates come as yyyy-mm-dd.
-        date = ParseOrderedDate(text, DateOrder::YMD, regional_);
-    }
-    const bool mayBeNumber =
-        !shapedLikeADate && (type == ColumnType::Auto || type == ColumnType::Number);
-    if (date) {
-        lxw_datetime when{date->year, date->month, date->day, 0, 0, 0};
-        Check(worksheet_write_datetime(sheet_, r, c, &when, DateFormat(date->numberFormat)));
-    } else if (const auto number = mayBeNumber ? ParseCellNumber(text, regional_) : std::nullopt) {
-        Check(worksheet_write_number(sheet_, r, c, number->value, nullptr));
+    const StoredCell cell = StoreCell(text, type, regional_);
+    if (cell.kind == StoredCell::Kind::Date) {
+        lxw_datetime when{cell.date.year, cell.date.month, cell.date.day, 0, 0, 0};
+        Check(worksheet_write_datetime(sheet_, r, c, &when, DateFormat(cell.date.numberFormat)));
+    } else if (cell.kind == StoredCell::Kind::Number) {
+        Check(worksheet_write_number(sheet_, r, c, cell.number, nullptr));
     } else {
         if (Utf8Characters(text) > kXlsxMaxCellCharacters)
             Check(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED);

@@ -83,6 +83,10 @@ void TFormMain::BuildMenus() {
             &TFormMain::AddFoldersCommand);
     connect(AddAction(manual, "Convert", "F4"), &QAction::triggered, this,
             &TFormMain::ToolButtonConvertClick);
+    QAction* columnLayout = AddAction(manual, "Column &Layout", "Ctrl+L");
+    columnLayout->setObjectName("columnLayout");
+    connect(columnLayout, &QAction::triggered, this, &TFormMain::ColumnLayoutCommand);
+    manualList_->addAction(columnLayout);
 
     QMenu* watch = menuBar()->addMenu(En("&Watch"));
     connect(AddAction(watch, "Add Watch", "Ctrl+F1"), &QAction::triggered, this,
@@ -123,6 +127,8 @@ void TFormMain::BuildManualTab() {
     formats->addWidget(formatPicker_, 1);
     layout->addLayout(formats);
     manualList_ = new ManualListView(core_.list());
+    // Its context menu offers the column dialog for the entry clicked.
+    manualList_->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(manualList_, &ManualListView::pathsDropped, this, &TFormMain::AddDroppedFiles);
     layout->addWidget(manualList_, 2);
     layout->addWidget(MakeLogPane(manualLog_), 1);

@@ -73,6 +73,11 @@ class TFormMain : public QMainWindow {
     // Adds the files and folders of one drop; ignored while a batch runs.
     void AddDroppedFiles(const std::vector<std::string>& paths);
     void ToolButtonConvertClick();
+    // "Column Layout": how the focused entry's report is cut, and the layout it follows.
+    void ColumnLayoutCommand();
+    // The report the column dialog opens for the focused entry: its file, or the first
+    // report its folder holds; empty when there is none.
+    std::string FocusedEntryReport() const;
     // Check, Uncheck and Delete on the manual list's selection, with the counts.
     void CheckCommand();
     void UncheckCommand();

@@ -2,7 +2,7 @@
 
 #include "common/translate.h"
 #include "engine/display_columns.h"
-#include "engine/layout_rows.h"
+#include "engine/report_layout.h"
 
 #include <algorithm>
 

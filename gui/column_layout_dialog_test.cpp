@@ -1,0 +1,183 @@
+// The column dialog, offscreen: breaks moved by the mouse and the keyboard change the
+// table, and a saved layout converts into the cells the table showed.
+#include "gui/column_layout_dialog.h"
+#include "batch/report_layouts.h"
+#include "engine/prn_table.h"
+#include "engine/stored_cell.h"
+#include "gui/qt_text.h"
+#include "gui/report_text_view.h"
+#include "testing/recording_ui.h"
+#include "testing/temp_folder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+// Two pages; detection finds the columns 1, 8, 16.
+const char* const kReport =
+    "STOCK            Page 1\r\n"
+    "Code   Item     Qty\r\n"
+    "A1     Apple    12\r\n"
+    "\fSTOCK            Page 2\r\n"
+    "Code   Item     Qty\r\n"
+    "B22    Pear     3\r\n";
+
+// The table's rows as tab-joined texts.
+std::vector<std::string> TableRows(const QTableWidget& table) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        std::string row;
+        for (int c = 0; c < table.columnCount(); ++c) {
+            const QTableWidgetItem* item = table.item(r, c);
+            row += (c ? "\t" : "") + (item ? Bytes(item->text()) : std::string());
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class ColumnLayoutDialogTest : public ::testing::Test {
+  protected:
+    ColumnLayoutDialogTest() : dialog_(ui_, regional_, folder_ / "layouts") {
+        WriteFileBytes(folder_ / "ST0126.prn", kReport);
+        dialog_.OpenReport(folder_ / "ST0126.prn");
+        dialog_.show();
+    }
+    ReportTextView& text() { return *dialog_.textView(); }
+    // A press (and release) at display column boundary `column`, on the ruler or below.
+    void Click(std::int64_t column, bool onRuler, bool twice = false) {
+        const QPoint at(text().XOfColumn(column) - text().XOfColumn(1) + 1,
+                        onRuler ? text().rulerHeight() / 2 : text().rulerHeight() + 4);
+        if (twice) {
+            QTest::mouseDClick(&text(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(&text(), Qt::LeftButton, {}, at);
+        }
+    }
+    void Drag(std::int64_t from, std::int64_t to) {
+        const int y = text().rulerHeight() + 4;
+        const int base = text().XOfColumn(1) - 1;
+        QTest::mousePress(&text(), Qt::LeftButton, {}, QPoint(text().XOfColumn(from) - base, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(text().XOfColumn(to) - base, y),
+                         QPointF(text().mapToGlobal(QPoint(text().XOfColumn(to) - base, y))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&text(), &move);
+        QTest::mouseRelease(&text(), Qt::LeftButton, {}, QPoint(text().XOfColumn(to) - base, y));
+    }
+
+    testing::RecordingUi ui_;
+    RegionalSettings regional_;
+    TempFolder folder_;
+    ColumnLayoutDialog dialog_;
+};
+
+TEST_F(ColumnLayoutDialogTest, BreaksStartDetectedAndTheMouseAndKeysMoveThem) {
+    EXPECT_EQ(text().breaks(), (std::vector<std::int64_t>{8, 17}));
+    EXPECT_EQ(TableRows(*dialog_.table())[2], "A1\tApple\t12");
+    // A click on the ruler adds a break: "Apple" is cut after "App".
+    Click(11, true);
+    EXPECT_EQ(text().breaks(), (std::vector<std::int64_t>{8, 11, 17}));
+    EXPECT_EQ(TableRows(*dialog_.table())[2], "A1\tApp\tle\t12");
+    // Dragged one column right, the same break cuts "Appl|e".
+    Drag(11, 12);
+    EXPECT_EQ(text().breaks(), (std::vector<std::int64_t>{8, 12, 17}));
+    EXPECT_EQ(TableRows(*dialog_.table())[2], "A1\tAppl\te\t12");
+    // A double click removes it.
+    Click(12, false, true);
+    EXPECT_EQ(text().breaks(), (std::vector<std::int64_t>{8, 17}));
+    EXPECT_EQ(TableRows(*dialog_.table())[2], "A1\tApple\t12");
+    // The keyboard: the selected break (the removed one's neighbour) moves with the
+    // arrows, Shift+Tab selects the one before, Delete removes it.
+    text().setFocus();
+    QTest::keyClick(&text(), Qt::Key_Left);
+    EXPECT_EQ(text().breaks(), (std::vector<std::int64_t>{8, 16}));
+    EXPECT_EQ(TableRows(*dialog_.table())[2], "A1	Apple	12");
+    QTest::keyClick(&text(), Qt::Key_Backtab);
+    EXPECT_EQ(text().selectedBreak(), 0);
+    QTest::keyClick(&text(), Qt::Key_Delete);
+    EXPECT_EQ(text().breaks(), (std::vector<std::int64_t>{16}));
+    EXPECT_EQ(TableRows(*dialog_.table())[2], "A1     Apple	12");
+}
+
+TEST_F(ColumnLayoutDialogTest, OptionsAndTypesChangeTheTableAtOnce) {
+    // Skipped lines leave the top; dropped headings leave the table and are struck
+    // through above it.
+    dialog_.skipLines()->setValue(1);
+    EXPECT_EQ(TableRows(*dialog_.table())[0], "Code\tItem\tQty");
+    dialog_.skipLines()->setValue(0);
+    dialog_.dropHeadings()->setChecked(true);
+    const std::vector<std::string> rows = TableRows(*dialog_.table());
+    EXPECT_EQ(rows, (std::vector<std::string>{"STOCK\t\tPage 1", "Code\tItem\tQty", "A1\tApple\t12",
+                                              "B22\tPear\t3"}));
+    EXPECT_TRUE(dialog_.preview().lines[3].dropped);
+    // Types: a text column stores numbers as text; skipped columns are greyed.
+    const auto kindOf = [&](int row, int column) {
+        return dialog_.table()->item(row, column)->data(Qt::UserRole).toInt();
+    };
+    EXPECT_EQ(kindOf(2, 2), static_cast<int>(StoredCell::Kind::Number));
+    dialog_.SetColumnType(2, {ColumnType::Text, DateOrder::Regional});
+    EXPECT_EQ(kindOf(2, 2), static_cast<int>(StoredCell::Kind::Text));
+    EXPECT_THAT(Bytes(dialog_.table()->horizontalHeaderItem(2)->text()),
+                ::testing::HasSubstr("text"));
+    dialog_.SetColumnType(1, {ColumnType::Skip, DateOrder::Regional});
+    EXPECT_EQ(dialog_.CurrentLayout().RuleOf(2).type, ColumnType::Skip);
+}
+
+TEST_F(ColumnLayoutDialogTest, ASavedLayoutConvertsIntoTheCellsTheTableShowed) {
+    Click(11, true);  // a break of the person's own
+    dialog_.dropHeadings()->setChecked(true);
+    dialog_.SetColumnType(3, {ColumnType::Skip, DateOrder::Regional});
+    ASSERT_EQ(dialog_.SaveLayout("stock", "ST*.prn"), "");
+    EXPECT_EQ(dialog_.layoutName(), "stock");
+    std::vector<std::string> shown;
+    for (const std::string& row : TableRows(*dialog_.table())) {
+        // The skipped column is greyed in the table and not written.
+        shown.push_back(row.substr(0, row.rfind('\t')));
+    }
+    // Chosen by its mask, as the command line and the watcher choose it.
+    const auto layout = ReportLayouts(folder_ / "layouts").ChooseFor(folder_ / "ST0126.prn", "");
+    ASSERT_TRUE(layout);
+    LayoutUse use{&*layout, {}};
+    ASSERT_EQ(ConvertPrnTable("tab", folder_ / "ST0126.prn", folder_ / "out.txt", regional_,
+                              ParallelPlan::ForThisMachine(), &use),
+              "");
+    std::vector<std::string> written;
+    const std::string tab = ReadFileBytes(folder_ / "out.txt");
+    for (std::size_t at = 0, end; (end = tab.find("\r\n", at)) != std::string::npos; at = end + 2)
+        written.push_back(tab.substr(at, end - at));
+    EXPECT_EQ(written, shown);
+    // Opened again, the dialog takes the saved choices.
+    ColumnLayoutDialog again(ui_, regional_, folder_ / "layouts");
+    again.OpenReport(folder_ / "ST0126.prn");
+    EXPECT_EQ(again.layoutName(), "stock");
+    EXPECT_EQ(again.textView()->breaks(), text().breaks());
+    EXPECT_TRUE(again.dropHeadings()->isChecked());
+}
+
+TEST_F(ColumnLayoutDialogTest, AReportThatCannotBeReadSaysWhy) {
+    WriteFileBytes(folder_ / "image.prn", std::string(4096, '\x01'));
+    dialog_.OpenReport(folder_ / "image.prn");
+    const auto* problem = dialog_.findChild<QLabel*>("problem");
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_THAT(Bytes(problem->text()), ::testing::HasSubstr("is not a text report"));
+    EXPECT_EQ(dialog_.table()->rowCount(), 0);
+}
+
+}  // namespace
+}  // namespace colvanta

@@ -1,0 +1,72 @@
+// The main window's column dialog: a report of the manual list as it will be cut.
+#include "batch/manual_list.h"
+#include "batch/wildcard_mask.h"
+#include "common/path_helpers.h"
+#include "gui/column_layout_dialog.h"
+#include "gui/main_window.h"
+#include "gui/manual_list_view.h"
+#include "gui/qt_text.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QFileDialog>
+
+#include <algorithm>
+
+namespace colvanta {
+namespace {
+
+// The first regular file of `folder`, in name order, that one of the masks takes.
+std::string FirstReport(const std::string& folder, const std::string& masks) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> wanted = SplitWordList(masks, false);
+    for (const std::string& name : names) {
+        const std::string path = WithTrailingSlash(folder) + name;
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        for (const std::string& mask : wanted) {
+            if (MatchesFileMask(name, mask)) return path;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string TFormMain::FocusedEntryReport() const {
+    const ManualList& list = core_.list();
+    if (list.focused < 0 || list.focused >= static_cast<int>(list.entries.size())) return {};
+    const ManualListEntry& entry = list.entries[static_cast<std::size_t>(list.focused)];
+    if (entry.SubFolderText.empty()) return entry.SourcePath;
+    const std::string filter = EntryFilter(entry);
+    return FirstReport(entry.SourcePath, filter.empty() ? std::string("*.prn") : filter);
+}
+
+void TFormMain::ColumnLayoutCommand() {
+    std::string report = FocusedEntryReport();
+    if (report.empty()) {
+        report = Bytes(QFileDialog::getOpenFileName(this, Tr("Choose Report")));
+        if (report.empty()) return;
+    }
+    ManualList& list = core_.list();
+    const int focused = list.focused;
+    const bool forEntry = !FocusedEntryReport().empty();
+    ColumnLayoutDialog dialog(core_.ui(), core_.regional(), core_.LayoutsFolder(), this);
+    dialog.OpenReport(
+        report, forEntry ? list.entries[static_cast<std::size_t>(focused)].Layout : std::string());
+    dialog.exec();
+    // The entry follows the layout last opened or saved in the dialog.
+    if (forEntry && focused < static_cast<int>(list.entries.size()) &&
+        !dialog.layoutName().empty()) {
+        list.entries[static_cast<std::size_t>(focused)].Layout = dialog.layoutName();
+        RefreshManualList();
+    }
+}
+
+}  // namespace colvanta
