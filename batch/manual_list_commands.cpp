@@ -19,6 +19,8 @@ const std::string& Field(const ManualListEntry& entry, int column) {
             return entry.SizeText;
         case 5:
             return entry.ModifiedText;
+        case 6:
+            return entry.Layout;
         default:
             return entry.SourcePath;
     }

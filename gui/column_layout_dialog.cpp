@@ -159,9 +159,11 @@ ColumnLayoutDialog::ColumnLayoutDialog(UserInterface& ui, const RegionalSettings
         connect(edit, &QLineEdit::textChanged, this, &ColumnLayoutDialog::Refresh);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    auto* open = buttons->addButton(Tr("&Open Layout") + QStringLiteral("…"), QDialogButtonBox::ActionRole);
+    auto* open =
+        buttons->addButton(Tr("&Open Layout") + QStringLiteral("…"), QDialogButtonBox::ActionRole);
     open->setObjectName("openLayout");
-    auto* save = buttons->addButton(Tr("Save as &Layout") + QStringLiteral("…"), QDialogButtonBox::ActionRole);
+    auto* save = buttons->addButton(Tr("Save as &Layout") + QStringLiteral("…"),
+                                    QDialogButtonBox::ActionRole);
     save->setObjectName("saveLayout");
     connect(open, &QPushButton::clicked, this, &ColumnLayoutDialog::ChooseLayout);
     connect(save, &QPushButton::clicked, this, &ColumnLayoutDialog::AskAndSave);

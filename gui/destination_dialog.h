@@ -6,8 +6,12 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class QComboBox;
+class QPushButton;
 
 namespace colvanta {
 
@@ -21,6 +25,19 @@ class DestinationDialog : public QDialog {
     std::string GetDestinationRule() const { return controls_->GetDestinationRule(); }
     DestinationControls& controls() const { return *controls_; }
 
+    // The report layout the new or edited entries follow: empty for the one their file
+    // name chooses when they convert.
+    std::string LayoutName() const;
+    void SetLayoutName(const std::string& name);
+    QComboBox* layoutBox() const { return layoutBox_; }
+    // The names of the saved layouts, asked each time the dialog is shown.
+    std::function<std::vector<std::string>()> layoutNames = [] {
+        return std::vector<std::string>();
+    };
+    // Opens the column dialog for the dialog's reports, starting from the layout named;
+    // returns the layout then chosen (empty when none). The button is hidden without it.
+    std::function<std::string(const std::string& layout)> openColumnLayout;
+
     void done(int result) override;
 
   protected:
@@ -33,8 +50,12 @@ class DestinationDialog : public QDialog {
     virtual std::vector<std::string> Faults() const = 0;
 
   private:
+    void FillLayouts(const std::string& selected);
+
     UserInterface& ui_;
     DestinationControls* controls_;
+    QComboBox* layoutBox_ = nullptr;
+    QPushButton* columnLayoutButton_ = nullptr;
 };
 
 }  // namespace colvanta

@@ -39,6 +39,7 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
     folderDialog_ = new TFormSelectFolder(core_.ui(), core_.regional(), this);
     watchDialog_ = new TFormSetWatch(core_.ui(), core_.regional(), this);
     destinationDialog_ = new TFormSetDestPath(core_.ui(), core_.regional(), this);
+    ConnectLayoutChoices();
     tray_ = new TrayIcon(*this);
     connect(tray_->addWatchAction(), &QAction::triggered, this, &TFormMain::AddWatchCommand);
     core_.onWatchStatusChanged = [this](WatchEntry& entry) { ShowWatchStatus(entry); };

@@ -78,6 +78,13 @@ class TFormMain : public QMainWindow {
     // The report the column dialog opens for the focused entry: its file, or the first
     // report its folder holds; empty when there is none.
     std::string FocusedEntryReport() const;
+    // The column dialog over `report` (asked for when empty), starting from the layout
+    // named; the layout last opened or saved there, or empty.
+    std::string OpenColumnLayout(std::string report, const std::string& layout);
+    // The dialogs' layout boxes and column buttons.
+    void ConnectLayoutChoices();
+    // Entries added from `firstNew` on follow the layout their dialog's box names.
+    void FollowChosenLayouts(std::size_t firstNew);
     // Check, Uncheck and Delete on the manual list's selection, with the counts.
     void CheckCommand();
     void UncheckCommand();

@@ -1,15 +1,20 @@
 // The main window's column dialog: a report of the manual list as it will be cut.
 #include "batch/manual_list.h"
+#include "batch/report_layouts.h"
 #include "batch/wildcard_mask.h"
 #include "common/path_helpers.h"
 #include "gui/column_layout_dialog.h"
 #include "gui/main_window.h"
 #include "gui/manual_list_view.h"
 #include "gui/qt_text.h"
+#include "gui/select_folder_dialog.h"
+#include "gui/set_dest_path_dialog.h"
+#include "gui/set_watch_dialog.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <QComboBox>
 #include <QFileDialog>
 
 #include <algorithm>
@@ -48,25 +53,42 @@ std::string TFormMain::FocusedEntryReport() const {
     return FirstReport(entry.SourcePath, filter.empty() ? std::string("*.prn") : filter);
 }
 
-void TFormMain::ColumnLayoutCommand() {
-    std::string report = FocusedEntryReport();
+std::string TFormMain::OpenColumnLayout(std::string report, const std::string& layout) {
     if (report.empty()) {
         report = Bytes(QFileDialog::getOpenFileName(this, Tr("Choose Report")));
-        if (report.empty()) return;
+        if (report.empty()) return {};
     }
+    ColumnLayoutDialog dialog(core_.ui(), core_.regional(), core_.LayoutsFolder(), this);
+    dialog.OpenReport(report, layout);
+    dialog.exec();
+    return dialog.layoutName();
+}
+
+void TFormMain::ColumnLayoutCommand() {
     ManualList& list = core_.list();
     const int focused = list.focused;
-    const bool forEntry = !FocusedEntryReport().empty();
-    ColumnLayoutDialog dialog(core_.ui(), core_.regional(), core_.LayoutsFolder(), this);
-    dialog.OpenReport(
+    const std::string report = FocusedEntryReport();
+    const bool forEntry = !report.empty();
+    const std::string chosen = OpenColumnLayout(
         report, forEntry ? list.entries[static_cast<std::size_t>(focused)].Layout : std::string());
-    dialog.exec();
     // The entry follows the layout last opened or saved in the dialog.
-    if (forEntry && focused < static_cast<int>(list.entries.size()) &&
-        !dialog.layoutName().empty()) {
-        list.entries[static_cast<std::size_t>(focused)].Layout = dialog.layoutName();
+    if (forEntry && focused < static_cast<int>(list.entries.size()) && !chosen.empty()) {
+        list.entries[static_cast<std::size_t>(focused)].Layout = chosen;
         RefreshManualList();
     }
+}
+
+void TFormMain::ConnectLayoutChoices() {
+    for (DestinationDialog* dialog : std::initializer_list<DestinationDialog*>{
+             folderDialog_, watchDialog_, destinationDialog_}) {
+        dialog->layoutNames = [this] { return ReportLayouts(core_.LayoutsFolder()).Names(); };
+    }
+    // The watch dialog opens the column dialog on a report of the folder it watches.
+    watchDialog_->openColumnLayout = [this](const std::string& layout) {
+        const std::string folder = Bytes(watchDialog_->rows().sourcePath()->currentText());
+        const std::string filter = Bytes(watchDialog_->rows().fileFilter()->currentText());
+        return OpenColumnLayout(FirstReport(folder, filter.empty() ? "*.prn" : filter), layout);
+    };
 }
 
 }  // namespace colvanta

@@ -100,13 +100,25 @@ void TFormMain::UpdateListCounts() {
     countsPanel_->setText(Text(ListCountsText(core_.list())));
 }
 
+void TFormMain::FollowChosenLayouts(std::size_t firstNew) {
+    std::vector<ManualListEntry>& entries = core_.list().entries;
+    for (std::size_t i = firstNew; i < entries.size(); ++i) {
+        const bool folder = !entries[i].SubFolderText.empty();
+        entries[i].Layout = (folder ? static_cast<DestinationDialog*>(folderDialog_)
+                                    : static_cast<DestinationDialog*>(destinationDialog_))
+                                ->LayoutName();
+    }
+}
+
 void TFormMain::AddFilesCommand() {
     if (RefusedDuringRun()) return;
     const std::vector<std::string> files = chooseFiles(this);
     if (files.empty() || destinationDialog_->ShowModal() != QDialog::Accepted) return;
     manualList_->StoreSelection();
+    const std::size_t before = core_.list().entries.size();
     ListAdder{core_.list(), core_.ui(), core_.regional(), MimeTypeName}.AddFiles(
         files, destinationDialog_->GetDestinationRule());
+    FollowChosenLayouts(before);
     RefreshManualList();
 }
 
@@ -114,8 +126,10 @@ void TFormMain::AddFoldersCommand() {
     if (RefusedDuringRun()) return;
     if (folderDialog_->ShowModal() != QDialog::Accepted) return;
     manualList_->StoreSelection();
+    const std::size_t before = core_.list().entries.size();
     ListAdder{core_.list(), core_.ui(), core_.regional(), MimeTypeName}.AddFolder(
         folderDialog_->Choice());
+    FollowChosenLayouts(before);
     RefreshManualList();
 }
 
@@ -131,9 +145,11 @@ void TFormMain::AddDroppedFiles(const std::vector<std::string>& paths) {
         return folderDialog_->Choice();
     };
     manualList_->StoreSelection();
+    const std::size_t before = core_.list().entries.size();
     const bool whole =
         ListAdder{core_.list(), core_.ui(), core_.regional(), MimeTypeName}.AddDroppedPaths(
             paths, dialogs);
+    FollowChosenLayouts(before);
     RefreshManualList();
     if (whole) manualList_->setFocus();
 }

@@ -113,8 +113,9 @@ TEST_F(MainWindowTest, ManualListShowsTheCoreListAndEditsIt) {
     window->RefreshManualList();
     ManualListView* view = window->manualList();
     ASSERT_EQ(view->rowCount(), 3);
-    EXPECT_EQ(view->columnCount(), 6);
+    EXPECT_EQ(view->columnCount(), 7);
     EXPECT_EQ(view->horizontalHeaderItem(5)->text().toStdString(), "Modify Time");
+    EXPECT_EQ(view->horizontalHeaderItem(6)->text().toStdString(), "Layout");
     EXPECT_EQ(view->item(2, 0)->checkState(), Qt::Checked);
 
     emit view->horizontalHeader()->sectionClicked(0);  // ascending by source

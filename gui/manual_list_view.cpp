@@ -31,7 +31,8 @@ ManualListView::ManualListView(ManualList& list, QWidget* parent)
                             {N_("Sub-Folder"), 180},
                             {N_("Type"), 80},
                             {N_("Size"), 80},
-                            {N_("Modify Time"), 80}});
+                            {N_("Modify Time"), 80},
+                            {N_("Layout"), 100}});
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -55,7 +56,7 @@ void ManualListView::Refresh() {
         FillEntryRow(
             *this, row,
             {entry.SourcePath, DisplayRule(entry.Rule), DisplaySubFolderText(entry.SubFolderText),
-             entry.TypeName, entry.SizeText, entry.ModifiedText},
+             entry.TypeName, entry.SizeText, entry.ModifiedText, entry.Layout},
             entry.Checked);
         if (entry.Selected) selectRow(row);
     }

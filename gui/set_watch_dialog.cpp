@@ -63,7 +63,8 @@ WatchValues TFormSetWatch::Values() const {
             Bytes(rows_->fileFilter()->currentText()),
             Bytes(rows_->excludeWords()->currentText()),
             GetSubFolderText(),
-            GetDestFormat()};
+            GetDestFormat(),
+            LayoutName()};
 }
 
 void TFormSetWatch::Load(const WatchValues& values) {
@@ -73,6 +74,7 @@ void TFormSetWatch::Load(const WatchValues& values) {
     rows_->excludeWords()->setEditText(Text(values.excludeWords));
     (values.subFolderText == WatchList::NoText() ? rows_->noSub() : rows_->yesSub())
         ->setChecked(true);
+    SetLayoutName(values.layout);
     SetDestFormat(values.formatName);
 }
 

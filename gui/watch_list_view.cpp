@@ -16,7 +16,8 @@ WatchListView::WatchListView(WatchList& list, QWidget* parent) : QTableWidget(pa
                             {N_("File Filter"), 150},
                             {N_("Sub-Folder"), 70},
                             {N_("Destination Format"), 100},
-                            {N_("Status"), 128}});
+                            {N_("Status"), 128},
+                            {N_("Layout"), 100}});
     horizontalHeader()->setStretchLastSection(true);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (refreshing_ || item->column() != 0) return;
@@ -26,11 +27,11 @@ WatchListView::WatchListView(WatchList& list, QWidget* parent) : QTableWidget(pa
 
 void WatchListView::FillRow(int row, const WatchEntry& entry) {
     const bool wasRefreshing = std::exchange(refreshing_, true);
-    FillEntryRow(
-        *this, row,
-        {entry.SourcePath, DisplayRule(entry.DestinationRule), entry.FilterColumn,
-         Translate(entry.SubFolderText), entry.FormatName, WatchList::DisplayStatus(entry.Status)},
-        entry.Checked);
+    FillEntryRow(*this, row,
+                 {entry.SourcePath, DisplayRule(entry.DestinationRule), entry.FilterColumn,
+                  Translate(entry.SubFolderText), entry.FormatName,
+                  WatchList::DisplayStatus(entry.Status), entry.LayoutName},
+                 entry.Checked);
     refreshing_ = wasRefreshing;
 }
 

@@ -10,12 +10,15 @@ WatchValues WatchValuesOf(const WatchEntry& entry) {
             WatchList::FileFilterOf(entry.FilterColumn),
             WatchList::ExcludeWordsOf(entry.FilterColumn),
             entry.SubFolderText,
-            entry.FormatName};
+            entry.FormatName,
+            entry.LayoutName};
 }
 
 void WatchCommands::AddWatch(const WatchValues& values) {
-    list_.AddWatchEntry(true, values.sourcePath, values.rule, values.filter, values.excludeWords,
-                        values.subFolderText, values.formatName);
+    list_
+        .AddWatchEntry(true, values.sourcePath, values.rule, values.filter, values.excludeWords,
+                       values.subFolderText, values.formatName)
+        .LayoutName = values.layout;
     Save();
     runtime_.ToolButtonStartWatchClick();
 }
@@ -37,6 +40,7 @@ WatchEntry* WatchCommands::EntryToEdit() {
 void WatchCommands::EditWatch(WatchEntry& entry, const WatchValues& values) {
     WatchList::SetWatchEntry(entry, entry.Checked, values.sourcePath, values.rule, values.filter,
                              values.excludeWords, values.subFolderText, values.formatName);
+    entry.LayoutName = values.layout;
     Save();
 }
 

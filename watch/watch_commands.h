@@ -16,6 +16,7 @@ struct WatchValues {
     std::string excludeWords;
     std::string subFolderText;  // "Yes" or "No"
     std::string formatName;
+    std::string layout = {};  // the report layout; empty: the one a file's name chooses
 };
 
 // An entry's fields as the dialog shows them for editing.

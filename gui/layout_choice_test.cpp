@@ -1,0 +1,82 @@
+// The layout boxes of the watch and list dialogs, and the Layout columns of both lists.
+#include "gui/main_window.h"
+#include "gui/manual_list_view.h"
+#include "gui/qt_text.h"
+#include "gui/set_dest_path_dialog.h"
+#include "gui/set_watch_dialog.h"
+#include "gui/watch_list_view.h"
+#include "gui/window_test_support.h"
+
+#include <QAction>
+#include <QComboBox>
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+// Detection would read "A1234Apple" as one cell; the layout cuts the code off.
+const char* const kReport = "CODE NAME      QTY\r\nA1234Apple     12\r\n";
+
+class LayoutChoiceTest : public ::testing::Test, public testing::WindowFixture {
+  protected:
+    LayoutChoiceTest() {
+        std::filesystem::create_directories(core->LayoutsFolder());
+        WriteFileBytes(core->LayoutsFolder() + "/stock.ini", "[Layout]\nBreaks=6,16\n");
+        std::filesystem::create_directories(home / "in");
+        WriteFileBytes(home / "in/s.prn", kReport);
+        window->show();
+    }
+    static void Choose(QComboBox* box, const char* layout) {
+        const int index = box->findData(QString::fromUtf8(layout));
+        ASSERT_GE(index, 0) << layout;
+        box->setCurrentIndex(index);
+    }
+};
+
+TEST_F(LayoutChoiceTest, AWatchNamesItsLayoutInTheDialogAndTheList) {
+    {
+        testing::DialogAnswerer answerer([this](QDialog& dialog) {
+            auto& watch = dynamic_cast<TFormSetWatch&>(dialog);
+            watch.rows().sourcePath()->setEditText(Text(home / "in"));
+            watch.SetDestFormat("6=CSV(Comma delimited)(*.csv)");
+            Choose(watch.layoutBox(), "stock");
+            dialog.accept();
+        });
+        window->Action("Add Watch")->trigger();
+    }
+    ASSERT_EQ(core->watchList().size(), 1u);
+    EXPECT_EQ(core->watchList()[0].LayoutName, "stock");
+    EXPECT_EQ(Bytes(window->watchList()->item(0, 6)->text()), "stock");
+    EXPECT_THAT(ReadFileBytes(home / "watcher.ini"), HasSubstr("record count3=1"));
+    // Shown again for editing, the box names it.
+    window->watchDialog().Load(WatchValuesOf(core->watchList()[0]));
+    EXPECT_EQ(window->watchDialog().LayoutName(), "stock");
+}
+
+TEST_F(LayoutChoiceTest, FilesAddedWithALayoutConvertByIt) {
+    ASSERT_TRUE(core->SelectFormatByCode("6"));
+    window->chooseFiles = [this](QWidget*) { return std::vector<std::string>{home / "in/s.prn"}; };
+    {
+        testing::DialogAnswerer answerer([](QDialog& dialog) {
+            Choose(dynamic_cast<DestinationDialog&>(dialog).layoutBox(), "stock");
+            dialog.accept();
+        });
+        window->Action("&Add Files")->trigger();
+    }
+    ASSERT_EQ(core->list().entries.size(), 1u);
+    EXPECT_EQ(core->list().entries[0].Layout, "stock");
+    EXPECT_EQ(Bytes(window->manualList()->item(0, 6)->text()), "stock");
+    window->Action("Convert")->trigger();
+    EXPECT_EQ(ReadFileBytes(home / "in/s.csv"), "CODE,NAME,QTY\r\nA1234,Apple,12\r\n");
+}
+
+}  // namespace
+}  // namespace colvanta
