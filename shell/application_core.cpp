@@ -3,6 +3,7 @@
 #include "common/failure.h"
 #include "common/translate.h"
 #include "shell/autorun.h"
+#include "watch/shell_change_thread.h"
 
 #include <unistd.h>
 
@@ -62,6 +63,8 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
 ApplicationCore::~ApplicationCore() {
     watchRuntime_->StopAllWatches();
     handOver_.Close();
+    // The watchers' workers use the hand-over until they end: it must outlive them.
+    WaitForChangeThreadsToEnd(std::chrono::seconds(5));
 }
 
 int ApplicationCore::RealParameterCount() const {
@@ -176,8 +179,9 @@ void ApplicationCore::LoadSettings() {
     } catch (const Failure& failure) {
         if (unsavedSettings_.empty()) unsavedSettings_ = failure.what();
     }
-    // A folder that refuses writes stops nothing: the watches start all the same.
-    if (autoStartWatch) watchRuntime_->ToolButtonStartWatchClick();
+    // A folder that refuses writes stops nothing: the watches start all the same. A
+    // command-line run converts what it was given and ends: it starts no watch.
+    if (autoStartWatch && !IsCommandLineRun()) watchRuntime_->ToolButtonStartWatchClick();
 }
 
 void ApplicationCore::ReportUnsavableFolders() {

@@ -126,10 +126,9 @@ TEST_F(SharedSettingsFolderTest, ServiceAndCommandLineLogSideBySideAndChangeNoth
     for (int i = 0; i < 5; ++i) {
         WriteFileBytes(root_ / ("watched/w" + std::to_string(i) + ".prn"), kReport);
         WriteFileBytes(root_ / ("in/c" + std::to_string(i) + ".prn"), kReport);
-        EXPECT_EQ(testing::RunProgram(root_.path(),
-                                      {"/f:6", root_ / ("in/c" + std::to_string(i) + ".prn")})
-                      .exitCode,
-                  0);
+        const Outcome run = testing::RunProgram(
+            root_.path(), {"/f:6", root_ / ("in/c" + std::to_string(i) + ".prn")});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
     }
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(WaitForPath(root_ / ("out/w" + std::to_string(i) + ".csv")));

@@ -117,7 +117,17 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
     }
 
     void Start() {
-        std::thread([self = shared_from_this()] { self->Execute(); }).detach();
+        ++RunningWorkers();
+        std::thread([self = shared_from_this()] {
+            self->Execute();
+            --RunningWorkers();
+        }).detach();
+    }
+
+    // The workers that have not ended yet, of every watcher.
+    static std::atomic<int>& RunningWorkers() {
+        static std::atomic<int> running{0};
+        return running;
     }
 
     // Main thread: nothing is delivered from now on; the worker ends at its next wake-up.
@@ -445,6 +455,15 @@ void StartChangeThread(TShellChangeThread& thread) {
 
 void EndChangeThread(TShellChangeThread& thread) {
     thread.End();
+}
+
+bool WaitForChangeThreadsToEnd(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (TShellChangeThread::RunningWorkers().load() > 0) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 }  // namespace colvanta

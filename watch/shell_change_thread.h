@@ -40,5 +40,9 @@ void ConfigureChangeThread(TShellChangeThread& thread, ChangeThreadSettings sett
 void StartChangeThread(TShellChangeThread& thread);
 // Main thread: nothing is delivered from now on; the worker ends at its next wake-up.
 void EndChangeThread(TShellChangeThread& thread);
+// Main thread, after every watcher was ended and the hand-over closed: waits until no
+// worker runs any more (they touch the hand-over until they end), at most `limit`.
+// Whether they all ended.
+bool WaitForChangeThreadsToEnd(std::chrono::milliseconds limit);
 
 }  // namespace colvanta
