@@ -113,6 +113,11 @@ ColumnLayoutDialog::ColumnLayoutDialog(UserInterface& ui, const RegionalSettings
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(textScroll);
     splitter->addWidget(table_);
+    // The text and the table share the height: both are read side by side.
+    textScroll->setMinimumHeight(fontMetrics().lineSpacing() * 12);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().lineSpacing() + 6);
 
     // The layout's other choices, beside the two views.
     skipLines_ = new QSpinBox(this);
@@ -178,7 +183,7 @@ ColumnLayoutDialog::ColumnLayoutDialog(UserInterface& ui, const RegionalSettings
     layout->addLayout(middle, 1);
     layout->addWidget(buttons);
     setTabOrder(text_, table_);
-    resize(fontMetrics().averageCharWidth() * 140, fontMetrics().height() * 40);
+    resize(fontMetrics().averageCharWidth() * 140, fontMetrics().height() * 44);
 }
 
 void ColumnLayoutDialog::OpenReport(const std::string& report, const std::string& layoutName) {

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QTest>
 
 #include <filesystem>
 
@@ -76,6 +77,23 @@ TEST_F(LayoutChoiceTest, FilesAddedWithALayoutConvertByIt) {
     EXPECT_EQ(Bytes(window->manualList()->item(0, 6)->text()), "stock");
     window->Action("Convert")->trigger();
     EXPECT_EQ(ReadFileBytes(home / "in/s.csv"), "CODE,NAME,QTY\r\nA1234,Apple,12\r\n");
+}
+
+TEST_F(LayoutChoiceTest, CtrlLOpensTheColumnDialogOnTheFocusedEntry) {
+    ASSERT_TRUE(AddListEntry(core->list(), true, home / "in/s.prn", "Same File Path", "", "", false,
+                             person, core->regional()));
+    window->RefreshManualList();
+    std::string shown;
+    {
+        testing::DialogAnswerer answerer([&](QDialog& dialog) {
+            shown = Bytes(dialog.windowTitle());
+            dialog.reject();
+        });
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window->manualList(), Qt::Key_L, Qt::ControlModifier);
+    }
+    EXPECT_EQ(shown, "Column Layout");
 }
 
 }  // namespace

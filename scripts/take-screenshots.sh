@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real program on a virtual X display: the main
-# window's two tabs and the two destination dialogs, into docs/.
+# window's two tabs, the two destination dialogs and the column dialog, into docs/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -32,8 +32,9 @@ Xvfb "$DISPLAY" -screen 0 1100x760x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 sleep 1
 
-mkdir -p "$work/home" "$work/reports/out" "$root/docs"
+mkdir -p "$work/home/layouts" "$work/reports/out" "$root/docs"
 cp "$root"/examples/*.prn "$work/reports/"
+cp "$root"/examples/layouts/*.ini "$work/home/layouts/"
 # Two watches that start with the program.
 mkdir -p "$work/incoming" "$work/ledgers" "$work/converted"
 printf 'record count2=2\r\n1\r\n%s\r\n%s\r\n*.prn;*.txt\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n1\r\n%s\r\nSame File Path[Specified File]*mmddyy\r\n<-old->*.prn\r\nYes\r\n-4143=Excel Files(*.xls)\r\n' \
@@ -100,6 +101,46 @@ dialog=$(window "Add Watch")
 focus "$dialog"
 xdotool type --delay 20 "$work/ledgers"
 shot "Add Watch" watch-dialog.png
+keys Escape
+
+# The column dialog: a report with page headings (dropped, struck through), then the
+# German ledger that its layout (chosen by its file name) reads with a decimal comma.
+column_dialog() {
+  focus "$main"
+  keys F2
+  xdotool search --sync --onlyvisible --name "Open" >/dev/null || true
+  sleep 0.5
+  xdotool type --delay 20 "\"$work/reports/$1\""
+  keys Return
+  # Return until the destination dialog takes it (the pattern box may take the first).
+  for _ in $(seq 5); do
+    dialog=$(xdotool search --onlyvisible --name "Set Destination File Path" | head -n 1) || true
+    [ -z "$dialog" ] && break
+    focus "$dialog"
+    keys Return
+  done
+  focus "$main"
+  keys ctrl+l
+  # The focused entry's report, or, when the list has none focused, asked for.
+  for _ in $(seq 25); do
+    xdotool search --onlyvisible --name "Column Layout" >/dev/null && break
+    if xdotool search --onlyvisible --name "Choose Report" >/dev/null; then
+      focus "$(window "Choose Report")"
+      xdotool type --delay 20 "$work/reports/$1"
+      keys Return
+    fi
+    sleep 0.2
+  done
+  focus "$(window "Column Layout")"
+}
+focus "$main"
+keys ctrl+Tab  # back to the manual list
+column_dialog stock-pages.prn
+keys alt+h
+shot "Column Layout" column-layout-page-headings.png
+keys Escape
+column_dialog GL-2026-01.prn
+shot "Column Layout" column-layout-decimal-comma.png
 keys Escape
 focus "$main"
 keys alt+F4
