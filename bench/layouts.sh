@@ -21,18 +21,8 @@ printf '[Layout]\nBreaks=13,25,49,62,71,86,101\n' >"$layouts/breaks.ini"
 printf '[Layout]\nBreaks=13,25,49,62,71,86,101\nRepeatedHeadings=drop\n[Column1]\nType=date\nDateOrder=YMD\n[Column5]\nType=number\n[Column7]\nType=number\n[Column8]\nType=skip\n' >"$layouts/typed.ini"
 printf '[Layout]\nRepeatedHeadings=drop\n' >"$layouts/detect-drop.ini"
 
-now() { date +%s%N; }
-best_time() {
-  local best=0 start elapsed
-  for _ in 1 2 3; do
-    start=$(now)
-    "$@" >/dev/null
-    elapsed=$(( $(now) - start ))
-    if [ "$best" -eq 0 ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
-  done
-  echo "$best"
-}
-peak_kb() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1; }
+# shellcheck source=bench/timing.sh
+. "$root/bench/timing.sh"
 
 bytes=$(stat -c %s "$report")
 printf '%-44s %10s %10s %8s\n' "$(basename "$report") to .csv" MB/s "peak MB" ms

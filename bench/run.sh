@@ -14,19 +14,8 @@ cmake --build "$build" --target generate_report convert_file >/dev/null
 generate="$build/bench/generate_report"
 convert="$build/bench/convert_file"
 
-now() { date +%s%N; }
-# Best of three wall times in nanoseconds for a command.
-best_time() {
-  local best=0 start elapsed
-  for _ in 1 2 3; do
-    start=$(now)
-    "$@" >/dev/null
-    elapsed=$(( $(now) - start ))
-    if [ "$best" -eq 0 ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
-  done
-  echo "$best"
-}
-peak_kb() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1; }
+# shellcheck source=bench/timing.sh
+. "$root/bench/timing.sh"
 
 printf '%-22s %8s %10s %10s %10s %12s\n' report format MB/s "peak MB" "wc -l ms" "x wc -l"
 run_case() {

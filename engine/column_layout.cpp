@@ -9,33 +9,29 @@
 
 namespace colvanta {
 
-std::size_t LineScanner::Prepare(std::string_view rawLine) {
+void LineScanner::MapLine(std::string_view rawLine, bool ascii) {
     // Most report lines are ASCII: they need neither normalising nor column mapping.
     rawLine_ = rawLine;
-    ascii_ = spaces_.Build(rawLine);
+    ascii_ = ascii;
     normalised_ = rawLine;
     columnCount_ = rawLine.size();
     columnText_ = display_.MapAscii(rawLine);
     if (!ascii_) {
         normalised_ = NormaliseLine(rawLine, encoding_, buffer_);
         columnText_ = display_.Map(normalised_, encoding_);
-        spaces_.Build(columnText_);
         columnCount_ = columnText_.size();
     }
+}
+
+std::size_t LineScanner::Prepare(std::string_view rawLine) {
+    // The space bitmap of the raw line tells at once whether it is ASCII.
+    MapLine(rawLine, spaces_.Build(rawLine));
+    if (!ascii_) spaces_.Build(columnText_);
     return CountFields(columnCount_, spaces_);
 }
 
 void LineScanner::PrepareForCut(std::string_view rawLine) {
-    rawLine_ = rawLine;
-    ascii_ = IsAscii(rawLine);
-    normalised_ = rawLine;
-    columnCount_ = rawLine.size();
-    columnText_ = display_.MapAscii(rawLine);
-    if (!ascii_) {
-        normalised_ = NormaliseLine(rawLine, encoding_, buffer_);
-        columnText_ = display_.Map(normalised_, encoding_);
-        columnCount_ = columnText_.size();
-    }
+    MapLine(rawLine, IsAscii(rawLine));
 }
 
 void LineScanner::KeepTextWithSlack() {

@@ -60,6 +60,8 @@ class LineScanner {
     bool wasAscii() const { return ascii_; }
 
   private:
+    // Normalises `rawLine` (unless it is ASCII) and maps its display columns.
+    void MapLine(std::string_view rawLine, bool ascii);
     // Makes sure that the normalised line has kCellSlack readable bytes after it.
     void KeepTextWithSlack();
     std::string_view FieldText(std::int64_t start, std::int64_t end) {
