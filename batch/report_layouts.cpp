@@ -8,9 +8,8 @@
 #include "engine/convert_source_file.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
-#include <cerrno>
+#include <filesystem>
 
 #include <algorithm>
 #include <vector>
@@ -54,9 +53,9 @@ std::vector<std::string> ReportLayouts::Names() const {
 
 std::string ReportLayouts::Save(const std::string& name, const ReportLayout& layout) const {
     const std::string path = PathOf(name);
-    if (mkdir(folder_.c_str(), 0777) != 0 && errno != EEXIST) {
-        throw Failure(FormatTranslated("Cannot create file %s", folder_));
-    }
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    if (error) throw Failure(FormatTranslated("Cannot create file %s", folder_));
     ReplacementFile file(path);
     file.Write(FormatReportLayout(layout));
     file.Commit();

@@ -1,22 +1,24 @@
 // The column dialog, offscreen: breaks moved by the mouse and the keyboard change the
 // table, and a saved layout converts into the cells the table showed.
 #include "gui/column_layout_dialog.h"
-#include "batch/report_layouts.h"
-#include "engine/prn_table.h"
 #include "engine/stored_cell.h"
 #include "gui/qt_text.h"
 #include "gui/report_text_view.h"
+#include "shell/program_process_test_support.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ std::vector<std::string> TableRows(const QTableWidget& table) {
 
 class ColumnLayoutDialogTest : public ::testing::Test {
   protected:
-    ColumnLayoutDialogTest() : dialog_(ui_, regional_, folder_ / "layouts") {
+    ColumnLayoutDialogTest() : dialog_(ui_, regional_, folder_ / "home/layouts") {
         WriteFileBytes(folder_ / "ST0126.prn", kReport);
         dialog_.OpenReport(folder_ / "ST0126.prn");
         dialog_.show();
@@ -130,7 +132,18 @@ TEST_F(ColumnLayoutDialogTest, OptionsAndTypesChangeTheTableAtOnce) {
         return dialog_.table()->item(row, column)->data(Qt::UserRole).toInt();
     };
     EXPECT_EQ(kindOf(2, 2), static_cast<int>(StoredCell::Kind::Number));
-    dialog_.SetColumnType(2, {ColumnType::Text, DateOrder::Regional});
+    // Set from the column header's menu.
+    QHeaderView* header = dialog_.table()->horizontalHeader();
+    QTimer::singleShot(50, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == "text") action->trigger();
+        }
+        menu->close();
+    });
+    emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(2) + 4, 4));
+    EXPECT_EQ(dialog_.CurrentLayout().RuleOf(3).type, ColumnType::Text);
     EXPECT_EQ(kindOf(2, 2), static_cast<int>(StoredCell::Kind::Text));
     EXPECT_THAT(Bytes(dialog_.table()->horizontalHeaderItem(2)->text()),
                 ::testing::HasSubstr("text"));
@@ -149,20 +162,18 @@ TEST_F(ColumnLayoutDialogTest, ASavedLayoutConvertsIntoTheCellsTheTableShowed) {
         // The skipped column is greyed in the table and not written.
         shown.push_back(row.substr(0, row.rfind('\t')));
     }
-    // Chosen by its mask, as the command line and the watcher choose it.
-    const auto layout = ReportLayouts(folder_ / "layouts").ChooseFor(folder_ / "ST0126.prn", "");
-    ASSERT_TRUE(layout);
-    LayoutUse use{&*layout, {}};
-    ASSERT_EQ(ConvertPrnTable("tab", folder_ / "ST0126.prn", folder_ / "out.txt", regional_,
-                              ParallelPlan::ForThisMachine(), &use),
-              "");
+    // The program, run from the command line over the same settings folder, chooses it
+    // by its mask and writes exactly those rows.
+    const testing::Outcome run =
+        testing::RunProgram(folder_.path(), {"--format", "txt", folder_ / "ST0126.prn"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::string> written;
-    const std::string tab = ReadFileBytes(folder_ / "out.txt");
+    const std::string tab = ReadFileBytes(folder_ / "ST0126.txt");
     for (std::size_t at = 0, end; (end = tab.find("\r\n", at)) != std::string::npos; at = end + 2)
         written.push_back(tab.substr(at, end - at));
     EXPECT_EQ(written, shown);
     // Opened again, the dialog takes the saved choices.
-    ColumnLayoutDialog again(ui_, regional_, folder_ / "layouts");
+    ColumnLayoutDialog again(ui_, regional_, folder_ / "home/layouts");
     again.OpenReport(folder_ / "ST0126.prn");
     EXPECT_EQ(again.layoutName(), "stock");
     EXPECT_EQ(again.textView()->breaks(), text().breaks());
