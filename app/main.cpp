@@ -52,6 +52,12 @@ int main(int argc, char** argv) {
         std::cout << colvanta::VersionText() << "\n";
         return 0;
     }
+    if (!arguments.empty() && arguments[0] == colvanta::kWindowOption && !colvanta::HasDisplay()) {
+        std::fprintf(stderr, "%s\n",
+                     colvanta::Translate("colvanta --window needs a desktop: no display was found.")
+                         .c_str());
+        return 1;
+    }
     if (colvanta::WantsWindow(arguments)) return RunWindow(argv);
     colvanta::CatchStopSignals();
     // A reader that goes away (| head) ends the output, not the process.

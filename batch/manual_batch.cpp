@@ -45,19 +45,26 @@ bool ManualBatch::RunManualBatch() {
     env_.log.ClearErrors();
     env_.ui.ProcessPendingEvents();
     filesDone_ = filesFound_ = filesConverted = 0;
+    failures.clear();
+    runErrors.clear();
+    outputFolder.clear();
+    for (ManualListEntry& entry : list_.entries) entry.outcome = {};
     stopping_ = false;
     if (env_.ui.WantsRunPlan()) PlanRun();
     const int count = static_cast<int>(list_.entries.size());
     for (int index = 0; index < count; ++index) {
         if (!stopping_ && ConfirmStop()) stopping_ = true;
+        currentEntry_ = index;
         ConvertListEntry(index);  // after a stop: only counts what is left
     }
+    currentEntry_ = -1;
     env_.ui.SetProgress(0, count);
     env_.ui.SetStatusText("");
     // A run cut short is no success: the log says how far it came.
     if (stopping_) {
-        env_.log.AddErrorLog(
+        runErrors.push_back(
             FormatTranslated("stopped after %d of %d files", filesDone_, filesFound_));
+        env_.log.AddErrorLog(runErrors.back());
     }
     env_.log.SaveLogs();
     return true;
@@ -142,6 +149,10 @@ void ManualBatch::ConvertListEntry(int index) {
         env_.log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
                                               entry.SourcePath + EntryFilter(entry),
                                               Translate("\"Cann't find files\"")));
+        const std::string filter = EntryFilter(entry);
+        RecordOutcome(entry.SourcePath, "",
+                      filter.empty() ? Translate("it does not exist")
+                                     : FormatTranslated("no file matches %s", filter));
     }
 }
 
@@ -151,9 +162,12 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
     std::string error;
     std::string cellProblems;
     try {
-        error = ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,
-                                       destination, formatCodeText, options, env_.ui, env_.regional,
-                                       cellProblems);
+        const BatchEnvironment::Conversion conversion = [&](UserInterface& ui) {
+            return ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,
+                                          destination, formatCodeText, options, ui, env_.regional,
+                                          cellProblems);
+        };
+        error = env_.runConversion ? env_.runConversion(conversion, env_.ui) : conversion(env_.ui);
     } catch (const std::exception& e) {
         error = e.what();
         if (error.empty()) error = Translate("Unknown error");
@@ -162,6 +176,7 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
         // Written, every cell kept; but what the layout promised does not hold.
         env_.log.AddErrorLog(FormatTranslated("Error, %s was converted to %s, but %s", source,
                                               destination, cellProblems));
+        RecordOutcome(source, destination, cellProblems);
         return true;
     }
     bool success = error.empty();
@@ -177,7 +192,7 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
             success = false;
         }
     }
-    if (success) ++filesConverted;
+    RecordOutcome(source, success ? destination : "", success ? "" : error);
     if (success) {
         env_.log.AddResultLog(FormatTranslated("%s        successfully convert %s to %s",
                                                TimeText(), source, destination));
@@ -188,11 +203,39 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
     return success;
 }
 
-std::string FinalBatchMessage(const std::vector<std::string>& errors) {
-    if (errors.empty()) return Translate("OK, Convert Complete!");
-    std::string all;
-    for (const std::string& line : errors) all += line + "\r\n";
-    return FormatTranslated("Cann't Convert, error reason is \"%s\"", all);
+void ManualBatch::RecordOutcome(const std::string& file, const std::string& destination,
+                                const std::string& failure) {
+    if (!destination.empty()) outputFolder = ExtractFilePath(destination);
+    EntryOutcome* outcome =
+        currentEntry_ >= 0 && currentEntry_ < static_cast<int>(list_.entries.size())
+            ? &list_.entries[static_cast<std::size_t>(currentEntry_)].outcome
+            : nullptr;
+    if (failure.empty()) {
+        ++filesConverted;
+        if (outcome) ++outcome->converted;
+        return;
+    }
+    failures.push_back({file, failure});
+    if (!outcome) return;
+    ++outcome->failed;
+    if (!outcome->reasons.empty()) outcome->reasons += "\n";
+    outcome->reasons += file + ": " + failure;
+}
+
+RunSummary SummarizeRun(int converted, const std::vector<FileFailure>& failures,
+                        const std::vector<std::string>& runErrors) {
+    RunSummary summary;
+    if (failures.empty() && runErrors.empty()) {
+        summary.heading = Translate("OK, Convert Complete!");
+        return summary;
+    }
+    summary.complete = false;
+    summary.heading = FormatTranslated("%d files converted, %d failed.", converted,
+                                       static_cast<int>(failures.size()));
+    for (const FileFailure& failure : failures)
+        summary.lines.push_back(failure.file + ": " + failure.reason);
+    summary.lines.insert(summary.lines.end(), runErrors.begin(), runErrors.end());
+    return summary;
 }
 
 }  // namespace colvanta

@@ -34,6 +34,17 @@ struct BatchEnvironment {
     long inUseTimeoutMs = 300000;
     // The folder of the report layouts; none when empty.
     std::string layoutsFolder = {};
+    // Runs one conversion, given the interface it may use, and gives its error text; the
+    // window runs it on a thread while `ui` processes its events, so that it can show how
+    // far a long file is. Unset: the conversion runs here, with `ui`.
+    using Conversion = std::function<std::string(UserInterface&)>;
+    std::function<std::string(const Conversion&, UserInterface& ui)> runConversion = {};
+};
+
+// A file a run could not convert, and why (the reason without the log line's frame).
+struct FileFailure {
+    std::string file;
+    std::string reason;
 };
 
 // The manual batch: converts the ticked entries of the list one after another, each
@@ -41,6 +52,10 @@ struct BatchEnvironment {
 class ManualBatch {
   public:
     ManualBatch(ManualList& list, BatchEnvironment environment);
+    void RunConversionsWith(
+        std::function<std::string(const BatchEnvironment::Conversion&, UserInterface&)> runner) {
+        env_.runConversion = std::move(runner);
+    }
 
     // Runs the whole list once; true when it ran to its end or was stopped. A confirmed
     // stop logs, as an error, how many of the files were converted ("stopped after 18 of
@@ -58,8 +73,13 @@ class ManualBatch {
 
     bool StopRequested = false;
     int FolderFileCounter = 0;
-    // How many files the last run converted, for a summary.
+    // How many files the last run converted, those it could not and why, and the
+    // errors of the run as a whole ("stopped after ..."), for a summary.
     int filesConverted = 0;
+    std::vector<FileFailure> failures;
+    std::vector<std::string> runErrors;
+    // The folder of the last file written; empty when none was.
+    std::string outputFolder;
 
   private:
     using FileVisitor = std::function<void(const std::string& path, const std::string& folder)>;
@@ -71,6 +91,9 @@ class ManualBatch {
     void PlanRun();
     // At a check point: whether the user wants the run to stop.
     bool ConfirmStop();
+    // Counts a file's outcome in the run and in the row of the entry being converted.
+    void RecordOutcome(const std::string& file, const std::string& destination,
+                       const std::string& failure);
     std::string CurrentDirectory() const;
     std::string TimeText() const;
 
@@ -79,10 +102,18 @@ class ManualBatch {
     bool stopping_ = false;  // a stop was confirmed: files are counted, not converted
     int filesDone_ = 0;
     int filesFound_ = 0;
+    int currentEntry_ = -1;  // the list entry being converted; none for a watched file
 };
 
-// The message that ends a run in the window: "OK, Convert Complete!" when the run
-// recorded no error, otherwise every error line, each ended by CR LF, in one text.
-std::string FinalBatchMessage(const std::vector<std::string>& errors);
+// What the window says when a run ends: "OK, Convert Complete!" when it recorded no
+// error; otherwise how many files failed, and one line for each ("file: reason") and for
+// each error of the run as a whole.
+struct RunSummary {
+    bool complete = true;
+    std::string heading;
+    std::vector<std::string> lines;
+};
+RunSummary SummarizeRun(int converted, const std::vector<FileFailure>& failures,
+                        const std::vector<std::string>& runErrors);
 
 }  // namespace colvanta

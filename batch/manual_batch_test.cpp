@@ -181,6 +181,46 @@ TEST_F(ManualBatchTest, AStopSignalFromOutsideIsARequestAnsweredByTheUi) {
     EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.csv"));
 }
 
+TEST_F(ManualBatchTest, EachEntryKeepsItsOutcomeAndTheRunItsFailures) {
+    for (const char* name : {"in/a.prn", "in/sub/b.prn", "in/sub/c.prn", "in/d.prn"})
+        WriteFileBytes(root_ / name, "x  1\r\n");
+    WriteFileBytes(root_ / "in/sub/empty.prn", "");
+    WriteFileBytes(root_ / "in/empty.prn", "");
+    Add(root_ / "in/a.prn", (root_ / "out") + "");
+    Add(root_ / "in/empty.prn", "Same File Path");
+    Add(root_ / "in/sub", "Same File Path", "*.prn");
+    Add(root_ / "in/sub", "Same File Path", "*.dat");
+    Add(root_ / "in/d.prn", "Same File Path");
+    list_.entries[4].Checked = false;
+    list_.entries[4].outcome.converted = 7;  // from an earlier run: forgotten
+    ManualBatch batch = MakeBatch();
+    batch.RunManualBatch();
+
+    struct Row {
+        int converted, failed;
+        std::string reasons;
+    };
+    const Row rows[] = {
+        {1, 0, ""},
+        {0, 1, (root_ / "in/empty.prn") + ": Division by zero"},
+        {2, 1, (root_ / "in/sub/empty.prn") + ": Division by zero"},
+        {0, 1, (root_ / "in/sub") + ": no file matches *.dat"},
+        {0, 0, ""},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const EntryOutcome& outcome = list_.entries[i].outcome;
+        EXPECT_EQ(outcome.converted, rows[i].converted) << i;
+        EXPECT_EQ(outcome.failed, rows[i].failed) << i;
+        EXPECT_EQ(outcome.reasons, rows[i].reasons) << i;
+    }
+    EXPECT_EQ(batch.filesConverted, 3);
+    ASSERT_EQ(batch.failures.size(), 3u);
+    EXPECT_EQ(batch.failures[0].file, root_ / "in/empty.prn");
+    EXPECT_EQ(batch.failures[0].reason, "Division by zero");
+    EXPECT_EQ(batch.outputFolder, (root_ / "in/sub") + "/");
+    EXPECT_TRUE(batch.runErrors.empty());
+}
+
 TEST_F(ManualBatchTest, ErrorsThatEscapeAStepEndTheRun) {
     WriteFileBytes(root_ / "in/a.prn", "x  1\r\n");
     Add(root_ / "in/a.prn", "[Specified File]*");
@@ -194,10 +234,42 @@ TEST_F(ManualBatchTest, ErrorsThatEscapeAStepEndTheRun) {
 namespace colvanta {
 namespace {
 
-TEST(FinalBatchMessage, CompleteOnlyWithoutErrorsElseEveryLineEndedByCrLf) {
-    EXPECT_EQ(FinalBatchMessage({}), "OK, Convert Complete!");
-    EXPECT_EQ(FinalBatchMessage({"Error, one", "Error, two"}),
-              "Cann't Convert, error reason is \"Error, one\r\nError, two\r\n\"");
+TEST(RunSummary, CompleteOnlyWithoutErrorsElseOneLinePerFailureWithoutQuotes) {
+    const RunSummary complete = SummarizeRun(3, {}, {});
+    EXPECT_TRUE(complete.complete);
+    EXPECT_EQ(complete.heading, "OK, Convert Complete!");
+    EXPECT_TRUE(complete.lines.empty());
+
+    const RunSummary failed =
+        SummarizeRun(2, {{"/in/a.prn", "Division by zero"}, {"/in/old", "no file matches *.prn"}},
+                     {"stopped after 4 of 9 files"});
+    EXPECT_FALSE(failed.complete);
+    EXPECT_EQ(failed.heading, "2 files converted, 2 failed.");
+    EXPECT_THAT(failed.lines,
+                ElementsAre("/in/a.prn: Division by zero", "/in/old: no file matches *.prn",
+                            "stopped after 4 of 9 files"));
+    EXPECT_FALSE(SummarizeRun(0, {}, {"stopped after 0 of 3 files"}).complete);
+}
+
+TEST(EntryOutcome, TheRowSaysConvertedFailedOrBoth) {
+    const std::tuple<int, int, const char*> cases[] = {
+        {0, 0, ""},       {1, 0, "converted"}, {4, 0, "4 converted"},
+        {0, 1, "failed"}, {0, 3, "3 failed"},  {2, 1, "2 converted, 1 failed"},
+    };
+    for (const auto& [converted, failed, text] : cases)
+        EXPECT_EQ(OutcomeText({converted, failed, ""}), text) << converted << " " << failed;
+}
+
+TEST(NothingToConvert, SaysWhyForAnEmptyListOrNoTickedEntry) {
+    ManualList list;
+    EXPECT_EQ(NothingToConvertText(list),
+              "There is nothing to convert: add files or folders to the list first.");
+    list.entries.resize(2);
+    list.entries[0].Checked = list.entries[1].Checked = false;
+    EXPECT_EQ(NothingToConvertText(list),
+              "There is nothing to convert: tick the entries to convert first.");
+    list.entries[1].Checked = true;
+    EXPECT_EQ(NothingToConvertText(list), "");
 }
 
 }  // namespace

@@ -120,4 +120,25 @@ std::string ListCountsText(const ManualList& list) {
     return FormatTranslated("Total %d files, %d selected", list.entries.size(), ticked);
 }
 
+std::string OutcomeText(const EntryOutcome& outcome) {
+    const int converted = outcome.converted;
+    const int failed = outcome.failed;
+    if (failed == 0 && converted == 0) return "";
+    if (failed == 0)
+        return converted == 1 ? Translate("converted")
+                              : FormatTranslated("%d converted", converted);
+    if (converted == 0)
+        return failed == 1 ? Translate("failed") : FormatTranslated("%d failed", failed);
+    return FormatTranslated("%d converted, %d failed", converted, failed);
+}
+
+std::string NothingToConvertText(const ManualList& list) {
+    if (list.entries.empty())
+        return Translate("There is nothing to convert: add files or folders to the list first.");
+    for (const ManualListEntry& entry : list.entries) {
+        if (entry.Checked) return "";
+    }
+    return Translate("There is nothing to convert: tick the entries to convert first.");
+}
+
 }  // namespace colvanta

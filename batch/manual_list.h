@@ -9,6 +9,13 @@
 
 namespace colvanta {
 
+// What the last run did with an entry, shown in its row; never saved.
+struct EntryOutcome {
+    int converted = 0;
+    int failed = 0;
+    std::string reasons;  // one line per failure: the file and why
+};
+
 // One row of the manual list: a file or a folder to convert, and how.
 struct ManualListEntry {
     bool Checked = true;
@@ -20,6 +27,7 @@ struct ManualListEntry {
     std::string ModifiedText;
     std::string Layout;  // the layout its reports follow; empty: chosen by mask
     bool Selected = false;
+    EntryOutcome outcome;
 };
 
 // The manual list as data; the window shows it, the command line fills it with one
@@ -59,5 +67,13 @@ bool AddListEntry(ManualList& list, bool checked, const std::string& path, const
 
 // How many entries there are and how many are ticked, as the status bar shows them.
 std::string ListCountsText(const ManualList& list);
+
+// An entry's outcome as its row shows it: "converted", "failed", "3 converted, 1 failed";
+// empty when the last run did not convert it.
+std::string OutcomeText(const EntryOutcome& outcome);
+
+// Why a run of the list would convert nothing ("There is nothing to convert..."), or
+// empty when some entry is ticked.
+std::string NothingToConvertText(const ManualList& list);
 
 }  // namespace colvanta

@@ -7,7 +7,7 @@
 namespace colvanta {
 namespace {
 
-const std::string& Field(const ManualListEntry& entry, int column) {
+std::string Field(const ManualListEntry& entry, int column) {
     switch (column) {
         case 1:
             return entry.Rule;
@@ -21,6 +21,8 @@ const std::string& Field(const ManualListEntry& entry, int column) {
             return entry.ModifiedText;
         case 6:
             return entry.Layout;
+        case 7:
+            return OutcomeText(entry.outcome);
         default:
             return entry.SourcePath;
     }

@@ -122,6 +122,11 @@ TEST(FormatTable, HoldsTheFormatsInPickerOrder) {
         EXPECT_EQ(FormatCodeByName(table, name), code) << name;
     }
     EXPECT_THROW(FormatCodeAt(table, -1), Failure);
+    std::vector<std::string> shown;
+    for (const TFormatNode& node : table) shown.push_back(FormatShownName(node));
+    EXPECT_THAT(shown, ElementsAre("Excel workbook (.xls)", "Tab-delimited text (.txt)",
+                                   "Comma-separated values (.csv)", "Excel workbook (.xlsx)"));
+    EXPECT_EQ(FormatShownName({"7=Other(*.x)", "7", ".x"}), "7=Other(*.x)");
 }
 
 }  // namespace

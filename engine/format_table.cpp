@@ -51,6 +51,20 @@ bool IsWorkbookExtension(std::string_view extension) {
     return lower == ".xls" || lower == ".xlsx";
 }
 
+std::string FormatShownName(const TFormatNode& node) {
+    static const std::pair<FormatCode, const char*> kNames[] = {
+        {kFormatCodeXls, N_("Excel workbook")},
+        {kFormatCodeTab, N_("Tab-delimited text")},
+        {kFormatCodeCsv, N_("Comma-separated values")},
+        {kFormatCodeXlsx, N_("Excel workbook")},
+    };
+    for (const auto& [code, name] : kNames) {
+        if (node.CodeText == std::to_string(code))
+            return Translate(name) + " (" + node.Extension + ")";
+    }
+    return node.DisplayLine;
+}
+
 std::string FormatTableText(const FormatTable& table) {
     std::string text;
     for (const TFormatNode& node : table) {

@@ -35,6 +35,9 @@ std::string BuildFormatTable(FormatTable& table);
 std::string FormatCodeByName(const FormatTable& table, std::string_view name);
 // Whether the format writes a workbook (binary) rather than text.
 bool IsWorkbookExtension(std::string_view extension);
+// The name the interface shows for a format, in the current language, with its
+// extension: "Excel workbook (.xls)". The stored and given value stays DisplayLine.
+std::string FormatShownName(const TFormatNode& node);
 // The display lines joined by CR LF.
 std::string FormatTableText(const FormatTable& table);
 // The code text at `index`; throws Failure for an index outside the table.

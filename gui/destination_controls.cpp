@@ -75,7 +75,7 @@ void DestinationControls::BuildConvertGroup(const Options& options) {
     destPath_ = new QComboBox;
     destPath_->setEditable(true);
     destPath_->setInsertPolicy(QComboBox::NoInsert);
-    destPath_->setMinimumWidth(360);
+    destPath_->setMinimumWidth(destPath_->fontMetrics().averageCharWidth() * 45);
     browseButton_ = new QToolButton;
     browseButton_->setIcon(dialog_.style()->standardIcon(QStyle::SP_DirOpenIcon));
     grid->addWidget(sameFilePath_, 0, 0, 1, 3);
@@ -94,15 +94,14 @@ void DestinationControls::BuildConvertGroup(const Options& options) {
                 [this] { appointedFilePath_->setChecked(true); });
     }
     if (options.folderHistory) KeepComboHistory(*destPath_);
-    if (options.optionEnablesTree) {
+    if (options.enabling == Options::Enabling::OptionEnablesAll) {
         connect(appointedFilePath_, &QRadioButton::toggled, this, [this](bool on) {
             EnableFolderBox(on);
             sameTree_->setEnabled(on);
         });
         EnableFolderBox(false);
         sameTree_->setEnabled(false);
-    } else {
-        // The enabled state follows the last click on either option.
+    } else if (options.enabling == Options::Enabling::LastClick) {
         connect(sameFilePath_, &QRadioButton::clicked, this, [this] { EnableFolderBox(false); });
         connect(appointedFilePath_, &QRadioButton::clicked, this,
                 [this] { EnableFolderBox(true); });
@@ -125,7 +124,7 @@ void DestinationControls::BuildPatternGroup() {
     pattern_->setInsertPolicy(QComboBox::NoInsert);
     for (const std::string& item : DestinationPatternItems()) pattern_->addItem(Text(item));
     pattern_->setEditText("*");
-    pattern_->setMinimumWidth(200);
+    pattern_->setMinimumWidth(pattern_->fontMetrics().averageCharWidth() * 25);
     preview_ = new QLabel;
     MarkAsData(*preview_);
     row->addWidget(pattern_);

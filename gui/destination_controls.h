@@ -29,9 +29,12 @@ class DestinationControls : public QObject {
         bool typingSelectsFolder;         // typing a folder selects the folder option
         bool folderHistory;               // the folder box keeps what was typed
         int helpHeight;                   // the help text's designed height
-        // The options enable the folder box, its button and the same-tree tick whenever
-        // they change; otherwise the folder box and button follow the last click.
-        bool optionEnablesTree;
+        // When the folder box, its button and the same-tree tick are enabled.
+        enum class Enabling {
+            LastClick,         // the folder box and button follow the last click on an option
+            OptionEnablesAll,  // the folder option enables all three whenever it changes
+            Always,            // all enabled, whichever option is selected
+        } enabling;
     };
     DestinationControls(QDialog& dialog, const Options& options, const RegionalSettings& regional);
 

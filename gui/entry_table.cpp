@@ -1,6 +1,9 @@
 #include "gui/entry_table.h"
 
+#include "common/size_text.h"
 #include "gui/qt_text.h"
+
+#include <QLocale>
 
 #include <QHeaderView>
 
@@ -25,9 +28,21 @@ void FillEntryRow(QTableWidget& table, int row, const std::vector<std::string>& 
                   bool checked) {
     for (int column = 0; column < static_cast<int>(texts.size()); ++column) {
         auto* item = new QTableWidgetItem(Text(texts[static_cast<std::size_t>(column)]));
+        item->setToolTip(item->text());
         if (column == 0) item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
         table.setItem(row, column, item);
     }
+}
+
+void ShowSize(QTableWidgetItem& item, const std::string& bytes) {
+    if (bytes.empty() || bytes.size() > 19 ||
+        bytes.find_first_not_of("0123456789") != std::string::npos)
+        return;
+    const std::uint64_t count = std::stoull(bytes);
+    item.setText(Text(SizeText(count)));
+    item.setToolTip(Text(FormatTranslated(
+        "%s bytes", QLocale().toString(static_cast<qulonglong>(count)).toStdString())));
+    item.setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 bool IsRowSelected(const QTableWidget& table, int row) {

@@ -2,6 +2,8 @@
 
 #include <QMetaObject>
 
+#include <utility>
+
 namespace colvanta {
 
 IdleDrain::IdleDrain(ApplicationCore& core, std::function<bool()> paused, QObject* parent)
@@ -27,8 +29,11 @@ void IdleDrain::Turn() {
         timer_.stop();  // the run wakes it again when it ends
         return;
     }
+    const bool wasInTurn = std::exchange(inTurn_, true);
     core_.handOver().RunPending();
-    if (!core_.watchRuntime().ApplicationIdle()) {
+    const bool done = core_.watchRuntime().ApplicationIdle();
+    inTurn_ = wasInTurn;
+    if (!done) {
         timer_.setInterval(0);
     } else if (core_.watchRuntime().HasSettlingFiles()) {
         timer_.setInterval(100);  // files wait for their settle time: look again soon

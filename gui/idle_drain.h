@@ -20,6 +20,8 @@ class IdleDrain : public QObject {
 
     // Thread-safe: asks for a turn soon (the monitors call it when they queue work).
     Q_INVOKABLE void Wake();
+    // Whether a turn runs now: what is logged meanwhile comes from the watches.
+    bool InTurn() const { return inTurn_; }
 
   private:
     void Turn();
@@ -27,6 +29,7 @@ class IdleDrain : public QObject {
     ApplicationCore& core_;
     std::function<bool()> paused_;
     QTimer timer_;
+    bool inTurn_ = false;
 };
 
 }  // namespace colvanta

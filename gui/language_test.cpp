@@ -8,6 +8,7 @@
 #include "gui/window_test_support.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -74,14 +75,16 @@ TEST(InterfaceLanguage, SwitchingTranslatesTheWindowTheDialogsAndTheLog) {
         const char* samePath;
         const char* logged;
         const char* finalMessage;
+        const char* firstFormat;
     };
     const Case cases[] = {
         {"de", "German", "&Datei", "Manuelle Umwandlung", "Dateien hinzufügen", "Quelldatei",
          "Gleicher Dateipfad", "Zielpfad festlegen", "Gleicher Dateipfad",
          "kann nicht umgewandelt werden! Grund: Division durch null",
-         "Umwandlung fehlgeschlagen, Grund: \"Fehler, "},
+         "0 Dateien umgewandelt, 1 fehlgeschlagen.", "Excel-Arbeitsmappe (.xls)"},
         {"zh_CN", "Chinese (China)", "文件(&F)", "手动转换", "添加文件", "源文件", "相同文件路径",
-         "设置目标文件路径", "相同文件路径", "错误原因：除数为零", "无法转换，错误原因：\"错误，"},
+         "设置目标文件路径", "相同文件路径", "错误原因：除数为零", "已转换 0 个文件，1 个失败。",
+         "Excel 工作簿 (.xls)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -113,10 +116,11 @@ TEST(InterfaceLanguage, SwitchingTranslatesTheWindowTheDialogsAndTheLog) {
         EXPECT_EQ(Bytes(dialog.controls().sameFilePath()->text()), c.samePath);
         dialog.hide();
 
+        EXPECT_EQ(Bytes(window.formatPicker()->itemText(0)), c.firstFormat);
+        testing::RunSummaryReader summary;
         window.Action("Convert")->trigger();
         EXPECT_THAT(Bytes(window.manualLog()->toPlainText()), HasSubstr(c.logged));
-        ASSERT_EQ(fixture.person.messages.size(), 1u);
-        EXPECT_THAT(fixture.person.messages[0], HasSubstr(c.finalMessage));
+        EXPECT_EQ(summary.heading, c.finalMessage);
 
         {
             // The next start comes up in the chosen language, its item checked.

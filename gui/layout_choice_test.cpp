@@ -75,7 +75,9 @@ TEST_F(LayoutChoiceTest, FilesAddedWithALayoutConvertByIt) {
     ASSERT_EQ(core->list().entries.size(), 1u);
     EXPECT_EQ(core->list().entries[0].Layout, "stock");
     EXPECT_EQ(Bytes(window->manualList()->item(0, 6)->text()), "stock");
+    testing::RunSummaryReader summary;
     window->Action("Convert")->trigger();
+    EXPECT_EQ(summary.heading, "OK, Convert Complete!");
     EXPECT_EQ(ReadFileBytes(home / "in/s.csv"), "CODE,NAME,QTY\r\nA1234,Apple,12\r\n");
 }
 

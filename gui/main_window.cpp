@@ -1,5 +1,6 @@
 #include "gui/main_window.h"
 
+#include "gui/desktop_notification.h"
 #include "gui/idle_drain.h"
 #include "gui/manual_list_view.h"
 #include "gui/qt_text.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -30,7 +32,10 @@ namespace colvanta {
 
 TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(parent), core_(core) {
     setWindowTitle("Colvanta 2.0 Build130830");
-    resize(960, 640);
+    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    notify = [this](const QString& title, const QString& text) {
+        NotifyDesktop(*tray_, title, text);
+    };
     tabs_ = new QTabWidget(this);
     setCentralWidget(tabs_);
     BuildManualTab();
@@ -40,6 +45,7 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
     watchDialog_ = new TFormSetWatch(core_.ui(), core_.regional(), this);
     destinationDialog_ = new TFormSetDestPath(core_.ui(), core_.regional(), this);
     ConnectLayoutChoices();
+    FillDialogLists();
     tray_ = new TrayIcon(*this);
     connect(tray_->addWatchAction(), &QAction::triggered, this, &TFormMain::AddWatchCommand);
     core_.onWatchStatusChanged = [this](WatchEntry& entry) { ShowWatchStatus(entry); };
@@ -48,12 +54,28 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
     idleDrain_ = new IdleDrain(
         core_, [this] { return IsRunning(); }, this);
     TranslateWidgetTree(*this);
+    // The watcher's tab first when there are watches to look after.
+    tabs_->setCurrentIndex(core_.watchList().size() > 0 ? 1 : 0);
+    core_.onWatchFileFailed = [this](const std::string& file, const std::string& reason) {
+        notify(Tr("A watched file could not be converted"), Text(file + "\n" + reason));
+    };
+    ResizeToFitToolBars();
+}
+
+void TFormMain::ResizeToFitToolBars() {
+    // The widest tool bar, in the language of the start, fits without its overflow menu.
+    const int toolBars =
+        std::max(manualToolBar_->sizeHint().width(), watchToolBar_->sizeHint().width());
+    const QFontMetrics metrics = fontMetrics();
+    resize(std::max(toolBars + metrics.averageCharWidth() * 6, metrics.averageCharWidth() * 120),
+           metrics.height() * 38);
 }
 
 TFormMain::~TFormMain() {
     // The core outlives the window.
     core_.log().onLine = nullptr;
     core_.onWatchStatusChanged = nullptr;
+    core_.onWatchFileFailed = nullptr;
 }
 
 QAction* TFormMain::Action(const std::string& caption) const {
@@ -101,6 +123,21 @@ void TFormMain::BuildMenus() {
 
     BuildOptionMenu(menuBar()->addMenu(En("&Option")));
 
+    // The tabs switch from anywhere in the window, also where a list would take the keys.
+    const auto switchTabs = [this](std::initializer_list<const char*> keys, int step) {
+        auto* action = new QAction(this);
+        QList<QKeySequence> sequences;
+        for (const char* key : keys) sequences << QKeySequence(QString::fromLatin1(key));
+        action->setShortcuts(sequences);
+        connect(action, &QAction::triggered, this, [this, step] {
+            tabs_->setCurrentIndex((tabs_->currentIndex() + step + tabs_->count()) %
+                                   tabs_->count());
+        });
+        addAction(action);
+    };
+    switchTabs({"Ctrl+Tab", "Ctrl+PgDown"}, 1);
+    switchTabs({"Ctrl+Shift+Tab", "Ctrl+Shift+Backtab", "Ctrl+Backtab", "Ctrl+PgUp"}, -1);
+
     QMenu* help = menuBar()->addMenu(En("&Help"));
     connect(AddAction(help, "Contents", "F1"), &QAction::triggered, this, &TFormMain::HelpContents);
     connect(AddAction(help, "How to use CommandLine"), &QAction::triggered, this,
@@ -120,14 +157,13 @@ void TFormMain::BuildManualTab() {
     auto* formats = new QHBoxLayout;
     formats->addWidget(new QLabel(En("Destination File Format:")));
     formatPicker_ = new QComboBox;
-    for (const TFormatNode& node : core_.formats()) formatPicker_->addItem(Text(node.DisplayLine));
-    formatPicker_->setCurrentIndex(core_.selectedFormat());
     formatPicker_->setMaxVisibleItems(12);
+    FillFormatPicker();
     connect(formatPicker_, &QComboBox::activated, this,
             [this](int index) { SelectManualFormat(index); });
     formats->addWidget(formatPicker_, 1);
     layout->addLayout(formats);
-    manualList_ = new ManualListView(core_.list());
+    manualList_ = new ManualListView(core_.list(), core_.settings());
     // Its context menu offers the column dialog for the entry clicked.
     manualList_->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(manualList_, &ManualListView::pathsDropped, this, &TFormMain::AddDroppedFiles);
@@ -141,23 +177,30 @@ void TFormMain::BuildManualTab() {
     auto* status = new QStatusBar;
     status->setSizeGripEnabled(false);
     countsPanel_ = new QLabel;
-    countsPanel_->setMinimumWidth(220);
+    countsPanel_->setMinimumWidth(countsPanel_->fontMetrics().averageCharWidth() * 28);
     statusPanel_ = new QLabel;
     status->addWidget(countsPanel_);
     status->addWidget(statusPanel_, 1);
+    status->addPermanentWidget(MakeDeleteIndicator());
     layout->addWidget(status);
     tabs_->addTab(page, En("Manual Conversion"));
 }
 
 QToolBar* TFormMain::MakeToolBar(const std::vector<ToolButton>& buttons) {
     auto* bar = new QToolBar;
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Text under the icon keeps the bar narrow enough for longer languages.
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     for (const ToolButton& button : buttons) {
         if (!button.caption) {
             bar->addSeparator();
             continue;
         }
-        QAction* action = bar->addAction(En(button.caption));
+        // The desktop's icon theme first (light or dark as the desktop is); Qt's own
+        // pictures where the theme has none.
+        const QIcon icon = QIcon::fromTheme(
+            QString::fromLatin1(button.themeIcon),
+            style()->standardIcon(static_cast<QStyle::StandardPixmap>(button.styleIcon)));
+        QAction* action = bar->addAction(icon, En(button.caption));
         action->setToolTip(En(button.hint));
         connect(action, &QAction::triggered, this, button.command);
     }
@@ -168,20 +211,26 @@ QToolBar* TFormMain::BuildManualToolBar() {
     // Check, Uncheck and Delete always act on the manual list, whichever tab the Edit
     // menu serves.
     return MakeToolBar({
-        {N_("Add Files"), N_("You can add files to list"), &TFormMain::AddFilesCommand},
+        {N_("Add Files"), N_("You can add files to list"), &TFormMain::AddFilesCommand,
+         "document-open", QStyle::SP_FileIcon},
         {N_("Add Folders"), N_("You can add files of sub-folders to list"),
-         &TFormMain::AddFoldersCommand},
-        {N_("Convert"), N_("Batch convert the files in list"), &TFormMain::ToolButtonConvertClick},
+         &TFormMain::AddFoldersCommand, "folder-open", QStyle::SP_DirOpenIcon},
+        {N_("Convert"), N_("Batch convert the files in list"), &TFormMain::ToolButtonConvertClick,
+         "media-playback-start", QStyle::SP_MediaPlay},
         {},
-        {N_("Check"), N_("The files selected will be checked"), &TFormMain::CheckCommand},
-        {N_("Uncheck"), N_("The files selected will be unchecked"), &TFormMain::UncheckCommand},
+        {N_("Check"), N_("The files selected will be checked"), &TFormMain::CheckCommand,
+         "object-select", QStyle::SP_DialogApplyButton},
+        {N_("Uncheck"), N_("The files selected will be unchecked"), &TFormMain::UncheckCommand,
+         "edit-clear", QStyle::SP_DialogResetButton},
         {N_("Delete"), N_("The files selected will be deleted from list"),
-         &TFormMain::DeleteCommand},
+         &TFormMain::DeleteCommand, "edit-delete", QStyle::SP_TrashIcon},
         {},
         {N_("Report Conversion Errors"), N_("Send the conversion errors to support by e-mail"),
-         &TFormMain::SendErrorReport},
-        {N_("Help"), N_("Help"), &TFormMain::HelpContents},
-        {N_("Exit"), N_("Exit"), &TFormMain::CloseCommand},
+         &TFormMain::SendErrorReport, "mail-send", QStyle::SP_MessageBoxWarning},
+        {N_("Help"), N_("Help"), &TFormMain::HelpContents, "help-contents",
+         QStyle::SP_DialogHelpButton},
+        {N_("Exit"), N_("Exit"), &TFormMain::CloseCommand, "application-exit",
+         QStyle::SP_DialogCloseButton},
     });
 }
 
@@ -199,9 +248,24 @@ QWidget* TFormMain::MakeLogPane(QPlainTextEdit*& pane) {
     return logs;
 }
 
+QLabel* TFormMain::MakeDeleteIndicator() {
+    auto* indicator = new QLabel(En("Source files are deleted after conversion"));
+    indicator->setObjectName("deleteIndicator");
+    indicator->setVisible(core_.deleteSourceAfterConversion);
+    deleteIndicators_.push_back(indicator);
+    return indicator;
+}
+
 void TFormMain::ShowLogLine(const std::string& line) {
-    // A line goes to the pane of whichever tab is active.
-    (tabs_->currentIndex() == 0 ? manualLog_ : watchLog_)->appendPlainText(Text(line));
+    // A manual run's lines go to its tab's pane, a watch's to the watcher tab's; anything
+    // else to the pane of whichever tab is active.
+    QPlainTextEdit* pane = tabs_->currentIndex() == 0 ? manualLog_ : watchLog_;
+    if (IsRunning()) {
+        pane = manualLog_;
+    } else if (idleDrain_ && idleDrain_->InTurn()) {
+        pane = watchLog_;
+    }
+    pane->appendPlainText(Text(line));
 }
 
 }  // namespace colvanta

@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QTabWidget;
 class QToolBar;
+class QUrl;
 
 namespace colvanta {
 
@@ -116,11 +117,22 @@ class TFormMain : public QMainWindow {
     void ProductHomePage();
     void About();
 
+    // "Delete Source Files After Conversion": switching it on asks first; the status bars
+    // show while it is on.
+    void SetDeleteSourceFiles(bool on);
+    const std::vector<QLabel*>& deleteIndicators() const { return deleteIndicators_; }
+
     // Start-up's last step: the tray icon and whether the window is shown.
     void ShowAtStart();
 
     // Asks for the files of "Add Files"; replaced by tests.
     std::function<std::vector<std::string>(QWidget*)> chooseFiles;
+    // Hands a file, a folder or an address to the desktop; replaced by tests.
+    std::function<bool(const QUrl&)> openUrl;
+    // A desktop notification (a failed watch conversion); replaced by tests.
+    std::function<void(const QString& title, const QString& text)> notify;
+    // Opens it on the desktop or, where no program takes it, says where it is.
+    bool OpenOnDesktop(const QUrl& url);
 
   signals:
     // The window was closed: the program ends.
@@ -135,6 +147,7 @@ class TFormMain : public QMainWindow {
 
   private:
     QAction* AddAction(QMenu* menu, const char* caption, const char* shortcut = nullptr);
+    void ResizeToFitToolBars();
     void BuildMenus();
     void BuildEditMenu();
     void BuildOptionMenu(QMenu* menu);
@@ -146,6 +159,8 @@ class TFormMain : public QMainWindow {
         const char* caption = nullptr;  // none: a separator
         const char* hint = nullptr;
         void (TFormMain::*command)() = nullptr;
+        const char* themeIcon = nullptr;  // the desktop theme's icon name
+        int styleIcon = 0;                // else this QStyle::StandardPixmap
     };
     QToolBar* MakeToolBar(const std::vector<ToolButton>& buttons);
     QToolBar* BuildManualToolBar();
@@ -161,7 +176,17 @@ class TFormMain : public QMainWindow {
     // Runs an option's setter; a refused write is shown, the check mark stays as clicked.
     void ApplyOption(void (ApplicationCore::*setter)(bool), bool on);
     void SelectManualFormat(int index);
+    // The picker's items: each format's name in the current language.
+    void FillFormatPicker();
+    // The dialogs' filter and format lists: at start (a watch may be added from the tray
+    // before the window was ever shown) and whenever the window is shown.
+    void FillDialogLists();
     void ShowLogLine(const std::string& line);
+    void ShowDeleteSourceState();
+    // A status bar's mark that sources are deleted after conversion.
+    QLabel* MakeDeleteIndicator();
+    // The box at the end of a run, and what its buttons open.
+    void ShowRunSummary(const RunSummary& summary, const std::string& outputFolder);
     // Runs an Edit command on the manual list with the view's selection.
     void OnManualList(const std::function<void(ManualList&)>& command, bool updateCounts);
     // Keyboard commands that would change the list or start a second run are refused
@@ -180,6 +205,7 @@ class TFormMain : public QMainWindow {
     QProgressBar* progressBar_ = nullptr;
     QPlainTextEdit* watchLog_ = nullptr;
     QToolBar* watchToolBar_ = nullptr;
+    std::vector<QLabel*> deleteIndicators_;
     QMenu* languageMenu_ = nullptr;
     QActionGroup* languageGroup_ = nullptr;
     WatchListView* watchList_ = nullptr;

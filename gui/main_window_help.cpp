@@ -15,27 +15,45 @@ QUrl ResourceFile(const ApplicationCore& core, const char* name) {
 
 }  // namespace
 
+bool TFormMain::OpenOnDesktop(const QUrl& url) {
+    if (openUrl(url)) return true;
+    // A desktop without a launcher (a bare window manager, a remote session): the
+    // person can still go there.
+    const QString where = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    core_.ui().ShowMessage(
+        FormatTranslated("No program was found to open it. You can open it yourself:\n%s",
+                         Bytes(where)),
+        MessageKind::Plain);
+    return false;
+}
+
 void TFormMain::SendErrorReport() {
-    QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(ErrorReportAddress(
-        SupportMailbox, Bytes(windowTitle()), OSDescription(), core_.log().ErrorList()))));
+    const QUrl mail = QUrl::fromEncoded(QByteArray::fromStdString(ErrorReportAddress(
+        SupportMailbox, Bytes(windowTitle()), OSDescription(), core_.log().ErrorList())));
+    if (openUrl(mail)) return;
+    core_.ui().ShowMessage(
+        FormatTranslated("No e-mail program was found. Please send the conversion errors to "
+                         "%s; they are in the log file %s.",
+                         std::string(SupportMailbox), core_.log().DailyLogFileName()),
+        MessageKind::Plain);
 }
 
 void TFormMain::HelpContents() {
-    QDesktopServices::openUrl(ResourceFile(core_, "index.htm"));
+    OpenOnDesktop(ResourceFile(core_, "index.htm"));
 }
 
 void TFormMain::CommandLineHelp() {
     QUrl page = ResourceFile(core_, "index.htm");
     page.setFragment("Faq");
-    QDesktopServices::openUrl(page);
+    OpenOnDesktop(page);
 }
 
 void TFormMain::LicenseAgreement() {
-    QDesktopServices::openUrl(ResourceFile(core_, "License.txt"));
+    OpenOnDesktop(ResourceFile(core_, "License.txt"));
 }
 
 void TFormMain::ProductHomePage() {
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(ProductPageUrl)));
+    OpenOnDesktop(QUrl(QString::fromUtf8(ProductPageUrl)));
 }
 
 void TFormMain::About() {

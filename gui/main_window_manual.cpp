@@ -1,12 +1,15 @@
 // The main window's manual commands: the Edit menu, adding files and folders, drops
 // and the batch run.
+#include <QPushButton>
 #include "batch/manual_add.h"
 #include "batch/manual_list_commands.h"
+#include "gui/conversion_beside_events.h"
 #include "gui/idle_drain.h"
 #include "gui/main_window.h"
 #include "gui/manual_list_view.h"
 #include "gui/mime_type_name.h"
 #include "gui/qt_text.h"
+#include "gui/run_summary_box.h"
 #include "gui/select_folder_dialog.h"
 #include "gui/set_dest_path_dialog.h"
 #include "gui/stop_click_filter.h"
@@ -18,6 +21,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QUrl>
+
+#include <unistd.h>
 
 #include <optional>
 
@@ -156,20 +162,44 @@ void TFormMain::AddDroppedFiles(const std::vector<std::string>& paths) {
 
 void TFormMain::ToolButtonConvertClick() {
     if (RefusedDuringRun()) return;
+    const std::string nothing = NothingToConvertText(core_.list());
+    if (!nothing.empty()) {
+        core_.ui().ShowMessage(nothing, MessageKind::Plain);
+        return;
+    }
     manualList_->StoreSelection();
     stopFilter_ = std::make_unique<StopClickFilter>();
     WindowStatusUi ui(core_.ui(), *statusPanel_, *progressBar_);
     ManualBatch batch = core_.MakeBatch(ui, [this] { return stopFilter_->TakeRequest(); });
+    batch.RunConversionsWith(ConvertBesideEvents);
+    std::vector<std::string> runErrors;
     try {
         batch.RunManualBatch();
+        runErrors = batch.runErrors;
     } catch (const std::exception& e) {
-        core_.log().AddErrorLog(FormatTranslated("Cann't do batch conversion, error reason is %s",
-                                                 std::string(e.what())));
+        runErrors.push_back(FormatTranslated("Cann't do batch conversion, error reason is %s",
+                                             std::string(e.what())));
+        core_.log().AddErrorLog(runErrors.back());
     }
     stopFilter_.reset();
-    idleDrain_->Wake();  // watched files waited for the run
-    core_.ui().ShowMessage(FinalBatchMessage(core_.log().ErrorList()), MessageKind::Plain);
+    idleDrain_->Wake();   // watched files waited for the run
+    RefreshManualList();  // each row shows its result
+    ShowRunSummary(SummarizeRun(batch.filesConverted, batch.failures, runErrors),
+                   batch.outputFolder);
     if (closeAfterRun_) close();
+}
+
+void TFormMain::ShowRunSummary(const RunSummary& summary, const std::string& outputFolder) {
+    const std::string logFile = core_.log().DailyLogFileName();
+    RunSummaryBox box(summary, !outputFolder.empty(), ::access(logFile.c_str(), R_OK) == 0, this);
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked == nullptr) return;
+    if (clicked == static_cast<QAbstractButton*>(box.openFolderButton())) {
+        OpenOnDesktop(QUrl::fromLocalFile(Text(outputFolder)));
+    } else if (clicked == static_cast<QAbstractButton*>(box.openLogButton())) {
+        OpenOnDesktop(QUrl::fromLocalFile(Text(logFile)));
+    }
 }
 
 }  // namespace colvanta

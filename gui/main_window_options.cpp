@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 
@@ -48,6 +50,27 @@ void TFormMain::BuildOptionMenu(QMenu* menu) {
         connect(action, &QAction::triggered, this,
                 [this, setter](bool on) { ApplyOption(setter, on); });
     }
+    QAction* deleteSources = Action("Delete Source Files After Conversion");
+    deleteSources->setObjectName("deleteSourceFiles");
+    disconnect(deleteSources, &QAction::triggered, this, nullptr);
+    connect(deleteSources, &QAction::triggered, this, &TFormMain::SetDeleteSourceFiles);
+}
+
+void TFormMain::SetDeleteSourceFiles(bool on) {
+    // Files are lost if this is switched on by a stray key: it is asked for.
+    if (on && !core_.ui().AskQuestion(
+                  Translate("After this, every source file is deleted once it has been "
+                            "converted, by manual runs and by watches. Switch it on?"))) {
+        Action("Delete Source Files After Conversion")->setChecked(false);
+        return;
+    }
+    ApplyOption(&ApplicationCore::SetDeleteSourceAfterConversion, on);
+    ShowDeleteSourceState();
+}
+
+void TFormMain::ShowDeleteSourceState() {
+    for (QLabel* indicator : deleteIndicators_)
+        indicator->setVisible(core_.deleteSourceAfterConversion);
 }
 
 void TFormMain::BuildLanguageMenu() {
@@ -90,6 +113,8 @@ void TFormMain::SetLanguage(const std::string& code) {
         core_.ui().ShowMessage(failure.what(), MessageKind::Error);
     }
     TranslateWidgetTree(*this);
+    FillFormatPicker();
+    FillDialogLists();
     RefreshManualList();  // rule markers and statuses are shown translated
     watchList_->Refresh();
 }
@@ -109,6 +134,14 @@ void TFormMain::ApplyOption(void (ApplicationCore::*setter)(bool), bool on) {
     } catch (const Failure& failure) {
         core_.ui().ShowMessage(failure.what(), MessageKind::Error);
     }
+}
+
+void TFormMain::FillFormatPicker() {
+    formatPicker_->clear();
+    // The formats by name; the stored choice stays the format's code.
+    for (const TFormatNode& node : core_.formats())
+        formatPicker_->addItem(Text(FormatShownName(node)), Text(node.DisplayLine));
+    formatPicker_->setCurrentIndex(core_.selectedFormat());
 }
 
 void TFormMain::SelectManualFormat(int index) {

@@ -1,6 +1,8 @@
 #include "gui/main_window.h"
 
+#include "gui/column_widths.h"
 #include "gui/manual_list_view.h"
+#include "gui/qt_text.h"
 #include "gui/tray_icon.h"
 #include "gui/window_test_support.h"
 
@@ -8,9 +10,13 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
+
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,18 +85,42 @@ TEST_F(MainWindowTest, TitleMenusToolbarAndShortcuts) {
 TEST_F(MainWindowTest, FormatPickerAndOptionsDriveTheCore) {
     QComboBox* picker = window->formatPicker();
     ASSERT_EQ(picker->count(), 4);
-    EXPECT_EQ(picker->itemText(0).toStdString(), "-4143=Excel Files(*.xls)");
+    // Shown by name; the stored value stays the format's code line.
+    EXPECT_EQ(picker->itemText(0).toStdString(), "Excel workbook (.xls)");
+    EXPECT_EQ(picker->itemData(0).toString().toStdString(), "-4143=Excel Files(*.xls)");
+    EXPECT_EQ(picker->itemText(2).toStdString(), "Comma-separated values (.csv)");
     picker->setCurrentIndex(2);
     emit picker->activated(2);
     EXPECT_EQ(core->CurrentFormat().codeText, "6");
-
-    QAction* deleteSource = window->Action("Delete Source Files After Conversion");
-    EXPECT_FALSE(deleteSource->isChecked());
-    deleteSource->trigger();
-    EXPECT_TRUE(core->deleteSourceAfterConversion);
-    EXPECT_THAT(ReadFileBytes(home / "set.ini"),
-                HasSubstr("Delete Source File After Conversion=1\n"));
     EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr("Manual Destination File Format=6\n"));
+}
+
+TEST_F(MainWindowTest, DeletingSourcesIsConfirmedAndShownWhileOn) {
+    QAction* deleteSource = window->Action("Delete Source Files After Conversion");
+    const auto indicatorsShown = [this] {
+        int shown = 0;
+        for (QLabel* indicator : window->deleteIndicators()) shown += !indicator->isHidden();
+        return shown;
+    };
+    ASSERT_EQ(window->deleteIndicators().size(), 2u);  // one in each tab's status bar
+    struct Step {
+        bool answer;     // to the question, when one is asked
+        bool asked, on;  // what follows
+    };
+    // Ctrl+F11 once answered "No", once "Yes", then off again without a question.
+    const Step steps[] = {{false, true, false}, {true, true, true}, {true, false, false}};
+    for (const Step& step : steps) {
+        person.questions.clear();
+        person.answers = {step.answer};
+        deleteSource->trigger();
+        EXPECT_EQ(person.questions.size(), step.asked ? 1u : 0u);
+        EXPECT_EQ(core->deleteSourceAfterConversion, step.on);
+        EXPECT_EQ(deleteSource->isChecked(), step.on);
+        EXPECT_EQ(indicatorsShown(), step.on ? 2 : 0);
+        EXPECT_THAT(ReadFileBytes(home / "set.ini"),
+                    HasSubstr(std::string("Delete Source File After Conversion=") +
+                              (step.on ? "1" : "0") + "\n"));
+    }
 }
 
 TEST(MainWindowOptions, RefusedWriteIsShownAndTheChoiceStays) {
@@ -113,9 +143,10 @@ TEST_F(MainWindowTest, ManualListShowsTheCoreListAndEditsIt) {
     window->RefreshManualList();
     ManualListView* view = window->manualList();
     ASSERT_EQ(view->rowCount(), 3);
-    EXPECT_EQ(view->columnCount(), 7);
+    EXPECT_EQ(view->columnCount(), 8);
     EXPECT_EQ(view->horizontalHeaderItem(5)->text().toStdString(), "Modify Time");
     EXPECT_EQ(view->horizontalHeaderItem(6)->text().toStdString(), "Layout");
+    EXPECT_EQ(view->horizontalHeaderItem(7)->text().toStdString(), "Result");
     EXPECT_EQ(view->item(2, 0)->checkState(), Qt::Checked);
 
     emit view->horizontalHeader()->sectionClicked(0);  // ascending by source
@@ -148,6 +179,58 @@ TEST_F(MainWindowTest, ManualListShowsTheCoreListAndEditsIt) {
     EXPECT_TRUE(core->list().entries[0].Selected);
     window->Action("Invert Selection")->trigger();
     EXPECT_FALSE(core->list().entries[0].Selected);
+}
+
+TEST_F(MainWindowTest, ColumnsShowSizesAndKeepTheWidthsDragged) {
+    const std::string longName = std::string(120, 'n') + ".prn";
+    WriteFileBytes(home / "small.prn", "x  1\r\n");
+    WriteFileBytes(home / longName, "x  1\r\n");
+    std::filesystem::resize_file(home / longName, 1234567);
+    for (const std::string& path : {home / "small.prn", home / longName, home.path()})
+        ASSERT_TRUE(AddListEntry(core->list(), true, path, "Same File Path", "*.prn", "", false,
+                                 person, core->regional()));
+    window->RefreshManualList();
+    ManualListView* view = window->manualList();
+    struct Row {
+        const char* size;
+        QString sizeTip;
+    };
+    const Row rows[] = {
+        {"6 B", "6 bytes"},
+        {"1.2 MB", QLocale().toString(1234567) + " bytes"},
+        {"", ""},  // a folder has no size
+    };
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(Bytes(view->item(row, ManualListView::kSizeColumn)->text()), rows[row].size);
+        EXPECT_EQ(view->item(row, ManualListView::kSizeColumn)->toolTip(), rows[row].sizeTip);
+    }
+    // Sized to the content on the first fill, within bounds; the whole path in the tooltip.
+    EXPECT_EQ(Bytes(view->item(1, 0)->toolTip()), home / longName);
+    EXPECT_GT(view->columnWidth(0), 180);
+    EXPECT_LT(view->columnWidth(0), view->fontMetrics().horizontalAdvance(Text(home / longName)));
+    EXPECT_EQ(view->textElideMode(), Qt::ElideMiddle);
+    EXPECT_TRUE(view->horizontalHeader()->stretchLastSection());
+    EXPECT_EQ(view->horizontalHeader()->sectionResizeMode(1), QHeaderView::Interactive);
+
+    // A width dragged is stored, and the next window starts with it.
+    view->horizontalHeader()->resizeSection(1, 333);
+    for (int i = 0; i < 100 && ReadFileBytes(home / "set.ini").find("Manual List Columns=") ==
+                                   std::string::npos;
+         ++i)
+        QTest::qWait(20);
+    EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr(",333,"));
+    window.reset();
+    window = std::make_unique<TFormMain>(*core);
+    EXPECT_EQ(window->manualList()->columnWidth(1), 333);
+    window->RefreshManualList();  // a fill does not size columns the person set
+    EXPECT_EQ(window->manualList()->columnWidth(1), 333);
+}
+
+TEST(ColumnWidths, StoredAsNumbersSeparatedByCommas) {
+    EXPECT_THAT(ParseColumnWidths("220,180,96"), ElementsAre(220, 180, 96));
+    for (const char* bad : {"", "220,,96", "220,x", "-5,3", "0,1", "220,", "1234567"})
+        EXPECT_TRUE(ParseColumnWidths(bad).empty()) << bad;
+    EXPECT_EQ(ColumnWidthsText({220, 180, 96}), "220,180,96");
 }
 
 TEST_F(MainWindowTest, EditMenuLeavesTheManualListAloneOnTheWatcherTab) {

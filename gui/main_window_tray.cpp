@@ -54,11 +54,12 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    FillDialogLists();
+}
+
+void TFormMain::FillDialogLists() {
     folderDialog_->SetFileTypes(kSourceFileTypes);
-    std::vector<std::string> formats;
-    for (int i = 0; i < formatPicker_->count(); ++i)
-        formats.push_back(Bytes(formatPicker_->itemText(i)));
-    watchDialog_->FillLists(kSourceFileTypes, formats, formatPicker_->currentIndex());
+    watchDialog_->FillLists(kSourceFileTypes, core_.formats(), formatPicker_->currentIndex());
 }
 
 }  // namespace colvanta

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -25,7 +26,7 @@ void TFormMain::BuildWatcherTab() {
     auto* layout = new QVBoxLayout(page);
     watchToolBar_ = BuildWatchToolBar();
     layout->addWidget(watchToolBar_);
-    watchList_ = new WatchListView(core_.watchList());
+    watchList_ = new WatchListView(core_.watchList(), core_.formats(), core_.settings());
     connect(watchList_, &QTableWidget::cellDoubleClicked, this, &TFormMain::EditWatchCommand);
     layout->addWidget(watchList_, 2);
     layout->addWidget(MakeLogPane(watchLog_), 1);
@@ -34,6 +35,7 @@ void TFormMain::BuildWatcherTab() {
     auto* watchStatus = new QLabel;
     MarkAsData(*watchStatus);
     status->addWidget(watchStatus, 1);
+    status->addPermanentWidget(MakeDeleteIndicator());
     layout->addWidget(status);
     tabs_->addTab(page, En("Folder Watcher"));
     watchList_->Refresh();
@@ -41,22 +43,29 @@ void TFormMain::BuildWatcherTab() {
 
 QToolBar* TFormMain::BuildWatchToolBar() {
     return MakeToolBar({
-        {N_("Add Watch"), N_("You can add file watch to list"), &TFormMain::AddWatchCommand},
-        {N_("Edit Watch"), N_("You can edit file watch in list"), &TFormMain::EditWatchCommand},
+        {N_("Add Watch"), N_("You can add file watch to list"), &TFormMain::AddWatchCommand,
+         "list-add", QStyle::SP_FileDialogNewFolder},
+        {N_("Edit Watch"), N_("You can edit file watch in list"), &TFormMain::EditWatchCommand,
+         "document-properties", QStyle::SP_FileDialogDetailedView},
         {},
-        {N_("Start Watch"), N_("Start the checked file watches"), &TFormMain::StartWatchCommand},
-        {N_("Stop Watch"), N_("Stop the selected file watches"), &TFormMain::StopWatchCommand},
+        {N_("Start Watch"), N_("Start the checked file watches"), &TFormMain::StartWatchCommand,
+         "media-playback-start", QStyle::SP_MediaPlay},
+        {N_("Stop Watch"), N_("Stop the selected file watches"), &TFormMain::StopWatchCommand,
+         "media-playback-stop", QStyle::SP_MediaStop},
         {},
-        {N_("Check"), N_("The file watch selected will be checked"), &TFormMain::WatchCheckCommand},
+        {N_("Check"), N_("The file watch selected will be checked"), &TFormMain::WatchCheckCommand,
+         "object-select", QStyle::SP_DialogApplyButton},
         {N_("Uncheck"), N_("The file watch selected will be unchecked"),
-         &TFormMain::WatchUncheckCommand},
+         &TFormMain::WatchUncheckCommand, "edit-clear", QStyle::SP_DialogResetButton},
         {N_("Delete"), N_("The file watch selected will be deleted from list"),
-         &TFormMain::WatchDeleteCommand},
+         &TFormMain::WatchDeleteCommand, "edit-delete", QStyle::SP_TrashIcon},
         {},
         {N_("Report Conversion Errors"), N_("Send the conversion errors to support by e-mail"),
-         &TFormMain::SendErrorReport},
-        {N_("Help"), N_("Help"), &TFormMain::HelpContents},
-        {N_("Exit"), N_("Exit"), &TFormMain::CloseCommand},
+         &TFormMain::SendErrorReport, "mail-send", QStyle::SP_MessageBoxWarning},
+        {N_("Help"), N_("Help"), &TFormMain::HelpContents, "help-contents",
+         QStyle::SP_DialogHelpButton},
+        {N_("Exit"), N_("Exit"), &TFormMain::CloseCommand, "application-exit",
+         QStyle::SP_DialogCloseButton},
     });
 }
 

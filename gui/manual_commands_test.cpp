@@ -13,10 +13,12 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <gmock/gmock.h>
@@ -84,7 +86,8 @@ TEST_F(ManualCommandsTest, AddFilesAsksTheDestinationThenAddsEveryFile) {
     EXPECT_EQ(Bytes(view->item(0, 1)->text()), home / "out");
     EXPECT_EQ(Bytes(view->item(0, 2)->text()), "");
     EXPECT_FALSE(Bytes(view->item(0, 3)->text()).empty());  // the desktop's type name
-    EXPECT_EQ(Bytes(view->item(0, 4)->text()), "22");
+    EXPECT_EQ(Bytes(view->item(0, 4)->text()), "22 B");
+    EXPECT_EQ(Bytes(view->item(0, 4)->toolTip()), "22 bytes");
     EXPECT_EQ(view->currentRow(), 2);
     EXPECT_THAT(view->selectionModel()->selectedRows(), ::testing::SizeIs(1));
 
@@ -140,22 +143,101 @@ TEST_F(ManualCommandsTest, ABatchWithOneFailingFileEndsWithItsError) {
     AddFiles({"a.prn", "empty.prn", "b.prn"});
     window->formatPicker()->setCurrentIndex(2);
     emit window->formatPicker()->activated(2);  // csv
-    window->Action("Convert")->trigger();
+    {
+        testing::RunSummaryReader summary;
+        window->Action("Convert")->trigger();
+        EXPECT_EQ(summary.shown, 1);
+        EXPECT_EQ(summary.heading, "2 files converted, 1 failed.");
+        EXPECT_EQ(summary.lines, (home / "empty.prn") + ": Division by zero");
+        EXPECT_EQ(summary.icon, QMessageBox::Warning);
+    }
     EXPECT_TRUE(std::filesystem::exists(home / "a.csv"));
     EXPECT_TRUE(std::filesystem::exists(home / "b.csv"));
-    ASSERT_EQ(person.messages.size(), 1u);
-    EXPECT_EQ(person.messages[0], "Cann't Convert, error reason is \"Error, Cann't convert " +
-                                      (home / "empty.prn") +
-                                      "! Error Reason is Division by zero\r\n\"");
+    EXPECT_TRUE(person.messages.empty());
     EXPECT_EQ(window->progressBar()->value(), 0);
     EXPECT_EQ(Bytes(window->statusPanel()->text()), "");
     EXPECT_THAT(Bytes(window->manualLog()->toPlainText()), HasSubstr("successfully convert"));
     EXPECT_FALSE(window->IsRunning());
+    // Each row shows its result; a failure's reason is in its tooltip.
+    const ManualListView* view = window->manualList();
+    const auto result = [view](int row) { return view->item(row, ManualListView::kResultColumn); };
+    EXPECT_EQ(Bytes(result(0)->text()), "converted");
+    EXPECT_FALSE(result(0)->icon().isNull());
+    EXPECT_EQ(Bytes(result(1)->text()), "failed");
+    EXPECT_EQ(Bytes(result(1)->toolTip()), (home / "empty.prn") + ": Division by zero");
+    EXPECT_FALSE(result(1)->icon().isNull());
 
-    person.messages.clear();
     core->list().entries[1].Checked = false;
+    {
+        testing::RunSummaryReader summary;
+        window->Action("Convert")->trigger();
+        EXPECT_EQ(summary.heading, "OK, Convert Complete!");
+        EXPECT_EQ(summary.lines, "");
+        EXPECT_EQ(summary.icon, QMessageBox::Information);
+    }
+    EXPECT_EQ(Bytes(result(1)->text()), "");  // not converted this time
+    EXPECT_TRUE(result(1)->icon().isNull());
+}
+
+TEST_F(ManualCommandsTest, NothingToConvertIsSaidAndNoRunStarts) {
+    testing::RunSummaryReader summary;
     window->Action("Convert")->trigger();
-    EXPECT_THAT(person.messages, ElementsAre("OK, Convert Complete!"));
+    AddFiles({"a.prn"});
+    core->list().entries[0].Checked = false;
+    window->Action("Convert")->trigger();
+    EXPECT_THAT(person.messages,
+                ElementsAre("There is nothing to convert: add files or folders to the list first.",
+                            "There is nothing to convert: tick the entries to convert first."));
+    EXPECT_EQ(summary.shown, 0);
+    EXPECT_FALSE(std::filesystem::exists(home / "a.xls"));
+}
+
+TEST_F(ManualCommandsTest, TheFinalBoxOpensTheOutputFolderOrTheLog) {
+    std::filesystem::create_directories(home / "out");
+    AddFiles({"a.prn"});
+    core->list().entries[0].Rule = home / "out";
+    std::vector<std::string> opened;
+    window->openUrl = [&opened](const QUrl& url) {
+        opened.push_back(Bytes(url.toLocalFile()));
+        return true;
+    };
+    for (const bool folder : {true, false}) {
+        testing::RunSummaryReader summary([folder](RunSummaryBox& box) {
+            return folder ? static_cast<QAbstractButton*>(box.openFolderButton())
+                          : static_cast<QAbstractButton*>(box.openLogButton());
+        });
+        window->Action("Convert")->trigger();
+    }
+    EXPECT_THAT(opened, ElementsAre(home / "out/", core->log().DailyLogFileName()));
+
+    // Where the desktop opens nothing, the box says where the folder is.
+    window->openUrl = [](const QUrl&) { return false; };
+    testing::RunSummaryReader summary(
+        [](RunSummaryBox& box) { return static_cast<QAbstractButton*>(box.openFolderButton()); });
+    window->Action("Convert")->trigger();
+    ASSERT_EQ(person.messages.size(), 1u);
+    EXPECT_THAT(person.messages[0], HasSubstr(home / "out/"));
+}
+
+TEST_F(ManualCommandsTest, ProgressCountsTheBytesOfTheWholeRun) {
+    WriteFileBytes(home / "big.prn", std::string(2000000, ' ') + "x  1\r\n");
+    AddFiles({"a.prn", "big.prn", "b.prn"});
+    std::map<std::string, std::pair<int, std::string>> seen;  // by status: bar and its text
+    person.duringEvents = [&] {
+        const std::string status = Bytes(window->statusPanel()->text());
+        if (!status.empty() && !seen.count(status.substr(0, 5)))
+            seen[status.substr(0, 5)] = {window->progressBar()->value(),
+                                         Bytes(window->progressBar()->text())};
+    };
+    testing::RunSummaryReader summary;
+    window->Action("Convert")->trigger();
+    ASSERT_EQ(seen.size(), 3u);
+    // When the big file starts, the bar stands at the small one's share, not at a third.
+    EXPECT_LT(seen["(2/3)"].first, 10);
+    EXPECT_THAT(seen["(2/3)"].second, HasSubstr("1 of 3 files"));
+    EXPECT_GT(seen["(3/3)"].first, 990);
+    EXPECT_THAT(seen["(3/3)"].second, HasSubstr("2 of 3 files, 2.0 MB of 2.0 MB"));
+    EXPECT_EQ(window->progressBar()->value(), 0);
 }
 
 TEST_F(ManualCommandsTest, AStopClickIsAskedAboutAndRefusedCommandsWait) {
@@ -185,6 +267,7 @@ TEST_F(ManualCommandsTest, AStopClickIsAskedAboutAndRefusedCommandsWait) {
             window->AddDroppedFiles({home / "c.prn"});
         }
     };
+    testing::RunSummaryReader summary;
     window->Action("Convert")->trigger();
 
     EXPECT_THAT(person.questions, ElementsAre("Do you want to stop this conversion?",
@@ -196,9 +279,9 @@ TEST_F(ManualCommandsTest, AStopClickIsAskedAboutAndRefusedCommandsWait) {
     EXPECT_EQ(core->list().entries.size(), 4u);
     EXPECT_TRUE(view->selectionModel()->selectedRows().isEmpty());
     // A stopped run is no complete one: the final box says how far it came.
-    EXPECT_THAT(person.messages,
-                ElementsAre("Cann't Convert, error reason is \"stopped after 2 of 4 files\r\n\""));
-    EXPECT_THAT(progress, ::testing::Contains(2));
+    EXPECT_EQ(summary.heading, "2 files converted, 0 failed.");
+    EXPECT_EQ(summary.lines, "stopped after 2 of 4 files");
+    EXPECT_THAT(progress, ::testing::Contains(::testing::Ge(250)));  // a quarter: by bytes
     EXPECT_EQ(window->progressBar()->value(), 0);
 }
 
@@ -215,6 +298,7 @@ TEST_F(ManualCommandsTest, ClosingDuringARunStopsItThenCloses) {
         window->close();
         EXPECT_TRUE(window->isVisible());  // not while the run is inside the window
     };
+    testing::RunSummaryReader summary;
     window->Action("Convert")->trigger();
     EXPECT_THAT(person.questions, ElementsAre("Do you want to stop this conversion?"));
     EXPECT_TRUE(std::filesystem::exists(home / "a.xls"));

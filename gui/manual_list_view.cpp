@@ -2,12 +2,15 @@
 
 #include "batch/destination_rule.h"
 #include "batch/manual_list_commands.h"
+#include "gui/column_widths.h"
 #include "gui/entry_table.h"
 #include "gui/qt_text.h"
 
+#include <QApplication>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QStyle>
 #include <QUrl>
 
 namespace colvanta {
@@ -22,9 +25,19 @@ std::vector<std::string> DroppedPaths(const QMimeData* data) {
     return paths;
 }
 
+// The last run's outcome of an entry: an icon, and each failure with its reason in the
+// tooltip.
+void ShowOutcome(QTableWidgetItem& item, const EntryOutcome& outcome) {
+    if (outcome.converted + outcome.failed == 0) return;
+    const QStyle* style = QApplication::style();
+    item.setIcon(style->standardIcon(outcome.failed ? QStyle::SP_MessageBoxWarning
+                                                    : QStyle::SP_DialogApplyButton));
+    if (!outcome.reasons.empty()) item.setToolTip(Text(outcome.reasons));
+}
+
 }  // namespace
 
-ManualListView::ManualListView(ManualList& list, QWidget* parent)
+ManualListView::ManualListView(ManualList& list, SettingsStore& settings, QWidget* parent)
     : QTableWidget(parent), list_(list) {
     SetUpEntryTable(*this, {{N_("Source File"), 180},
                             {N_("Convert to"), 180},
@@ -32,7 +45,9 @@ ManualListView::ManualListView(ManualList& list, QWidget* parent)
                             {N_("Type"), 80},
                             {N_("Size"), 80},
                             {N_("Modify Time"), 80},
-                            {N_("Layout"), 100}});
+                            {N_("Layout"), 100},
+                            {N_("Result"), 100}});
+    widths_ = new ColumnWidthMemory(*this, settings, "Manual List Columns");
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -53,16 +68,19 @@ void ManualListView::Refresh() {
     clearSelection();
     for (int row = 0; row < rowCount(); ++row) {
         const ManualListEntry& entry = list_.entries[static_cast<std::size_t>(row)];
-        FillEntryRow(
-            *this, row,
-            {entry.SourcePath, DisplayRule(entry.Rule), DisplaySubFolderText(entry.SubFolderText),
-             entry.TypeName, entry.SizeText, entry.ModifiedText, entry.Layout},
-            entry.Checked);
+        FillEntryRow(*this, row,
+                     {entry.SourcePath, DisplayRule(entry.Rule),
+                      DisplaySubFolderText(entry.SubFolderText), entry.TypeName, entry.SizeText,
+                      entry.ModifiedText, entry.Layout, OutcomeText(entry.outcome)},
+                     entry.Checked);
+        ShowSize(*item(row, kSizeColumn), entry.SizeText);
+        ShowOutcome(*item(row, kResultColumn), entry.outcome);
         if (entry.Selected) selectRow(row);
     }
     if (list_.focused >= 0 && list_.focused < rowCount())
         setCurrentCell(list_.focused, 0, QItemSelectionModel::NoUpdate);
     refreshing_ = false;
+    widths_->Filled();
 }
 
 void ManualListView::StoreSelection() {

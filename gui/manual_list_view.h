@@ -9,13 +9,20 @@
 
 namespace colvanta {
 
+class ColumnWidthMemory;
+class SettingsStore;
+
 // ListViewManual: shows the manual list's six columns with check boxes, several
 // whole-row selection and header-click sorting. The list itself stays in the core;
 // the view copies its selection and check marks back before each command.
 class ManualListView : public QTableWidget {
     Q_OBJECT
   public:
-    explicit ManualListView(ManualList& list, QWidget* parent = nullptr);
+    // Its column widths are kept in `settings`.
+    ManualListView(ManualList& list, SettingsStore& settings, QWidget* parent = nullptr);
+
+    static constexpr int kSizeColumn = 4;
+    static constexpr int kResultColumn = 7;
 
     // Shows the list as it is now.
     void Refresh();
@@ -33,6 +40,7 @@ class ManualListView : public QTableWidget {
 
   private:
     ManualList& list_;
+    ColumnWidthMemory* widths_;
     bool refreshing_ = false;
 };
 

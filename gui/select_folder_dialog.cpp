@@ -12,7 +12,7 @@ TFormSelectFolder::TFormSelectFolder(UserInterface& ui, const RegionalSettings& 
     : DestinationDialog(N_("Add Sub-Folders"),
                         {N_("Specified File  Path:"), /*sameTreeBox=*/true,
                          /*typingSelectsFolder=*/false, /*folderHistory=*/true,
-                         /*helpHeight=*/313, /*optionEnablesTree=*/false},
+                         /*helpHeight=*/313, DestinationControls::Options::Enabling::Always},
                         ui, regional, parent),
       rows_(new SourceFolderRows({/*filterHistory=*/false, /*hintRow=*/true}, controls())) {
     LayOut(rows_);

@@ -9,7 +9,7 @@ TFormSetDestPath::TFormSetDestPath(UserInterface& ui, const RegionalSettings& re
     : DestinationDialog(N_("Set Destination File Path"),
                         {N_("Specified  File  Path:"), /*sameTreeBox=*/false,
                          /*typingSelectsFolder=*/true, /*folderHistory=*/false,
-                         /*helpHeight=*/153, /*optionEnablesTree=*/false},
+                         /*helpHeight=*/153, DestinationControls::Options::Enabling::LastClick},
                         ui, regional, parent) {
     LayOut(nullptr);
 }

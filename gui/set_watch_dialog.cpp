@@ -12,11 +12,12 @@
 namespace colvanta {
 
 TFormSetWatch::TFormSetWatch(UserInterface& ui, const RegionalSettings& regional, QWidget* parent)
-    : DestinationDialog(N_("Add Watch"),
-                        {N_("Specified File  Path:"), /*sameTreeBox=*/true,
-                         /*typingSelectsFolder=*/true, /*folderHistory=*/true,
-                         /*helpHeight=*/313, /*optionEnablesTree=*/true},
-                        ui, regional, parent),
+    : DestinationDialog(
+          N_("Add Watch"),
+          {N_("Specified File  Path:"), /*sameTreeBox=*/true,
+           /*typingSelectsFolder=*/true, /*folderHistory=*/true,
+           /*helpHeight=*/313, DestinationControls::Options::Enabling::OptionEnablesAll},
+          ui, regional, parent),
       rows_(new SourceFolderRows({/*filterHistory=*/true, /*hintRow=*/false}, controls())),
       destFormat_(new QComboBox) {
     rows_->AddRow(En("Destination File Format:"), destFormat_);
@@ -37,23 +38,25 @@ std::string TFormSetWatch::GetSubFolderText() const {
 }
 
 std::string TFormSetWatch::GetDestFormat() const {
-    return Bytes(destFormat_->currentText());
+    // The items show the formats' names; what is stored is their display line.
+    return Bytes(destFormat_->currentData().toString());
 }
 
 void TFormSetWatch::SetDestFormat(const std::string& name) {
     const std::string wanted = LowerCaseAscii(name);
     int found = -1;
     for (int i = 0; i < destFormat_->count() && found < 0; ++i) {
-        if (LowerCaseAscii(Bytes(destFormat_->itemText(i))) == wanted) found = i;
+        if (LowerCaseAscii(Bytes(destFormat_->itemData(i).toString())) == wanted) found = i;
     }
     destFormat_->setCurrentIndex(found);
 }
 
-void TFormSetWatch::FillLists(const std::string& fileTypes, const std::vector<std::string>& formats,
+void TFormSetWatch::FillLists(const std::string& fileTypes, const FormatTable& formats,
                               int selected) {
     rows_->SetFileTypes(fileTypes);
     destFormat_->clear();
-    for (const std::string& format : formats) destFormat_->addItem(Text(format));
+    for (const TFormatNode& format : formats)
+        destFormat_->addItem(Text(FormatShownName(format)), Text(format.DisplayLine));
     destFormat_->setCurrentIndex(selected);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/format_table.h"
+
 #include "gui/destination_dialog.h"
 #include "gui/source_folder_rows.h"
 #include "watch/watch_commands.h"
@@ -25,10 +27,9 @@ class TFormSetWatch : public DestinationDialog {
     std::string GetDestFormat() const;
     // Selects the format of this name (ignoring the case of A to Z), or none.
     void SetDestFormat(const std::string& name);
-    // Each time the main window is shown: the file types, and the window's formats with
-    // the same one selected.
-    void FillLists(const std::string& fileTypes, const std::vector<std::string>& formats,
-                   int selected);
+    // At start and each time the main window is shown: the file types, and the window's
+    // formats (shown by name) with the same one selected.
+    void FillLists(const std::string& fileTypes, const FormatTable& formats, int selected);
 
     // The values after OK, and an entry's values shown for editing.
     WatchValues Values() const;

@@ -19,7 +19,7 @@ QComboBox* EditableBox(bool history) {
     auto* box = new QComboBox;
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMinimumWidth(360);
+    box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 45);
     if (history) KeepComboHistory(*box);
     return box;
 }
@@ -51,9 +51,9 @@ SourceFolderRows::SourceFolderRows(const Options& options, DestinationControls& 
     grid_->addWidget(fileFilter_, 1, 1);
 
     const QString wildcards =
-        En("supports wildcards (just * and ?), for example *_?_*.xls matchs test_2_sdsd.xls");
+        En("supports wildcards (just * and ?), for example *_?_*.xls matches test_2_sdsd.xls");
     const QString hint =
-        En("use ; as multi words's delmited char, for example this;test") + '\n' + wildcards;
+        En("use ; to separate several words, for example this;test") + '\n' + wildcards;
     excludeWords_ = EditableBox(/*history=*/true);
     excludeWords_->setToolTip(hint);
     auto* excludeLabel = new QLabel(En("Exclude Words In File Name Or File Path:"));
@@ -62,7 +62,7 @@ SourceFolderRows::SourceFolderRows(const Options& options, DestinationControls& 
     grid_->addWidget(excludeWords_, 2, 1);
     if (options.hintRow) {
         AddRow(QString(),
-               new QLabel(En("Hint: use ; as multi words's delmited char, for example this;test") +
+               new QLabel(En("Hint: use ; to separate several words, for example this;test") +
                           '\n' + wildcards));
     }
 

@@ -6,7 +6,8 @@ namespace colvanta {
 
 // While a batch runs: every left click in the program's windows becomes a stop request
 // and does nothing else, and the cursor is an hourglass. Message boxes and questions
-// (modal) keep their clicks, so the stop question can be answered.
+// (modal) keep their clicks, so the stop question can be answered, and so do the menu
+// bar and its menus.
 class StopClickFilter : public QObject {
     Q_OBJECT
   public:
@@ -19,7 +20,7 @@ class StopClickFilter : public QObject {
     void Request() { requested_ = true; }
 
   protected:
-    bool eventFilter(QObject*, QEvent* event) override;
+    bool eventFilter(QObject* receiver, QEvent* event) override;
 
   private:
     bool requested_ = false;

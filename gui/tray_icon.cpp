@@ -63,4 +63,10 @@ void TrayIcon::Minimize() {
     window_.showMinimized();
 }
 
+bool TrayIcon::ShowMessage(const QString& title, const QString& text) {
+    if (!active_ || !QSystemTrayIcon::supportsMessages()) return false;
+    icon_.showMessage(title, text, QSystemTrayIcon::Warning);
+    return true;
+}
+
 }  // namespace colvanta

@@ -35,6 +35,9 @@ class TrayIcon : public QObject {
     // The picture after the watches were stopped.
     void ShowStopped();
 
+    // A warning message from the icon; false when it is not shown or cannot show one.
+    bool ShowMessage(const QString& title, const QString& text);
+
     // Shows the window, restored from minimised, in front.
     void Restore();
     void Minimize();

@@ -1,6 +1,8 @@
 #include "gui/watch_list_view.h"
 
 #include "batch/destination_rule.h"
+#include "common/path_helpers.h"
+#include "gui/column_widths.h"
 #include "gui/entry_table.h"
 #include "gui/qt_text.h"
 
@@ -10,7 +12,23 @@
 
 namespace colvanta {
 
-WatchListView::WatchListView(WatchList& list, QWidget* parent) : QTableWidget(parent), list_(list) {
+namespace {
+
+// A watch's stored format ("6=CSV(Comma delimited)(*.csv)") by its name; a format no
+// longer known stays as stored.
+std::string ShownFormat(const FormatTable& formats, const std::string& stored) {
+    const std::string wanted = LowerCaseAscii(stored);
+    for (const TFormatNode& node : formats) {
+        if (LowerCaseAscii(node.DisplayLine) == wanted) return FormatShownName(node);
+    }
+    return stored;
+}
+
+}  // namespace
+
+WatchListView::WatchListView(WatchList& list, const FormatTable& formats, SettingsStore& settings,
+                             QWidget* parent)
+    : QTableWidget(parent), list_(list), formats_(formats) {
     SetUpEntryTable(*this, {{N_("Source Path"), 190},
                             {N_("Convert to"), 250},
                             {N_("File Filter"), 150},
@@ -18,7 +36,7 @@ WatchListView::WatchListView(WatchList& list, QWidget* parent) : QTableWidget(pa
                             {N_("Destination Format"), 100},
                             {N_("Status"), 128},
                             {N_("Layout"), 100}});
-    horizontalHeader()->setStretchLastSection(true);
+    widths_ = new ColumnWidthMemory(*this, settings, "Watch List Columns");
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (refreshing_ || item->column() != 0) return;
         list_[static_cast<std::size_t>(item->row())].Checked = item->checkState() == Qt::Checked;
@@ -29,7 +47,7 @@ void WatchListView::FillRow(int row, const WatchEntry& entry) {
     const bool wasRefreshing = std::exchange(refreshing_, true);
     FillEntryRow(*this, row,
                  {entry.SourcePath, DisplayRule(entry.DestinationRule), entry.FilterColumn,
-                  Translate(entry.SubFolderText), entry.FormatName,
+                  Translate(entry.SubFolderText), ShownFormat(formats_, entry.FormatName),
                   WatchList::DisplayStatus(entry.Status), entry.LayoutName},
                  entry.Checked);
     refreshing_ = wasRefreshing;
@@ -47,6 +65,7 @@ void WatchListView::Refresh() {
     if (list_.focused() >= 0 && list_.focused() < rowCount())
         setCurrentCell(list_.focused(), 0, QItemSelectionModel::NoUpdate);
     refreshing_ = false;
+    widths_->Filled();
 }
 
 void WatchListView::RefreshEntry(const WatchEntry& entry) {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "engine/format_table.h"
 #include "watch/watch_list.h"
 
 #include <QTableWidget>
 
 namespace colvanta {
+
+class ColumnWidthMemory;
+class SettingsStore;
 
 // ListViewWatcher: the watch list's six columns with check boxes and several whole-row
 // selection. The list stays in the core; the view copies its selection, focus and
@@ -12,7 +16,9 @@ namespace colvanta {
 class WatchListView : public QTableWidget {
     Q_OBJECT
   public:
-    explicit WatchListView(WatchList& list, QWidget* parent = nullptr);
+    // Formats are shown by name; the column widths are kept in `settings`.
+    WatchListView(WatchList& list, const FormatTable& formats, SettingsStore& settings,
+                  QWidget* parent = nullptr);
 
     // Shows the list as it is now.
     void Refresh();
@@ -25,6 +31,8 @@ class WatchListView : public QTableWidget {
     void FillRow(int row, const WatchEntry& entry);
 
     WatchList& list_;
+    const FormatTable& formats_;
+    ColumnWidthMemory* widths_;
     bool refreshing_ = false;
 };
 

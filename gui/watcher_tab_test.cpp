@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolBar>
@@ -93,6 +94,29 @@ TEST_F(WatcherTabTest, AWatchAddedInTheDialogConvertsAFileDroppedIntoItsFolder) 
                 ElementsAre("watching", "converting " + (home / "in/may.prn"), "watching"));
     EXPECT_EQ(Bytes(window->tray().Hint()), "watching, Colvanta 2.0 Build130830");
     EXPECT_FALSE(window->tray().IsAnimating());
+}
+
+TEST_F(WatcherTabTest, OnlyAFailedWatchConversionIsNotifiedAndWatchLinesGoToTheirPane) {
+    std::vector<std::string> notified;
+    window->notify = [&notified](const QString& title, const QString& text) {
+        notified.push_back(Bytes(title) + " | " + Bytes(text));
+    };
+    IdleEntry("in", "Same File Path");
+    window->Action("Start Watch")->trigger();
+    window->tabs()->setCurrentIndex(0);  // the person looks at the manual tab meanwhile
+    RunEventsUntil([&] { return false; }, 1500);
+    WriteFileBytes(home / "in/good.prn", "Item  Qty\r\nPens    3\r\n");
+    WriteFileBytes(home / "in/empty.prn", "");
+    RunEventsUntil([&] {
+        return std::filesystem::exists(home / "in/good.csv") && !notified.empty() &&
+               core->watchList()[0].Status == "watching";
+    });
+    EXPECT_THAT(notified, ElementsAre("A watched file could not be converted | " +
+                                      (home / "in/empty.prn") + "\nDivision by zero"));
+    const std::string watchPane = Bytes(window->watchLog()->toPlainText());
+    EXPECT_THAT(watchPane, ::testing::HasSubstr("successfully convert " + (home / "in/good.prn")));
+    EXPECT_THAT(watchPane, ::testing::HasSubstr("Division by zero"));
+    EXPECT_EQ(Bytes(window->manualLog()->toPlainText()), "");
 }
 
 TEST_F(WatcherTabTest, EditIsRefusedWhileTheWatchRuns) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "batch/run_progress.h"
 #include "common/user_interface.h"
+
+#include <QTimer>
 
 class QLabel;
 class QProgressBar;
@@ -8,11 +11,13 @@ class QProgressBar;
 namespace colvanta {
 
 // What a run in the window tells: boxes, questions and event processing go to the
-// person through the program's interface, status and progress to the tab's own bar.
+// person through the program's interface, the current file to the tab's status panel,
+// and how far the run is - by bytes over all its files, with the time left - to its
+// progress bar, redrawn a few times a second.
 class WindowStatusUi : public UserInterface {
   public:
-    WindowStatusUi(UserInterface& person, QLabel& status, QProgressBar& progress)
-        : person_(person), status_(status), progress_(progress) {}
+    WindowStatusUi(UserInterface& person, QLabel& status, QProgressBar& progress);
+    ~WindowStatusUi() override;
 
     void ShowMessage(std::string_view text, MessageKind kind) override {
         person_.ShowMessage(text, kind);
@@ -21,11 +26,22 @@ class WindowStatusUi : public UserInterface {
     void ProcessPendingEvents() override { person_.ProcessPendingEvents(); }
     void SetStatusText(std::string_view text) override;
     void SetProgress(long position, long maximum) override;
+    bool WantsRunPlan() const override { return true; }
+    void RunPlanned(long files, std::uint64_t bytes) override;
+    void FileStarted(std::string_view path, std::uint64_t bytes) override;
+    void FileFinished() override;
+
+    // The bar's range: its value is thousandths of the run.
+    static constexpr int kSteps = 1000;
 
   private:
+    void Draw();
+
     UserInterface& person_;
     QLabel& status_;
     QProgressBar& progress_;
+    RunProgress run_;
+    QTimer redraw_;
 };
 
 }  // namespace colvanta

@@ -2,9 +2,12 @@
 
 #include "common/translate.h"
 #include "gui/main_window.h"
+#include "gui/qt_text.h"
+#include "gui/run_summary_box.h"
 #include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -42,6 +45,31 @@ class DialogAnswerer {
   private:
     std::function<void(QDialog&)> answer_;
     QTimer timer_;
+};
+
+// Reads the box that ends a run, as it is shown, and closes it with the button `press`
+// chooses (OK when it gives none).
+class RunSummaryReader {
+  public:
+    explicit RunSummaryReader(std::function<QAbstractButton*(RunSummaryBox&)> press = {})
+        : answerer_([this, press](QDialog& dialog) {
+              auto* box = qobject_cast<RunSummaryBox*>(&dialog);
+              if (!box) return dialog.reject();
+              ++shown;
+              heading = Bytes(box->text());
+              lines = Bytes(box->informativeText());
+              icon = box->icon();
+              QAbstractButton* button = press ? press(*box) : nullptr;
+              (button ? button : box->button(QMessageBox::Ok))->click();
+          }) {}
+
+    int shown = 0;
+    std::string heading;
+    std::string lines;  // the failures shown, one per line
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+
+  private:
+    DialogAnswerer answerer_;
 };
 
 // A started core with its settings and logs in a fresh folder, and its main window

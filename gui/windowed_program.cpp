@@ -3,11 +3,14 @@
 #include "common/regional_settings.h"
 #include "gui/main_window.h"
 #include "gui/program_icon.h"
+#include "gui/qt_text.h"
 #include "gui/qt_user_interface.h"
 #include "shell/application_core.h"
 #include "shell/program_paths.h"
+#include "shell/run_mode.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,8 +23,9 @@ int RunWindowedProgram(int argc, char** argv, const std::string& launcher,
     QApplication::setApplicationName("Colvanta");
     QApplication::setWindowIcon(ProgramIcon());
     QtUserInterface ui;
+    const WindowStart start = SplitWindowArguments(arguments, Bytes(QDir::currentPath()));
     ApplicationCore core(ProgramPaths::ResolveFor(launcher), RegionalSettings::FromEnvironment(),
-                         ui, arguments);
+                         ui, start.arguments);
     core.stopRequested = [&stopAsked] { return stopAsked.load(); };
     if (core.Startup() != ApplicationCore::StartupResult::Started) return 1;
     {
@@ -36,6 +40,12 @@ int RunWindowedProgram(int argc, char** argv, const std::string& launcher,
         });
         stopPoll.start(200);
         window.ShowAtStart();
+        if (!start.files.empty()) {
+            // Opened with files: the window shows them, asking for the destination once.
+            window.show();
+            QTimer::singleShot(0, &window,
+                               [&window, &start] { window.AddDroppedFiles(start.files); });
+        }
         application.exec();
         ui.SetParent(nullptr);
     }

@@ -51,7 +51,8 @@ in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /tmp/colvanta.
 in_root colvanta --version | tee /dev/stderr | grep -qx "Colvanta 2.0 Build130830"
 for file in /usr/bin/colvanta /usr/share/colvanta/index.htm /usr/share/colvanta/License.txt \
   /usr/share/colvanta/locale/de/LC_MESSAGES/default.mo /usr/share/applications/colvanta.desktop \
-  /usr/share/icons/hicolor/scalable/apps/colvanta.svg /usr/lib/systemd/user/colvanta-watcher.service; do
+  /usr/share/icons/hicolor/scalable/apps/colvanta.svg /usr/lib/systemd/user/colvanta-watcher.service \
+  /usr/share/mime/packages/colvanta.xml; do
   [ -e "$fresh$file" ] || { echo "missing: $file"; exit 1; }
 done
 ls "$fresh"/usr/share/man/man1/colvanta.1* >/dev/null

@@ -49,6 +49,9 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
     WatchEnvironment env{ui_, log_, regional_, formats_};
     env.options = [this] { return BuildConversionOptions(options_); };
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
+    env.conversionFailed = [this](const std::string& file, const std::string& reason) {
+        if (onWatchFileFailed) onWatchFileFailed(file, reason);
+    };
     env.statusChanged = [this](WatchEntry& entry) {
         if (onWatchStatusChanged) onWatchStatusChanged(entry);
     };

@@ -87,6 +87,8 @@ class ApplicationCore {
     WatchCommands MakeWatchCommands();
     // Called whenever a watch entry's Status changes (the window's feedback).
     std::function<void(WatchEntry&)> onWatchStatusChanged;
+    // Called for each watched file that could not be converted, with the reason.
+    std::function<void(const std::string& file, const std::string& reason)> onWatchFileFailed;
     // Whether the process was asked to end; long waits (a file held by its writer) give
     // up when it turns true.
     std::function<bool()> stopRequested;

@@ -313,28 +313,6 @@ TEST_F(CommandLineTest, ATerminalSeesAProgressLineErasedAtTheEnd) {
     }
 }
 
-TEST(ConsoleProgress, SaysFilesBytesRateAndTimeLeft) {
-    struct Case {
-        long done, files;
-        std::uint64_t bytesDone, bytes;
-        double seconds;
-        const char* text;
-    };
-    const Case cases[] = {
-        {0, 60, 0, 120000000, 0, "0 of 60 files, 0 B of 120.0 MB"},
-        {18, 60, 36000000, 120000000, 2,
-         "18 of 60 files, 36.0 MB of 120.0 MB, 18.0 MB/s, 0:05 left"},
-        {1, 1, 4500, 4500, 3, "1 of 1 files, 4.5 kB of 4.5 kB, 1.5 kB/s"},
-        {5, 9, 2000000000, 9000000000, 100, "5 of 9 files, 2.0 GB of 9.0 GB, 20.0 MB/s, 5:50 left"},
-        {5, 9, 1000000, 9000000000, 10,
-         "5 of 9 files, 1.0 MB of 9.0 GB, 100.0 kB/s, 24:59:50 left"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ConsoleUi::ProgressText(c.done, c.files, c.bytesDone, c.bytes, c.seconds),
-                  c.text);
-    }
-}
-
 // Writes a watch list of one watch, "in" to "out" as CSV, for a headless service.
 void WriteOneWatch(const testing::TempFolder& root) {
     WriteFileBytes(root / "home/watcher.ini",

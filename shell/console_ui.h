@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/run_progress.h"
 #include "common/user_interface.h"
 
 #include <atomic>
@@ -35,9 +36,6 @@ class ConsoleUi : public UserInterface {
     // No progress line (--quiet); messages still appear.
     void SetQuiet(bool quiet) { quiet_ = quiet; }
     void ClearProgress();
-    // The progress line for these figures, as drawn (without the terminal's controls).
-    static std::string ProgressText(long filesDone, long files, std::uint64_t bytesDone,
-                                    std::uint64_t bytes, double seconds);
 
   private:
     void Print(std::string_view text);
@@ -53,13 +51,7 @@ class ConsoleUi : public UserInterface {
     bool ending_ = false;
     bool progressShown_ = false;
     bool planned_ = false;
-    long files_ = 0;
-    long filesDone_ = 0;
-    std::uint64_t bytes_ = 0;
-    std::uint64_t bytesDone_ = 0;        // of the files finished
-    std::uint64_t currentBytes_ = 0;     // the size of the file being converted
-    std::uint64_t readAtFileStart_ = 0;  // SourceBytesRead() when it started
-    std::chrono::steady_clock::time_point started_;
+    RunProgress progress_;
     std::thread ticker_;
 };
 

@@ -18,9 +18,23 @@ bool HasDisplay() {
 }
 
 bool WantsWindow(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return true;
+    if (arguments.empty() || arguments[0] == kWindowOption) return true;
     return HasDisplay() && std::all_of(arguments.begin(), arguments.end(),
                                        [](const std::string& a) { return a == "/min"; });
+}
+
+WindowStart SplitWindowArguments(const std::vector<std::string>& arguments,
+                                 const std::string& workingDirectory) {
+    if (arguments.empty() || arguments[0] != kWindowOption) return {arguments, {}};
+    // A windowed run as if started without parameters: no command-line job, no lock.
+    WindowStart start;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& file = arguments[i];
+        if (file.empty()) continue;
+        start.files.push_back(file.front() == '/' ? file
+                                                  : WithTrailingSlash(workingDirectory) + file);
+    }
+    return start;
 }
 
 std::string WindowProgramPath(const std::string& executable) {

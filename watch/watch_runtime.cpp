@@ -284,6 +284,7 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
     const std::string rule = entry.DestinationRule;
     if (rule.empty()) {
         env_.log.AddErrorLog(Translate("Error, destination file path is empty!"));
+        env_.conversionFailed(path, Translate("Error, destination file path is empty!"));
         return false;
     }
     const std::string root = entry.SourcePath;
@@ -304,9 +305,11 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
     }
     if (format < 0) {
         // The file is skipped, and said so; the entry keeps watching.
+        const std::string reason =
+            FormatTranslated("Error, File Format %s do not exist!", formatText);
         env_.log.AddErrorLog(
-            FormatTranslated("Error, Cann't convert %s! Error Reason is %s", path,
-                             FormatTranslated("Error, File Format %s do not exist!", formatText)));
+            FormatTranslated("Error, Cann't convert %s! Error Reason is %s", path, reason));
+        env_.conversionFailed(path, reason);
     } else {
         const TFormatNode& node = env_.formats[static_cast<std::size_t>(format)];
         const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(), env_.ui};
@@ -318,9 +321,11 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
         batch.clock = env_.clock;
         batch.inUseTimeoutMs = env_.inUseTimeoutMs;
         batch.layoutsFolder = env_.layoutsFolder;
-        converted = ManualBatch(unused, batch)
-                        .ConvertAndReport(path, destination, node.CodeText, env_.options(), layout);
+        ManualBatch step(unused, batch);
+        converted = step.ConvertAndReport(path, destination, node.CodeText, env_.options(), layout);
         if (converted) ownOutputs_.Remember(destination);
+        for (const FileFailure& failure : step.failures)
+            env_.conversionFailed(failure.file, failure.reason);
     }
     // A watch stopped while its file converted shows that it is stopped.
     if (WatchEntry* still = list_.FindById(id))

@@ -44,6 +44,10 @@ struct WatchEnvironment {
     std::function<LocalTime()> clock = LocalTime::Now;
     // Called when an entry's Status changes (the window's tray feedback).
     std::function<void(WatchEntry&)> statusChanged = [](WatchEntry&) {};
+    // Called for each watched file that could not be converted, with the reason (the
+    // window's desktop notification); not for files passed over.
+    std::function<void(const std::string& file, const std::string& reason)> conversionFailed =
+        [](const std::string&, const std::string&) {};
     long inUseTimeoutMs = 300000;
     std::chrono::milliseconds batchInterval{1000};
     // Asked to end (SIGTERM, SIGINT): a wait for a file's writer gives up at once.

@@ -40,6 +40,9 @@ class WatchRuntimeTest : public ::testing::Test {
         WatchEnvironment env{ui_, log_, regional_, formats_};
         env.batchInterval = std::chrono::milliseconds(100);
         env.settleTime = std::chrono::milliseconds(0);  // the settle test sets its own
+        env.conversionFailed = [this](const std::string& file, const std::string& reason) {
+            failed_.push_back(file + ": " + reason);
+        };
         runtime_ = std::make_unique<WatchRuntime>(list_, handOver_, env);
     }
     ~WatchRuntimeTest() override {
@@ -80,7 +83,25 @@ class WatchRuntimeTest : public ::testing::Test {
     WatchList list_;
     QueuedHandOver handOver_;
     std::unique_ptr<WatchRuntime> runtime_;
+    std::vector<std::string> failed_;  // what the desktop would be told
 };
+
+TEST_F(WatchRuntimeTest, OnlyFilesThatFailAreToldWithTheirReason) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    WriteFileBytes(root_ / "in/empty.prn", "");
+    WatchEntry& good = list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", "", "No",
+                                           "6=CSV(Comma delimited)(*.csv)");
+    WatchEntry& unknown =
+        list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", "", "No", "9=Nothing(*.x)");
+    EXPECT_TRUE(runtime_->ConvertWatchedFile(root_ / "in/a.prn", good));
+    EXPECT_TRUE(failed_.empty());
+    EXPECT_FALSE(runtime_->ConvertWatchedFile(root_ / "in/empty.prn", good));
+    EXPECT_FALSE(runtime_->ConvertWatchedFile(root_ / "in/a.prn", unknown));
+    EXPECT_THAT(failed_,
+                ::testing::ElementsAre(
+                    (root_ / "in/empty.prn") + ": Division by zero",
+                    (root_ / "in/a.prn") + ": Error, File Format 9=Nothing(*.x) do not exist!"));
+}
 
 TEST_F(WatchRuntimeTest, AReportCopiedInIsConvertedOnce) {
     WatchEntry& entry = Watch();
