@@ -12,7 +12,7 @@
 namespace colvanta {
 namespace {
 
-constexpr int kWidestColumnInCharacters = 60;
+constexpr int kWidestColumnInCharacters = 40;
 
 }  // namespace
 
@@ -58,7 +58,7 @@ ColumnWidthMemory::ColumnWidthMemory(QTableWidget& table, SettingsStore& setting
     connect(table_.horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int) {
                 // The last column follows the window; only what the person drags counts.
-                if (applying_ || column == table_.columnCount() - 1) return;
+                if (applying_ || column == Stretched()) return;
                 sized_ = true;
                 saveSoon_.start();
             });
@@ -70,9 +70,15 @@ ColumnWidthMemory::~ColumnWidthMemory() {
 
 void ColumnWidthMemory::Apply(const std::vector<int>& widths) {
     const bool was = std::exchange(applying_, true);
-    for (int c = 0; c + 1 < table_.columnCount() && c < static_cast<int>(widths.size()); ++c)
-        table_.setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < table_.columnCount() && c < static_cast<int>(widths.size()); ++c) {
+        if (c != Stretched()) table_.setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    }
     applying_ = was;
+}
+
+int ColumnWidthMemory::Stretched() const {
+    const QHeaderView* header = table_.horizontalHeader();
+    return header->logicalIndex(header->count() - 1);
 }
 
 void ColumnWidthMemory::Filled() {
@@ -81,15 +87,18 @@ void ColumnWidthMemory::Filled() {
     const bool was = std::exchange(applying_, true);
     table_.resizeColumnsToContents();
     const int widest = table_.fontMetrics().averageCharWidth() * kWidestColumnInCharacters;
-    for (int c = 0; c + 1 < table_.columnCount(); ++c)
-        table_.setColumnWidth(c, std::min(table_.columnWidth(c), widest));
+    for (int c = 0; c < table_.columnCount(); ++c) {
+        if (c != Stretched()) table_.setColumnWidth(c, std::min(table_.columnWidth(c), widest));
+    }
     applying_ = was;
 }
 
 void ColumnWidthMemory::Save() {
     saveSoon_.stop();
     std::vector<int> widths;
-    for (int c = 0; c + 1 < table_.columnCount(); ++c) widths.push_back(table_.columnWidth(c));
+    // Every column by its place in the list; the stretched one's width is kept too, so
+    // that the places stay, but never applied.
+    for (int c = 0; c < table_.columnCount(); ++c) widths.push_back(table_.columnWidth(c));
     try {
         settings_.WriteText(key_, ColumnWidthsText(widths));
     } catch (const Failure&) {

@@ -12,8 +12,8 @@ namespace colvanta {
 
 class SettingsStore;
 
-// "220,180,96": the widths of a list's columns as set.ini keeps them; every column but
-// the last, which stretches to the window's edge. Empty for a text that is no such list.
+// "220,180,96": the widths of a list's columns as set.ini keeps them, in the list's order
+// of columns. Empty for a text that is no such list.
 std::vector<int> ParseColumnWidths(const std::string& text);
 std::string ColumnWidthsText(const std::vector<int>& widths);
 
@@ -32,6 +32,8 @@ class ColumnWidthMemory : public QObject {
   private:
     void Apply(const std::vector<int>& widths);
     void Save();
+    // The column shown last, which stretches to the window's edge.
+    int Stretched() const;
 
     QTableWidget& table_;
     SettingsStore& settings_;

@@ -131,6 +131,17 @@ TEST(DestinationDialogs, TypingTheFolderSelectsItsOptionOnlyInSetDestinationFile
     EXPECT_FALSE(destination.controls().destPath()->isEnabled());
     destination.controls().appointedFilePath()->click();
     EXPECT_TRUE(destination.controls().browseButton()->isEnabled());
+
+    // In "Add Sub-Folders" the folder box and its button stay enabled whatever is clicked.
+    const DestinationControls& controls = folder.controls();
+    for (QAbstractButton* click : std::initializer_list<QAbstractButton*>{
+             controls.sameFilePath(), controls.sameTree(), controls.sameFilePath(),
+             controls.appointedFilePath()}) {
+        click->click();
+        EXPECT_TRUE(controls.destPath()->isEnabled());
+        EXPECT_TRUE(controls.browseButton()->isEnabled());
+        EXPECT_TRUE(controls.sameTree()->isEnabled());
+    }
 }
 
 TEST(DestinationDialogs, PreviewHelpAndBrowse) {

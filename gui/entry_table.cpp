@@ -45,6 +45,11 @@ void ShowSize(QTableWidgetItem& item, const std::string& bytes) {
     item.setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
+void SelectWholeRow(QTableWidget& table, int row) {
+    table.selectionModel()->select(table.model()->index(row, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
 bool IsRowSelected(const QTableWidget& table, int row) {
     return table.selectionModel()->isRowSelected(row, QModelIndex());
 }

@@ -24,6 +24,10 @@ void FillEntryRow(QTableWidget& table, int row, const std::vector<std::string>& 
 // that is no byte count (a folder's empty size) stays as it is.
 void ShowSize(QTableWidgetItem& item, const std::string& bytes);
 
+// Selects a row whatever keys are held (selectRow would toggle it under Ctrl, or select a
+// range under Shift).
+void SelectWholeRow(QTableWidget& table, int row);
+
 // Whether the view shows `row` selected.
 bool IsRowSelected(const QTableWidget& table, int row);
 

@@ -73,6 +73,18 @@ TEST_F(HelpActionsTest, ReportButtonMailsTheErrorsOfTheRun) {
     EXPECT_THAT(address, HasSubstr("Error%2C%20first%0D%0AError%2C%20second%0D%0A"));
 }
 
+TEST_F(HelpActionsTest, WithoutADesktopLauncherThePathOrAddressIsShown) {
+    window->openUrl = [](const QUrl&) { return false; };
+    window->Action("Contents")->trigger();
+    window->Action("Goto Product Home Page")->trigger();
+    window->SendErrorReport();
+    ASSERT_EQ(person.messages.size(), 3u);
+    EXPECT_THAT(person.messages[0], HasSubstr(home / "index.htm"));
+    EXPECT_THAT(person.messages[1], HasSubstr(ProductPageUrl));
+    EXPECT_THAT(person.messages[2], HasSubstr(SupportMailbox));
+    EXPECT_THAT(person.messages[2], HasSubstr(core->log().DailyLogFileName()));
+}
+
 TEST_F(HelpActionsTest, AutorunChoiceWritesAndRemovesTheAutostartEntryAtOnce) {
     const std::string entry = home / "config/autostart/Colvanta.desktop";
     QAction* autorun = window->Action("Auto Run At System Startup");

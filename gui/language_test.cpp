@@ -14,7 +14,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -168,6 +170,25 @@ std::set<std::string> MessageIds(const std::string& path) {
         if (!plain.empty()) ids.insert(plain);
     }
     return ids;
+}
+
+// A window started in German shows both tool bars whole, with no overflow menu.
+TEST(InterfaceLanguage, TheGermanToolBarsFitTheWindowAtItsFirstSize) {
+    testing::WindowFixture fixture("", false, kBuild);
+    fixture.core->SetLanguage("de");
+    TFormMain window(*fixture.core);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (QToolBar* bar : {window.manualToolBar(), window.watchToolBar()}) {
+        window.tabs()->setCurrentWidget(bar->parentWidget());
+        QCoreApplication::processEvents();
+        EXPECT_GE(bar->width(), bar->sizeHint().width());
+        const auto* overflow = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+        EXPECT_TRUE(overflow == nullptr || !overflow->isVisible());
+        for (QAction* action : bar->actions())
+            EXPECT_TRUE(action->isSeparator() || !action->icon().isNull()) << Bytes(action->text());
+    }
+    EXPECT_EQ(Bytes(window.manualToolBar()->actions()[0]->text()), "Dateien hinzufügen");
 }
 
 TEST(Catalogues, EveryShownTextIsInTheTemplateAndTheTemplateIsCurrent) {

@@ -67,8 +67,8 @@ void TFormMain::ResizeToFitToolBars() {
     const int toolBars =
         std::max(manualToolBar_->sizeHint().width(), watchToolBar_->sizeHint().width());
     const QFontMetrics metrics = fontMetrics();
-    resize(std::max(toolBars + metrics.averageCharWidth() * 6, metrics.averageCharWidth() * 120),
-           metrics.height() * 38);
+    resize(std::max(toolBars + metrics.averageCharWidth() * 6, metrics.averageCharWidth() * 130),
+           metrics.height() * 46);
 }
 
 TFormMain::~TFormMain() {
@@ -92,9 +92,8 @@ QAction* TFormMain::AddAction(QMenu* menu, const char* caption, const char* shor
 
 void TFormMain::BuildMenus() {
     QMenu* file = menuBar()->addMenu(En("&File"));
-    connect(AddAction(file, "View result log"), &QAction::triggered, this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(Text(core_.log().DailyLogFileName())));
-    });
+    connect(AddAction(file, "View result log"), &QAction::triggered, this,
+            [this] { OpenOnDesktop(QUrl::fromLocalFile(Text(core_.log().DailyLogFileName()))); });
     connect(AddAction(file, "&Exit", "Alt+F4"), &QAction::triggered, this, &QWidget::close);
 
     BuildEditMenu();

@@ -3,7 +3,9 @@
 #include "gui/column_widths.h"
 #include "gui/manual_list_view.h"
 #include "gui/qt_text.h"
+#include "gui/set_watch_dialog.h"
 #include "gui/tray_icon.h"
+#include "gui/watch_list_view.h"
 #include "gui/window_test_support.h"
 
 #include <QAction>
@@ -231,6 +233,51 @@ TEST(ColumnWidths, StoredAsNumbersSeparatedByCommas) {
     for (const char* bad : {"", "220,,96", "220,x", "-5,3", "0,1", "220,", "1234567"})
         EXPECT_TRUE(ParseColumnWidths(bad).empty()) << bad;
     EXPECT_EQ(ColumnWidthsText({220, 180, 96}), "220,180,96");
+}
+
+TEST_F(MainWindowTest, StartsOnTheWatcherTabWhenThereAreWatches) {
+    EXPECT_EQ(window->tabs()->currentIndex(), 0);
+    core->watchList().AddWatchEntry(true, home.path(), "Same File Path", "*.prn", "", "No",
+                                    "6=CSV(Comma delimited)(*.csv)");
+    window.reset();
+    window = std::make_unique<TFormMain>(*core);
+    EXPECT_EQ(window->tabs()->currentIndex(), 1);
+}
+
+TEST_F(MainWindowTest, TabsSwitchByKeyEvenWhereAListHasTheFocus) {
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int tab;
+    };
+    const Key keys[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, 1},
+        {Qt::Key_Tab, Qt::ControlModifier, 0},
+        {Qt::Key_PageDown, Qt::ControlModifier, 1},
+        {Qt::Key_PageUp, Qt::ControlModifier, 0},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 1},
+    };
+    for (const Key& key : keys) {
+        QWidget* list = window->tabs()->currentIndex() == 0
+                            ? static_cast<QWidget*>(window->manualList())
+                            : static_cast<QWidget*>(window->watchList());
+        list->setFocus();
+        QTest::keyClick(list, key.key, key.modifiers);
+        EXPECT_EQ(window->tabs()->currentIndex(), key.tab) << key.key;
+    }
+}
+
+TEST_F(MainWindowTest, AWatchAddedFromTheTrayBeforeTheWindowWasShownGetsTheFormats) {
+    ASSERT_FALSE(window->isVisible());
+    QComboBox* formats = window->watchDialog().destFormat();
+    ASSERT_EQ(formats->count(), 4);
+    EXPECT_EQ(formats->currentIndex(), window->formatPicker()->currentIndex());
+    EXPECT_EQ(Bytes(formats->itemText(2)), "Comma-separated values (.csv)");
+    formats->setCurrentIndex(2);
+    EXPECT_EQ(window->watchDialog().GetDestFormat(), "6=CSV(Comma delimited)(*.csv)");
 }
 
 TEST_F(MainWindowTest, EditMenuLeavesTheManualListAloneOnTheWatcherTab) {

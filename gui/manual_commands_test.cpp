@@ -9,12 +9,15 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QUrl>
 
 #include <filesystem>
@@ -166,6 +169,9 @@ TEST_F(ManualCommandsTest, ABatchWithOneFailingFileEndsWithItsError) {
     EXPECT_EQ(Bytes(result(1)->text()), "failed");
     EXPECT_EQ(Bytes(result(1)->toolTip()), (home / "empty.prn") + ": Division by zero");
     EXPECT_FALSE(result(1)->icon().isNull());
+    EXPECT_FALSE(view->item(1, 0)->icon().isNull());  // beside the source too
+    EXPECT_EQ(Bytes(view->item(1, 0)->toolTip()),
+              (home / "empty.prn") + "\nfailed\n" + (home / "empty.prn") + ": Division by zero");
 
     core->list().entries[1].Checked = false;
     {
@@ -283,6 +289,29 @@ TEST_F(ManualCommandsTest, AStopClickIsAskedAboutAndRefusedCommandsWait) {
     EXPECT_EQ(summary.lines, "stopped after 2 of 4 files");
     EXPECT_THAT(progress, ::testing::Contains(::testing::Ge(250)));  // a quarter: by bytes
     EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+TEST_F(ManualCommandsTest, TheMenuBarOpensItsMenusDuringARun) {
+    AddFiles({"a.prn", "b.prn", "c.prn"});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QMenuBar* bar = window->menuBar();
+    QString opened;
+    person.duringEvents = [&] {
+        if (!opened.isEmpty() ||
+            Bytes(window->statusPanel()->text()).find("(2/3)") == std::string::npos)
+            return;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            opened = menu->title();
+            menu->close();
+        }
+    };
+    testing::RunSummaryReader summary;
+    window->Action("Convert")->trigger();
+    EXPECT_EQ(Bytes(opened), "&File");
+    EXPECT_TRUE(person.questions.empty());  // the click was no stop request
+    EXPECT_EQ(summary.heading, "OK, Convert Complete!");
 }
 
 TEST_F(ManualCommandsTest, ClosingDuringARunStopsItThenCloses) {

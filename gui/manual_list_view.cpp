@@ -25,14 +25,17 @@ std::vector<std::string> DroppedPaths(const QMimeData* data) {
     return paths;
 }
 
-// The last run's outcome of an entry: an icon, and each failure with its reason in the
-// tooltip.
-void ShowOutcome(QTableWidgetItem& item, const EntryOutcome& outcome) {
+// The last run's outcome of an entry: an icon beside its source, where it is seen without
+// scrolling, and in its result column; each failure with its reason in their tooltips.
+void ShowOutcome(QTableWidgetItem& source, QTableWidgetItem& result, const EntryOutcome& outcome) {
     if (outcome.converted + outcome.failed == 0) return;
-    const QStyle* style = QApplication::style();
-    item.setIcon(style->standardIcon(outcome.failed ? QStyle::SP_MessageBoxWarning
-                                                    : QStyle::SP_DialogApplyButton));
-    if (!outcome.reasons.empty()) item.setToolTip(Text(outcome.reasons));
+    const QIcon icon = QApplication::style()->standardIcon(
+        outcome.failed ? QStyle::SP_MessageBoxWarning : QStyle::SP_DialogApplyButton);
+    QString tip = result.text();
+    if (!outcome.reasons.empty()) tip += "\n" + Text(outcome.reasons);
+    for (QTableWidgetItem* item : {&source, &result}) item->setIcon(icon);
+    result.setToolTip(Text(outcome.reasons.empty() ? OutcomeText(outcome) : outcome.reasons));
+    source.setToolTip(source.text() + "\n" + tip);
 }
 
 }  // namespace
@@ -74,8 +77,8 @@ void ManualListView::Refresh() {
                       entry.ModifiedText, entry.Layout, OutcomeText(entry.outcome)},
                      entry.Checked);
         ShowSize(*item(row, kSizeColumn), entry.SizeText);
-        ShowOutcome(*item(row, kResultColumn), entry.outcome);
-        if (entry.Selected) selectRow(row);
+        ShowOutcome(*item(row, 0), *item(row, kResultColumn), entry.outcome);
+        if (entry.Selected) SelectWholeRow(*this, row);
     }
     if (list_.focused >= 0 && list_.focused < rowCount())
         setCurrentCell(list_.focused, 0, QItemSelectionModel::NoUpdate);

@@ -60,7 +60,7 @@ void WatchListView::Refresh() {
     for (int row = 0; row < rowCount(); ++row) {
         const WatchEntry& entry = list_[static_cast<std::size_t>(row)];
         FillRow(row, entry);
-        if (entry.Selected) selectRow(row);
+        if (entry.Selected) SelectWholeRow(*this, row);
     }
     if (list_.focused() >= 0 && list_.focused() < rowCount())
         setCurrentCell(list_.focused(), 0, QItemSelectionModel::NoUpdate);

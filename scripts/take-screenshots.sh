@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real program on a virtual X display: the main
-# window's two tabs, the two destination dialogs and the column dialog, into docs/.
+# window's two tabs, the two destination dialogs and the column dialog, into docs/; then
+# the main window and the box that ends a run again in German, in a dark theme (qt6ct's
+# "darker" colours), both, and at 200% scaling.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/install-deps.sh"
-tools=(xvfb xdotool imagemagick fonts-dejavu-core)
+tools=(xvfb xdotool imagemagick fonts-dejavu-core qt6ct)
 missing=()
 for p in "${tools[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -28,20 +30,9 @@ cleanup() {
 trap cleanup EXIT
 
 export DISPLAY=:97
-Xvfb "$DISPLAY" -screen 0 1100x760x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$DISPLAY" -screen 0 2600x1800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 sleep 1
-
-mkdir -p "$work/home/layouts" "$work/reports/out" "$root/docs"
-cp "$root"/examples/*.prn "$work/reports/"
-cp "$root"/examples/layouts/*.ini "$work/home/layouts/"
-# Two watches that start with the program.
-mkdir -p "$work/incoming" "$work/ledgers" "$work/converted"
-printf 'record count2=2\r\n1\r\n%s\r\n%s\r\n*.prn;*.txt\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n1\r\n%s\r\nSame File Path[Specified File]*mmddyy\r\n<-old->*.prn\r\nYes\r\n-4143=Excel Files(*.xls)\r\n' \
-  "$work/incoming" "$work/converted" "$work/ledgers" >"$work/home/watcher.ini"
-cd "$work/reports"
-COLVANTA_HOME="$work/home" QT_QPA_PLATFORM=xcb "$root/build/colvanta" >/dev/null 2>&1 &
-program_pid=$!
 
 window() { xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
 shot() { sleep 0.6; import -window "$(window "$1")" "$root/docs/$2"; echo "docs/$2"; }
@@ -51,14 +42,105 @@ focus() { xdotool windowfocus --sync "$1"; sleep 0.3; }
 # A click at x y inside a window.
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
 
-main=$(window "Colvanta 2.0 Build130830")
-focus "$main"
+mkdir -p "$work/reports/out" "$root/docs" "$work/incoming" "$work/ledgers" "$work/converted"
+cp "$root"/examples/*.prn "$work/reports/"
+: >"$work/reports/empty.prn"  # a report that fails, for the results and the final box
+# A settings folder with two watches that start with the program; $2: its language.
+make_home() {
+  rm -rf "$1"
+  mkdir -p "$1/layouts"
+  cp "$root"/examples/layouts/*.ini "$1/layouts/"
+  printf 'record count2=2\r\n1\r\n%s\r\n%s\r\n*.prn;*.txt\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n1\r\n%s\r\nSame File Path[Specified File]*mmddyy\r\n<-old->*.prn\r\nYes\r\n-4143=Excel Files(*.xls)\r\n' \
+    "$work/incoming" "$work/converted" "$work/ledgers" >"$1/watcher.ini"
+  [ -z "${2:-}" ] || printf '[Merovask\\Colvanta]\nLanguage=%s\n' "$2" >"$1/set.ini"
+}
+# The dark theme: Fusion in qt6ct's darker colours.
+mkdir -p "$work/dark/qt6ct"
+printf '[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncustom_palette=true\nstyle=Fusion\n' \
+  >"$work/dark/qt6ct/qt6ct.conf"
+# $1: settings folder; $2: "dark" or empty; $3: scale factor.
+start_program() {
+  (
+    cd "$work/reports"
+    if [ "${2:-}" = dark ]; then
+      export QT_QPA_PLATFORMTHEME=qt6ct XDG_CONFIG_HOME="$work/dark"
+    fi
+    COLVANTA_HOME="$1" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${3:-1}" exec "$root/build/colvanta"
+  ) >/dev/null 2>&1 &
+  program_pid=$!
+  main=$(window "Colvanta 2.0 Build130830")
+  focus "$main"
+}
+stop_program() {
+  focus "$main"
+  keys alt+F4
+  wait "$program_pid" || true
+  program_pid=""
+}
+# The box that ends a run: its title is the program's name alone.
+summary_box() {
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^Colvanta$" >/dev/null && break
+    sleep 0.2
+  done
+  focus "$(window "^Colvanta$")"
+}
 
-# Add Files: the four example reports, with a destination folder and a dated name.
+window() { xdotool search --sync --onlyvisible --name "$1" | head -n 1; }
+shot() { sleep 0.6; import -window "$(window "$1")" "$root/docs/$2"; echo "docs/$2"; }
+keys() { xdotool key --delay 80 "$@"; sleep 0.4; }
+# With no window manager nothing moves the focus: each step gives it to its window.
+focus() { xdotool windowfocus --sync "$1"; sleep 0.3; }
+# A click at x y inside a window.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+
+# Add Files with the files typed as $1, the destination dialog (titled $2) taken as it is.
+add_files() {
+  focus "$main"
+  keys F2
+  xdotool search --sync --onlyvisible --name "Open" >/dev/null || true
+  sleep 0.5
+  xdotool type --delay 20 "$1"
+  keys Return
+  # Return until the destination dialog takes it (the pattern box may take the first).
+  for _ in $(seq 5); do
+    dialog=$(xdotool search --onlyvisible --name "$2" | head -n 1) || true
+    [ -z "$dialog" ] && break
+    focus "$dialog"
+    keys Return
+  done
+  focus "$main"
+}
+# Adds the example reports, converts them and takes the final box and the list with each
+# row's result; $1: the names' ending; $2: the destination dialog's title.
+convert_examples() {
+  add_files '"branches.prn" "customers.prn" "empty.prn" "sales.prn"' "$2"
+  keys F4
+  summary_box
+  shot "^Colvanta$" "run-summary$1.png"
+  keys Return
+  focus "$main"
+  shot "Colvanta 2.0 Build130830" "main-window-manual$1.png"
+}
+# The watcher tab (where a window with watches starts) after a report arrived.
+watcher_shot() {
+  rm -f "$work/converted/sales.csv"
+  cp "$root/examples/sales.prn" "$work/incoming/"
+  for _ in $(seq 50); do [ -e "$work/converted/sales.csv" ] && break; sleep 0.2; done
+  sleep 1
+  shot "Colvanta 2.0 Build130830" "main-window-watcher$1.png"
+}
+
+make_home "$work/home"
+start_program "$work/home"
+watcher_shot ""
+keys ctrl+Tab  # to the manual list
+
+# Add Files: the example reports, with a destination folder and a dated name.
 keys F2
 xdotool search --sync --onlyvisible --name "Open" >/dev/null || true
 sleep 0.5
-xdotool type --delay 20 '"branches.prn" "customers.prn" "inventory.prn" "sales.prn"'
+xdotool type --delay 20 '"branches.prn" "customers.prn" "empty.prn" "inventory.prn" "sales.prn"'
 keys Return
 dialog=$(window "Set Destination File Path")
 focus "$dialog"
@@ -70,11 +152,11 @@ xdotool type --delay 20 'mmddyy*'
 shot "Set Destination File Path" set-destination-dialog.png
 keys Return
 
-# Convert them, then close the final message.
+# Convert them: the final box, then the list with each row's result.
 focus "$main"
 keys F4
-sleep 2
-focus "$(window "Colvanta$")"
+summary_box
+shot "^Colvanta$" run-summary.png
 keys Return
 focus "$main"
 shot "Colvanta 2.0 Build130830" main-window-manual.png
@@ -87,15 +169,8 @@ xdotool type --delay 20 "$work/reports"
 shot "Add Sub-Folders" add-sub-folders-dialog.png
 keys Escape
 
-# The watcher tab, after a report arrived in a watched folder.
-focus "$main"
-keys ctrl+Tab
-cp "$root/examples/sales.prn" "$work/incoming/"
-for _ in $(seq 50); do [ -e "$work/converted/sales.csv" ] && break; sleep 0.2; done
-sleep 1
-shot "Colvanta 2.0 Build130830" main-window-watcher.png
-
 # The watch dialog.
+focus "$main"
 keys ctrl+F1
 dialog=$(window "Add Watch")
 focus "$dialog"
@@ -106,20 +181,7 @@ keys Escape
 # The column dialog: a report with page headings (dropped, struck through), then the
 # German ledger that its layout (chosen by its file name) reads with a decimal comma.
 column_dialog() {
-  focus "$main"
-  keys F2
-  xdotool search --sync --onlyvisible --name "Open" >/dev/null || true
-  sleep 0.5
-  xdotool type --delay 20 "\"$work/reports/$1\""
-  keys Return
-  # Return until the destination dialog takes it (the pattern box may take the first).
-  for _ in $(seq 5); do
-    dialog=$(xdotool search --onlyvisible --name "Set Destination File Path" | head -n 1) || true
-    [ -z "$dialog" ] && break
-    focus "$dialog"
-    keys Return
-  done
-  focus "$main"
+  add_files "\"$work/reports/$1\"" "Set Destination File Path"
   keys ctrl+l
   # The focused entry's report, or, when the list has none focused, asked for.
   for _ in $(seq 25); do
@@ -133,8 +195,6 @@ column_dialog() {
   done
   focus "$(window "Column Layout")"
 }
-focus "$main"
-keys ctrl+Tab  # back to the manual list
 column_dialog stock-pages.prn
 keys alt+h
 shot "Column Layout" column-layout-page-headings.png
@@ -142,7 +202,17 @@ keys Escape
 column_dialog GL-2026-01.prn
 shot "Column Layout" column-layout-decimal-comma.png
 keys Escape
-focus "$main"
-keys alt+F4
-wait "$program_pid" || true
-program_pid=""
+stop_program
+
+# The main window again: German, dark, German and dark, and at 200%.
+for variant in de::-de :dark:-dark de:dark:-de-dark ::-200; do
+  IFS=: read -r language theme suffix <<<"$variant"
+  make_home "$work/home$suffix" "$language"
+  scale=1; [ "$suffix" = -200 ] && scale=2
+  start_program "$work/home$suffix" "$theme" "$scale"
+  watcher_shot "$suffix"
+  keys ctrl+Tab
+  destination="Set Destination File Path"; [ "$language" = de ] && destination="Zielpfad festlegen"
+  convert_examples "$suffix" "$destination"
+  stop_program
+done

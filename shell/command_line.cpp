@@ -158,6 +158,7 @@ std::string CommandLineHelpText() {
         "/t:n /p:text /sr:n /prf:n /prt:n /plugin /pluginsave /h\n"
         "                 accepted for compatibility; they change no output\n"
         "-h, --help, /?   this help;  --version  the program's version\n"
+        "--window FILE... (first) open the window with these files in its list\n"
         "\n"
         "Errors and a summary go to standard error; standard output carries only data.\n"
         "Layouts are files NAME.ini in the \"layouts\" folder beside the settings.\n"
