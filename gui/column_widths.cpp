@@ -44,7 +44,7 @@ std::string ColumnWidthsText(const std::vector<int>& widths) {
 }
 
 ColumnWidthMemory::ColumnWidthMemory(QTableWidget& table, SettingsStore& settings, const char* key)
-    : QObject(&table), table_(table), settings_(settings), key_(key) {
+    : table_(table), settings_(settings), key_(key) {
     table_.horizontalHeader()->setStretchLastSection(true);
     table_.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     const std::vector<int> stored = ParseColumnWidths(settings_.ReadText(key_, ""));

@@ -19,7 +19,8 @@ std::string ColumnWidthsText(const std::vector<int>& widths);
 
 // Keeps a list's column widths: those stored under `key` at start; otherwise each column
 // sized to its content the first time rows are shown (within bounds, so that one long
-// path does not push the rest away). Widths the person drags are stored a moment later.
+// path does not push the rest away). Widths the person drags are stored a moment later,
+// and at the latest when it ends: its table's view owns it, so the table is still whole.
 class ColumnWidthMemory : public QObject {
     Q_OBJECT
   public:

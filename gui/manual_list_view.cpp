@@ -50,7 +50,7 @@ ManualListView::ManualListView(ManualList& list, SettingsStore& settings, QWidge
                             {N_("Modify Time"), 80},
                             {N_("Layout"), 100},
                             {N_("Result"), 100}});
-    widths_ = new ColumnWidthMemory(*this, settings, "Manual List Columns");
+    widths_ = std::make_unique<ColumnWidthMemory>(*this, settings, "Manual List Columns");
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
@@ -64,6 +64,8 @@ ManualListView::ManualListView(ManualList& list, SettingsStore& settings, QWidge
             item->checkState() == Qt::Checked;
     });
 }
+
+ManualListView::~ManualListView() = default;
 
 void ManualListView::Refresh() {
     refreshing_ = true;

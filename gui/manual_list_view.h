@@ -4,6 +4,8 @@
 
 #include <QTableWidget>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ class ManualListView : public QTableWidget {
   public:
     // Its column widths are kept in `settings`.
     ManualListView(ManualList& list, SettingsStore& settings, QWidget* parent = nullptr);
+    ~ManualListView() override;
 
     static constexpr int kSizeColumn = 4;
     static constexpr int kResultColumn = 7;
@@ -40,7 +43,7 @@ class ManualListView : public QTableWidget {
 
   private:
     ManualList& list_;
-    ColumnWidthMemory* widths_;
+    std::unique_ptr<ColumnWidthMemory> widths_;
     bool refreshing_ = false;
 };
 

@@ -36,7 +36,7 @@ WatchListView::WatchListView(WatchList& list, const FormatTable& formats, Settin
                             {N_("Destination Format"), 100},
                             {N_("Status"), 128},
                             {N_("Layout"), 100}});
-    widths_ = new ColumnWidthMemory(*this, settings, "Watch List Columns");
+    widths_ = std::make_unique<ColumnWidthMemory>(*this, settings, "Watch List Columns");
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (refreshing_ || item->column() != 0) return;
         list_[static_cast<std::size_t>(item->row())].Checked = item->checkState() == Qt::Checked;
@@ -52,6 +52,8 @@ void WatchListView::FillRow(int row, const WatchEntry& entry) {
                  entry.Checked);
     refreshing_ = wasRefreshing;
 }
+
+WatchListView::~WatchListView() = default;
 
 void WatchListView::Refresh() {
     refreshing_ = true;

@@ -5,6 +5,8 @@
 
 #include <QTableWidget>
 
+#include <memory>
+
 namespace colvanta {
 
 class ColumnWidthMemory;
@@ -19,6 +21,7 @@ class WatchListView : public QTableWidget {
     // Formats are shown by name; the column widths are kept in `settings`.
     WatchListView(WatchList& list, const FormatTable& formats, SettingsStore& settings,
                   QWidget* parent = nullptr);
+    ~WatchListView() override;
 
     // Shows the list as it is now.
     void Refresh();
@@ -32,7 +35,7 @@ class WatchListView : public QTableWidget {
 
     WatchList& list_;
     const FormatTable& formats_;
-    ColumnWidthMemory* widths_;
+    std::unique_ptr<ColumnWidthMemory> widths_;
     bool refreshing_ = false;
 };
 
