@@ -5,8 +5,10 @@
 #include "shell/application_core.h"
 #include "shell/command_line.h"
 #include "shell/console_ui.h"
+#include "shell/display_probe.h"
 #include "shell/program_paths.h"
 #include "shell/run_mode.h"
+#include "shell/service_notifier.h"
 #include "shell/stop_signals.h"
 
 #include <signal.h>
@@ -52,23 +54,48 @@ int main(int argc, char** argv) {
         std::cout << colvanta::VersionText() << "\n";
         return 0;
     }
-    if (!arguments.empty() && arguments[0] == colvanta::kWindowOption && !colvanta::HasDisplay()) {
+    // Qt ends a program whose display cannot be opened: it is looked at first.
+    if (arguments.empty() || arguments[0] == colvanta::kWindowOption) {
+        if (colvanta::CanOpenDisplay()) return RunWindow(argv);
         std::fprintf(stderr, "%s\n",
-                     colvanta::Translate("colvanta --window needs a desktop: no display was found.")
+                     colvanta::Translate(
+                         arguments.empty()
+                             ? "Colvanta's window needs a desktop, and no display can be opened.\n"
+                               "To convert from the command line: colvanta [options] SOURCE "
+                               "(see colvanta --help).\n"
+                               "To run the folder watcher without a window: colvanta --headless, "
+                               "or systemctl --user start colvanta-watcher."
+                             : "colvanta --window needs a desktop: no display was found.")
                          .c_str());
         return 1;
     }
-    if (colvanta::WantsWindow(arguments)) return RunWindow(argv);
+    if (colvanta::WantsWindow(arguments)) {
+        if (colvanta::CanOpenDisplay()) return RunWindow(argv);
+        // "/min" where the display named cannot be reached (an ssh session, a desktop
+        // gone): the watches run all the same, as they do with no display at all.
+        std::fprintf(stderr, "%s\n",
+                     colvanta::FormatTranslated(
+                         "No display can be opened (%s): the watches run without a window.",
+                         colvanta::NamedDisplay())
+                         .c_str());
+    }
     colvanta::CatchStopSignals();
     // A reader that goes away (| head) ends the output, not the process.
     signal(SIGPIPE, SIG_IGN);
     colvanta::ConsoleUi ui;
     colvanta::ApplicationCore core(colvanta::ProgramPaths::Resolve(),
                                    colvanta::RegionalSettings::FromEnvironment(), ui, arguments);
-    // Every error reaches the terminal too, not only the day log.
-    core.log().onError = [&ui](const std::string& message) {
-        ui.ShowMessage(message, colvanta::MessageKind::Error);
-    };
+    if (core.IsWatchService()) {
+        // The service's journal: every result and error, one line each, as logged.
+        core.log().onLine = [&ui](const std::string& line) {
+            ui.ShowMessage(line, colvanta::MessageKind::Plain);
+        };
+    } else {
+        // Every error reaches the terminal too, not only the day log.
+        core.log().onError = [&ui](const std::string& message) {
+            ui.ShowMessage(message, colvanta::MessageKind::Error);
+        };
+    }
     core.stopRequested = [] { return colvanta::StopAsked().load(); };
     switch (core.Startup()) {
         case colvanta::ApplicationCore::StartupResult::Started:
@@ -85,10 +112,21 @@ int main(int argc, char** argv) {
     } else if (core.IsEmbedding()) {
         while (!colvanta::StopAsked()) pause();  // hidden and idle until asked to end
     } else {
-        // "/min" with no display: no tray can exist, so the watches of watcher.ini run
-        // headless until SIGTERM or SIGINT, then the normal shutdown saves the list and
-        // the logs.
-        core.RunWatchService([] { return colvanta::StopAsked().load(); });
+        // "/min" with no display, or "--headless": no tray can exist, so the watches of
+        // watcher.ini run headless until SIGTERM or SIGINT, then the normal shutdown saves
+        // the list and the logs. systemd learns when they run, and that they still do.
+        colvanta::ServiceNotifier systemd;
+        const auto status = [&core] {
+            return colvanta::ServiceStatusText(core.RunningWatches(),
+                                               static_cast<int>(core.watchList().size()));
+        };
+        systemd.Ready(status());
+        core.RunWatchService([] { return colvanta::StopAsked().load(); },
+                             [&] {
+                                 systemd.Alive();
+                                 systemd.Status(status());
+                             });
+        systemd.Stopping();
     }
     ui.ClearProgress();
     // POSIX keeps eight bits of the exit code: 256 errors must never read as success.

@@ -72,8 +72,9 @@ ApplicationCore::~ApplicationCore() {
 
 int ApplicationCore::RealParameterCount() const {
     return static_cast<int>(
-        std::count_if(arguments_.begin(), arguments_.end(),
-                      [](const std::string& a) { return a != "/min" && a != "-Embedding"; }));
+        std::count_if(arguments_.begin(), arguments_.end(), [](const std::string& a) {
+            return a != "/min" && a != "-Embedding" && a != kHeadlessOption;
+        }));
 }
 
 bool ApplicationCore::IsEmbedding() const {
@@ -270,13 +271,22 @@ FormatChoice ApplicationCore::CurrentFormat() const {
     return {node.CodeText, node.Extension, BuildConversionOptions(options_)};
 }
 
-void ApplicationCore::RunWatchService(const std::function<bool()>& stop) {
+void ApplicationCore::RunWatchService(const std::function<bool()>& stop,
+                                      const std::function<void()>& eachTurn) {
     stopRequested = stop;
     while (!stop()) {
+        if (eachTurn) eachTurn();
         handOver_.WaitForWork(std::chrono::milliseconds(100));
         handOver_.RunPending();
         while (!stop() && !watchRuntime_->ApplicationIdle()) handOver_.RunPending();
     }
+}
+
+int ApplicationCore::RunningWatches() const {
+    int running = 0;
+    for (std::size_t i = 0; i < watchList_.size(); ++i)
+        running += watchList_[i].Status != WatchList::IdleText();
+    return running;
 }
 
 ManualBatch ApplicationCore::MakeBatch(std::function<bool()> stopSignal) {

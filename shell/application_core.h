@@ -21,6 +21,9 @@
 
 namespace colvanta {
 
+// "--headless": the watches of watcher.ini without a window, whether a display exists or not.
+inline constexpr const char* kHeadlessOption = "--headless";
+
 // The application's state and its start-up and shutdown: what the window shows and
 // drives, and what the command line drives with no window.
 class ApplicationCore {
@@ -41,12 +44,13 @@ class ApplicationCore {
     // The shutdown sequence; returns the exit code, the number of errors recorded.
     int Shutdown();
 
-    // Parameters other than "/min" and "-Embedding"; above 0 means a command-line run.
+    // Parameters other than "/min", "--headless" and "-Embedding"; above 0 means a
+    // command-line run.
     int RealParameterCount() const;
     bool IsEmbedding() const;
     // Parameters to convert by, and no "-Embedding" (which idles whatever else is given).
     bool IsCommandLineRun() const;
-    // "/min" and nothing else: the watches in the tray, or headless without a display.
+    // "/min" or "--headless" and nothing else: the watches in the tray, or headless.
     bool IsWatchService() const;
     bool HasNoParameters() const { return arguments_.empty(); }
     const std::vector<std::string>& arguments() const { return arguments_; }
@@ -78,8 +82,12 @@ class ApplicationCore {
     // The report layouts, "layouts" beside the settings.
     std::string LayoutsFolder() const { return paths_.settingsFolder + "layouts"; }
     // Runs the watches without a window until `stop` says so: hand-overs from the
-    // monitors and the queue of changes, one file at a time.
-    void RunWatchService(const std::function<bool()>& stop);
+    // monitors and the queue of changes, one file at a time; `eachTurn` at least every
+    // tenth of a second while nothing converts.
+    void RunWatchService(const std::function<bool()>& stop,
+                         const std::function<void()>& eachTurn = {});
+    // How many watches are not idle.
+    int RunningWatches() const;
     ManualBatch MakeBatch(std::function<bool()> stopSignal = [] { return false; });
     // The same, telling `ui` (the window's status and progress) instead of the core's.
     ManualBatch MakeBatch(UserInterface& ui, std::function<bool()> stopSignal);

@@ -237,9 +237,16 @@ TEST_F(SharedSettingsFolderTest, AReadOnlySettingsFolderStillWatchesAndSaysSoOnc
                                 testing::ExecutablePath() + "' '" + (root_ / "watched/a.prn") + "'",
                             &status);
     if (status == 99) GTEST_SKIP() << "read-only bind mounts are refused here";
-    EXPECT_EQ(output, "Settings and logs cannot be saved in " + home +
-                          " (Read-only file system); conversions and watches go on without them.\n"
-                          "exit 0\n");
+    // Said once; then the service's journal line of the conversion.
+    const std::string said =
+        "Settings and logs cannot be saved in " + home +
+        " (Read-only file system); conversions and watches go on without them.\n";
+    EXPECT_EQ(output.rfind(said, 0), 0u) << output;
+    EXPECT_EQ(output.find(said, 1), std::string::npos) << output;
+    EXPECT_THAT(output,
+                ::testing::HasSubstr("        successfully convert " + (root_ / "watched/a.prn") +
+                                     " to " + (root_ / "out/a.csv") + "\n"));
+    EXPECT_THAT(output, ::testing::EndsWith("exit 0\n"));
     EXPECT_EQ(ReadFileBytes(root_ / "out/a.csv"), "a,1\r\n");
 }
 

@@ -1,0 +1,160 @@
+// The headless watcher as a service manager runs it: its journal on standard error, its
+// start without a display, and what it tells systemd.
+#include "shell/program_process_test_support.h"
+#include "testing/temp_folder.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::ProgramProcess;
+using testing::WriteFileBytes;
+
+const char* const kReport = "Item        Qty\r\nApple        12\r\n";
+
+class HeadlessServiceTest : public ::testing::Test {
+  protected:
+    HeadlessServiceTest() {
+        std::filesystem::create_directories(root_ / "in");
+        std::filesystem::create_directories(root_ / "out");
+        std::filesystem::create_directories(root_ / "home");
+        WriteFileBytes(root_ / "home/watcher.ini",
+                       "record count2=1\r\n1\r\n" + (root_ / "in") + "\r\n" + (root_ / "out") +
+                           "\r\n*.prn\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n");
+        WriteFileBytes(root_ / "home/set.ini", "[Merovask\\Colvanta]\nWatch Settle Seconds=0\n");
+    }
+    ~HeadlessServiceTest() override {
+        for (const char* name : {"DISPLAY", "NOTIFY_SOCKET", "WATCHDOG_USEC"}) unsetenv(name);
+    }
+    testing::TempFolder root_;
+};
+
+// Whatever starts the watcher without a window: each result and error is one line of
+// its standard error, which the journal keeps.
+TEST_F(HeadlessServiceTest, EveryResultAndErrorIsALineOnStandardError) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* display;  // DISPLAY for the run; none when empty
+        const char* said;     // a line it says at start, if any
+    };
+    const Case cases[] = {
+        {{"--headless"}, "", nullptr},
+        {{"/min"}, "", nullptr},
+        // A display that cannot be reached (no server on :4711): headless all the same.
+        {{"/min"},
+         ":4711",
+         "No display can be opened (DISPLAY=:4711): the watches run without a window."},
+        {{"--headless"}, ":4711", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.display);
+        std::filesystem::remove_all(root_ / "out");
+        std::filesystem::create_directories(root_ / "out");
+        for (const auto& file : std::filesystem::directory_iterator(root_ / "in"))
+            std::filesystem::remove(file.path());
+        if (*c.display) setenv("DISPLAY", c.display, 1);
+        ProgramProcess service(root_.path(), c.arguments, /*withoutDisplay=*/!*c.display);
+        unsetenv("DISPLAY");
+        ASSERT_TRUE(service.WaitUntilCatching(SIGTERM));
+        usleep(1500000);  // the folder is watched after the first interval
+        WriteFileBytes(root_ / "in/a.prn", kReport);
+        WriteFileBytes(root_ / "in/empty.prn", "");
+        ASSERT_TRUE(testing::WaitForPath(root_ / "out/a.csv"));
+        usleep(1000000);
+        service.Signal(SIGTERM);
+        const testing::Outcome outcome = service.Finish(10);
+        EXPECT_EQ(outcome.exitCode, 1);  // the one error
+        EXPECT_THAT(outcome.err, HasSubstr("successfully convert " + (root_ / "in/a.prn") + " to " +
+                                           (root_ / "out/a.csv") + "\n"));
+        EXPECT_THAT(outcome.err, HasSubstr("Error, Cann't convert " + (root_ / "in/empty.prn") +
+                                           "! Error Reason is Division by zero\n"));
+        EXPECT_THAT(outcome.err, Not(HasSubstr("\033")));  // no colours
+        if (c.said) {
+            EXPECT_THAT(outcome.err, HasSubstr(std::string(c.said) + "\n"));
+        }
+        EXPECT_EQ(outcome.out, "");
+    }
+}
+
+TEST_F(HeadlessServiceTest, WithoutADisplayTheWindowSaysHowToWorkInstead) {
+    for (const char* display : {"", ":4711"}) {
+        if (*display) setenv("DISPLAY", display, 1);
+        ProgramProcess window(root_.path(), {}, /*withoutDisplay=*/!*display);
+        unsetenv("DISPLAY");
+        const testing::Outcome outcome = window.Finish(20);
+        EXPECT_EQ(outcome.exitCode, 1) << display;  // never Qt's abort (134)
+        EXPECT_THAT(outcome.err, HasSubstr("colvanta --help"));
+        EXPECT_THAT(outcome.err, HasSubstr("colvanta --headless"));
+    }
+}
+
+// A datagram socket standing in for systemd's notification socket.
+class NotifySocket {
+  public:
+    explicit NotifySocket(const std::string& path) : path_(path) {
+        fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        timeval wait{0, 200000};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
+    ~NotifySocket() { close(fd_); }
+    bool bound() const { return bound_; }
+    // The messages that came within `seconds`.
+    std::vector<std::string> Read(double seconds) {
+        std::vector<std::string> messages;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n > 0) messages.emplace_back(buffer, static_cast<std::size_t>(n));
+        }
+        return messages;
+    }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    bool bound_ = false;
+};
+
+TEST_F(HeadlessServiceTest, SystemdLearnsReadinessStatusLifeAndTheStop) {
+    NotifySocket systemd(root_ / "notify");
+    ASSERT_TRUE(systemd.bound());
+    setenv("NOTIFY_SOCKET", (root_ / "notify").c_str(), 1);
+    setenv("WATCHDOG_USEC", "400000", 1);
+    ProgramProcess service(root_.path(), {"--headless"}, true);
+    unsetenv("NOTIFY_SOCKET");
+    unsetenv("WATCHDOG_USEC");
+    const std::vector<std::string> running = systemd.Read(2.5);
+    ASSERT_FALSE(running.empty());
+    EXPECT_EQ(running[0], "READY=1\nSTATUS=Watching 1 of 1 folders");
+    // Fed twice per interval while it runs: about ten in two seconds.
+    EXPECT_GE(std::count(running.begin(), running.end(), "WATCHDOG=1"), 5);
+    service.Signal(SIGTERM);
+    const std::vector<std::string> stopping = systemd.Read(1.0);
+    EXPECT_THAT(stopping, ::testing::Contains("STOPPING=1"));
+    EXPECT_EQ(service.Finish().exitCode, 0);
+}
+
+}  // namespace
+}  // namespace colvanta
