@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt into a fresh Debian 12 root (made with
-# debootstrap), runs `colvanta --version` and one conversion from the installed location
-# there, removes the package with its dependencies and checks that nothing of it is left.
+# Builds the Debian package and checks it with lintian (no error, no warning), installs it
+# with apt into a fresh Debian 12 root (made with debootstrap), runs `colvanta --version`,
+# one conversion and the headless watcher from the installed location there (a report
+# dropped into a watched folder is converted and its line reaches standard error, which
+# is what the journal keeps), removes the package with its dependencies and checks that
+# nothing of it is left.
 # Run as root. COLVANTA_TEST_ROOT names a root made earlier by debootstrap to reuse.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 "$root/scripts/install-deps.sh"
-if ! command -v debootstrap >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
-fi
+for tool in debootstrap lintian; do
+  if ! command -v "$tool" >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$tool"
+  fi
+done
 
 echo "== build the package"
 # RelWithDebInfo, as every build here (-O2; the package's files are stripped): GCC 12 at -O3
@@ -23,6 +28,9 @@ package=$(ls "$root"/build-package/colvanta_*.deb)
 echo "$package"
 dpkg-deb -f "$package" Depends
 desktop-file-validate "$root/packaging/colvanta.desktop"
+echo "== lintian"
+lintian --fail-on error,warning --tag-display-limit 0 "$package" 2>&1 | grep -v 'root privileges' || true
+lintian --fail-on error,warning "$package" >/dev/null 2>&1
 
 fresh=${COLVANTA_TEST_ROOT:-}
 made=0
@@ -68,7 +76,27 @@ head -n 3 "$fresh/tmp/job/sales.csv"
 ls "$fresh/tmp/home/.local/state/colvanta/" | grep -q '\.log$'
 [ ! -e "$fresh/usr/bin/set.ini" ]
 # The German catalogue is found where the package put it.
-in_root env LANGUAGE=de colvanta /f:6 /tmp/job/missing/ 2>&1 | grep -q "existiert nicht"
+# (The run fails, as it should: one error.)
+{ in_root env LANGUAGE=de colvanta /f:6 /tmp/job/missing/ 2>&1 || true; } | grep -q "existiert nicht"
+
+echo "== the headless watcher"
+# No user systemd runs in a chroot: the unit's command itself, stopped as systemd stops it.
+grep -qx 'Type=notify' "$fresh/usr/lib/systemd/user/colvanta-watcher.service"
+grep -qx 'ExecStart=/usr/bin/colvanta --headless' "$fresh/usr/lib/systemd/user/colvanta-watcher.service"
+mkdir -p "$fresh/tmp/watched" "$fresh/tmp/converted" "$fresh/tmp/home/.config/colvanta"
+printf 'record count2=1\r\n1\r\n/tmp/watched\r\n/tmp/converted\r\n*.prn\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\n' \
+  >"$fresh/tmp/home/.config/colvanta/watcher.ini"
+in_root sh -c 'colvanta --headless 2>/tmp/journal.txt & echo $! >/tmp/service.pid; wait' &
+runner=$!
+sleep 3
+cp "$root/examples/sales.prn" "$fresh/tmp/watched/"
+for _ in $(seq 100); do [ -s "$fresh/tmp/converted/sales.csv" ] && break; sleep 0.2; done
+sleep 1
+kill -TERM "$(cat "$fresh/tmp/service.pid")"
+wait "$runner"
+cat "$fresh/tmp/journal.txt"
+[ -s "$fresh/tmp/converted/sales.csv" ]
+grep -q "successfully convert /tmp/watched/sales.prn to /tmp/converted/sales.csv" "$fresh/tmp/journal.txt"
 
 echo "== remove"
 # What the package owned; the dependencies' own leftovers (users, machine id) are theirs.
