@@ -11,6 +11,9 @@ jobs=$(nproc)
 echo "== style"
 (cd "$root" && git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror)
 
+echo "== layers"
+"$root/scripts/check-layers.sh"
+
 echo "== build and test"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j "$jobs"
