@@ -21,12 +21,11 @@ std::vector<int> ParseColumnWidths(const std::string& text) {
     std::size_t start = 0;
     while (start <= text.size() && !text.empty()) {
         const std::size_t end = std::min(text.find(',', start), text.size());
-        long width = 0;
         const std::string part = text.substr(start, end - start);
         if (part.empty() || part.size() > 5 ||
             !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return {};
-        width = std::stol(part);
+        const long width = std::stol(part);
         if (width < 1) return {};
         widths.push_back(static_cast<int>(width));
         start = end + 1;

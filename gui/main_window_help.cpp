@@ -3,7 +3,6 @@
 #include "gui/qt_text.h"
 #include "shell/support_report.h"
 
-#include <QDesktopServices>
 #include <QUrl>
 
 namespace colvanta {
