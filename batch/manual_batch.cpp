@@ -1,7 +1,7 @@
 #include "batch/manual_batch.h"
 
 #include "batch/destination_rule.h"
-#include "batch/find_file.h"
+#include "batch/file_search.h"
 #include "batch/report_layouts.h"
 #include "batch/source_readiness.h"
 #include "batch/wildcard_mask.h"
@@ -70,8 +70,7 @@ bool ManualBatch::RunManualBatch() {
     return true;
 }
 
-std::int64_t ManualBatch::VisitEntryFiles(const ManualListEntry& entry, int index,
-                                          const FileVisitor& visit) {
+std::int64_t ManualBatch::VisitEntryFiles(const ManualListEntry& entry, const FileVisitor& visit) {
     struct stat st {};
     const bool exists = stat(entry.SourcePath.c_str(), &st) == 0;
     if (exists && !S_ISDIR(st.st_mode)) {
@@ -80,17 +79,16 @@ std::int64_t ManualBatch::VisitEntryFiles(const ManualListEntry& entry, int inde
     }
     // A folder, or a file that is gone: searched as a folder.
     const std::string words = EntryExcludeWords(entry);
-    ThhFindFile find;
+    FileSearch find;
     find.Filter = EntryFilter(entry);
     find.Directory = entry.SourcePath;
     find.Recurse = EntryIncludesSubFolders(entry);
     find.ExcludeWords = words;
-    find.Tag = index;
     find.Ui = &env_.ui;
-    find.Finding = [&](ThhFindFile& sender, const std::string& path, bool& /*abort*/) {
+    find.Finding = [&](const std::string& path) {
         if (IsTemporaryName(path)) return;
         if (!words.empty() && MatchesAnyWord(LowerCaseAscii(path), LowerCaseAscii(words))) return;
-        visit(path, sender.Directory);
+        visit(path, entry.SourcePath);
     };
     find.Execute();
     return find.FileCount;
@@ -102,7 +100,7 @@ void ManualBatch::PlanRun() {
     for (int index = 0; index < static_cast<int>(list_.entries.size()); ++index) {
         const ManualListEntry& entry = list_.entries[static_cast<std::size_t>(index)];
         if (!entry.Checked) continue;
-        VisitEntryFiles(entry, index, [&](const std::string& path, const std::string&) {
+        VisitEntryFiles(entry, [&](const std::string& path, const std::string&) {
             struct stat st {};
             ++files;
             if (stat(path.c_str(), &st) == 0) bytes += static_cast<std::uint64_t>(st.st_size);
@@ -118,32 +116,31 @@ void ManualBatch::ConvertListEntry(int index) {
     const int count = static_cast<int>(list_.entries.size());
     env_.ui.SetProgress(index + 1, count);
     FolderFileCounter = 0;
-    const std::int64_t searched =
-        VisitEntryFiles(entry, index, [&](const std::string& path, const std::string& folder) {
-            ++FolderFileCounter;
-            ++filesFound_;
-            if (stopping_) return;  // after a stop: only counted
-            if (!folder.empty() && ConfirmStop()) {
-                stopping_ = true;
-                return;
-            }
-            const FormatChoice format = env_.format();
-            const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(),
-                                             env_.ui};
-            const std::string destination =
-                ResolveDestination(path, entry.Rule, format.extension, folder, context);
-            env_.ui.SetStatusText(
-                folder.empty() ? FormatTranslated("(%d/%d) Converting %s to %s", index + 1, count,
-                                                  path, destination)
-                               : FormatTranslated("Converting Folder \"%s\" (No.%d File: %s to %s)",
-                                                  folder, FolderFileCounter, path, destination));
-            struct stat st {};
-            env_.ui.FileStarted(
-                path, stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0);
-            ConvertAndReport(path, destination, format.codeText, format.options, entry.Layout);
-            env_.ui.FileFinished();
-            ++filesDone_;
-        });
+    const std::int64_t searched = VisitEntryFiles(entry, [&](const std::string& path,
+                                                             const std::string& folder) {
+        ++FolderFileCounter;
+        ++filesFound_;
+        if (stopping_) return;  // after a stop: only counted
+        if (!folder.empty() && ConfirmStop()) {
+            stopping_ = true;
+            return;
+        }
+        const FormatChoice format = env_.format();
+        const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(), env_.ui};
+        const std::string destination =
+            ResolveDestination(path, entry.Rule, format.extension, folder, context);
+        env_.ui.SetStatusText(
+            folder.empty() ? FormatTranslated("(%d/%d) Converting %s to %s", index + 1, count, path,
+                                              destination)
+                           : FormatTranslated("Converting Folder \"%s\" (No.%d File: %s to %s)",
+                                              folder, FolderFileCounter, path, destination));
+        struct stat st {};
+        env_.ui.FileStarted(
+            path, stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0);
+        ConvertAndReport(path, destination, format.codeText, format.options, entry.Layout);
+        env_.ui.FileFinished();
+        ++filesDone_;
+    });
     // A folder none of whose files is left to convert (all excluded, say) is no success.
     if (searched >= 0 && FolderFileCounter == 0 && !stopping_) {
         env_.log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",

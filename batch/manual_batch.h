@@ -86,7 +86,7 @@ class ManualBatch {
     // Calls `visit` for each file the entry converts: the file itself (folder empty), or
     // the files of its folder that pass its filter and exclude words, with the folder
     // searched. Returns how many files the folder search found, -1 for a file entry.
-    std::int64_t VisitEntryFiles(const ManualListEntry& entry, int index, const FileVisitor& visit);
+    std::int64_t VisitEntryFiles(const ManualListEntry& entry, const FileVisitor& visit);
     // Counts the files and bytes of the whole run for the user interface.
     void PlanRun();
     // At a check point: whether the user wants the run to stop.

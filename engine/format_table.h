@@ -27,7 +27,8 @@ struct TFormatNode {
 // The destination formats in picker order; a format's index is its picker item index.
 using FormatTable = std::vector<TFormatNode>;
 
-// Appends the formats to an empty table: the design's three, then the Excel Workbook
+// Appends the formats to an empty table: the three text and workbook formats of old, then the Excel
+// Workbook
 // (.xlsx); the error text is always empty.
 std::string BuildFormatTable(FormatTable& table);
 // The code text of the format whose extension is `name` ("csv", ".CSV"), in any letter

@@ -19,7 +19,7 @@ constexpr std::uint16_t kEofRecord = 0x000A;
 // Label bytes as they go into the file, and the code page they are in (none when
 // every label is ASCII).
 struct StoredLabels {
-    std::string_view texts;  // the dispatcher's text store
+    std::string_view texts;  // the sheet records' text store
     std::optional<std::uint16_t> codePage;
     std::string converted;                                   // only for UTF-8 text
     std::vector<std::pair<std::size_t, std::size_t>> spans;  // per label, into `converted`
@@ -80,7 +80,7 @@ StoredLabels StoreLabels(const std::vector<TRecord>& records, const std::string&
 
 // Begins each record and writes its body; labels take their stored bytes in order.
 struct RecordBodyWriter {
-    TMyWriter& writer;
+    RecordWriter& writer;
     const StoredLabels& labels;
     std::size_t nextLabel = 0;
 
@@ -145,33 +145,33 @@ std::array<std::uint8_t, 3> AttributeBytes(std::uint16_t flags) {
     return bytes;
 }
 
-void TMyWriter::BeginRecord(std::uint16_t number) {
+void RecordWriter::BeginRecord(std::uint16_t number) {
     WriteWord(number);
     lengthAt_ = buffer_.size();
     WriteWord(0);  // placeholder for the body length
 }
 
-void TMyWriter::EndRecord() {
+void RecordWriter::EndRecord() {
     const std::size_t length = buffer_.size() - lengthAt_ - 2;
     buffer_[lengthAt_] = static_cast<char>(length & 0xFF);
     buffer_[lengthAt_ + 1] = static_cast<char>(length >> 8);
     if (buffer_.size() >= kWriterFlushSize) Flush();
 }
 
-void TMyWriter::WriteByte(std::uint8_t value) {
+void RecordWriter::WriteByte(std::uint8_t value) {
     buffer_.push_back(static_cast<char>(value));
 }
 
-void TMyWriter::WriteWord(std::uint16_t value) {
+void RecordWriter::WriteWord(std::uint16_t value) {
     const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
     buffer_.append(bytes, 2);
 }
 
-void TMyWriter::WriteString(std::string_view bytes) {
+void RecordWriter::WriteString(std::string_view bytes) {
     buffer_.append(bytes);
 }
 
-void TMyWriter::WriteDouble(double value) {
+void RecordWriter::WriteDouble(double value) {
     auto bits = std::bit_cast<std::uint64_t>(value);
     char bytes[8];
     for (char& byte : bytes) {
@@ -181,30 +181,30 @@ void TMyWriter::WriteDouble(double value) {
     buffer_.append(bytes, 8);
 }
 
-void TMyWriter::Flush() {
+void RecordWriter::Flush() {
     sink_.Write(buffer_);
     buffer_.clear();
 }
 
-void TBOF::WriteBody(TMyWriter& writer) const {
+void TBOF::WriteBody(RecordWriter& writer) const {
     writer.WriteWord(0x0000);  // version
     writer.WriteWord(0x0010);  // a worksheet
     writer.WriteWord(0x0000);
 }
 
-void TDimension::WriteBody(TMyWriter& writer) const {
+void TDimension::WriteBody(RecordWriter& writer) const {
     writer.WriteWord(FirstRow);
     writer.WriteWord(RowLimit);
     writer.WriteWord(FirstColumn);
     writer.WriteWord(ColumnLimit);
 }
 
-void TDispatcher::FreeRecords() {
+void SheetRecords::FreeRecords() {
     records_.clear();
     texts_.clear();
 }
 
-std::uint32_t TDispatcher::StoreText(std::string_view text) {
+std::uint32_t SheetRecords::StoreText(std::string_view text) {
     if (texts_.size() + text.size() > UINT32_MAX) {
         throw Failure(
             Translate("This report holds too much text for an Excel workbook. Convert "
@@ -215,7 +215,7 @@ std::uint32_t TDispatcher::StoreText(std::string_view text) {
     return offset;
 }
 
-void TDispatcher::WriteRecords(ByteSink& sink, TextEncoding encoding) const {
+void SheetRecords::WriteRecords(ByteSink& sink, TextEncoding encoding) const {
     const StoredLabels stored = StoreLabels(records_, texts_, encoding);
     std::size_t labelIndex = 0;
     ForEachLabel(records_, [&](const TStrCell& label) {
@@ -228,7 +228,7 @@ void TDispatcher::WriteRecords(ByteSink& sink, TextEncoding encoding) const {
         }
     });
 
-    TMyWriter writer(sink);
+    RecordWriter writer(sink);
     RecordBodyWriter bodies{writer, stored};
     for (const TRecord& record : records_) {
         std::visit(bodies, record);
@@ -245,14 +245,14 @@ void TDispatcher::WriteRecords(ByteSink& sink, TextEncoding encoding) const {
 }
 
 TXLSfile::TXLSfile() {
-    dispatcher_.EndRecordNumber = kEofRecord;
+    sheet_.EndRecordNumber = kEofRecord;
     ResetSheet();
 }
 
 void TXLSfile::ResetSheet() {
-    dispatcher_.FreeRecords();
-    dispatcher_.AddRecord(TBOF{});
-    dispatcher_.AddRecord(TDimension{});
+    sheet_.FreeRecords();
+    sheet_.AddRecord(TBOF{});
+    sheet_.AddRecord(TDimension{});
 }
 
 template <typename Cell>
@@ -270,15 +270,15 @@ void TXLSfile::PutNumber(std::int64_t column, std::int64_t row, std::uint16_t at
                          double value) {
     auto cell = PutCell<TDoubleCell>(column, row, attributes);
     cell.Value = value;
-    dispatcher_.AddRecord(cell);
+    sheet_.AddRecord(cell);
 }
 
 void TXLSfile::PutLabel(std::int64_t column, std::int64_t row, std::uint16_t attributes,
                         std::string_view text) {
     auto cell = PutCell<TStrCell>(column, row, attributes);
-    cell.TextOffset = dispatcher_.StoreText(text);
+    cell.TextOffset = sheet_.StoreText(text);
     cell.TextLength = static_cast<std::uint32_t>(text.size());
-    dispatcher_.AddRecord(cell);
+    sheet_.AddRecord(cell);
 }
 
 void TXLSfile::WriteWorkbook() const {

@@ -38,10 +38,10 @@ enum TCellAttribute : std::uint16_t {
 std::array<std::uint8_t, 3> AttributeBytes(std::uint16_t flags);
 
 // Writes records to a sink, little-endian. Each record is its number, a 16-bit length
-// and its body; the length is filled in once the body is written.
-class TMyWriter {
+// and its body; the length is filled in once the body is written. Traced as TMyWriter.
+class RecordWriter {
   public:
-    explicit TMyWriter(ByteSink& sink) : sink_(sink) {}
+    explicit RecordWriter(ByteSink& sink) : sink_(sink) {}
     void BeginRecord(std::uint16_t number);
     void EndRecord();
     void WriteByte(std::uint8_t value);
@@ -60,13 +60,13 @@ class TMyWriter {
 // The records of a sheet. Each writes its body; the record number is its own.
 struct TBOF {
     static constexpr std::uint16_t Number = 0x0809;
-    void WriteBody(TMyWriter& writer) const;
+    void WriteBody(RecordWriter& writer) const;
 };
 
 struct TCodePage {
     static constexpr std::uint16_t Number = 0x0042;
     std::uint16_t CodePage = 1252;
-    void WriteBody(TMyWriter& writer) const { writer.WriteWord(CodePage); }
+    void WriteBody(RecordWriter& writer) const { writer.WriteWord(CodePage); }
 };
 
 // Fixed at creation; not derived from the cells.
@@ -76,7 +76,7 @@ struct TDimension {
     std::uint16_t RowLimit = 1000;
     std::uint16_t FirstColumn = 0;
     std::uint16_t ColumnLimit = 100;
-    void WriteBody(TMyWriter& writer) const;
+    void WriteBody(RecordWriter& writer) const;
 };
 
 // A cell's attribute bytes and its 0-based position.
@@ -91,7 +91,7 @@ struct TDoubleCell : TCell {
     double Value = 0;
 };
 
-// A label; its bytes are kept in the dispatcher's text store, not one string per cell.
+// A label; its bytes are kept in the sheet records' text store, not one string per cell.
 // Up to 255 bytes it is record 0x0004 with a one-byte length; longer labels use the
 // wider record 0x0204 (format index and a 16-bit length instead of the attributes).
 struct TStrCell : TCell {
@@ -107,7 +107,8 @@ using TRecord = std::variant<TBOF, TDimension, TDoubleCell, TStrCell>;
 // by the end record. Labels are stored in a code page when they are not all ASCII:
 // 1252 for single-byte text, 936 for GBK text, and for UTF-8 text the first code page
 // of kUtf8WorkbookCodePages that holds every label; a CODEPAGE record follows BOF.
-class TDispatcher {
+// Traced as TDispatcher.
+class SheetRecords {
   public:
     void AddRecord(const TRecord& record) { records_.push_back(record); }
     void FreeRecords();
@@ -143,7 +144,7 @@ class TXLSfile {
     void SetTextEncoding(TextEncoding encoding) { encoding_ = encoding; }
 
     // Writes the sheet to `sink`.
-    void WriteRecords(ByteSink& sink) const { dispatcher_.WriteRecords(sink, encoding_); }
+    void WriteRecords(ByteSink& sink) const { sheet_.WriteRecords(sink, encoding_); }
     // Writes the sheet to FileName, replacing it only once the whole file is written.
     void WriteWorkbook() const;
 
@@ -153,7 +154,7 @@ class TXLSfile {
     template <typename Cell>
     Cell PutCell(std::int64_t column, std::int64_t row, std::uint16_t attributes);
 
-    TDispatcher dispatcher_;
+    SheetRecords sheet_;
     TextEncoding encoding_ = TextEncoding::SingleByte;
 };
 

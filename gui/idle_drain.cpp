@@ -31,7 +31,7 @@ void IdleDrain::Turn() {
     }
     const bool wasInTurn = std::exchange(inTurn_, true);
     core_.handOver().RunPending();
-    const bool done = core_.watchRuntime().ApplicationIdle();
+    const bool done = core_.watchRuntime().HandleQueuedChange();
     inTurn_ = wasInTurn;
     if (!done) {
         timer_.setInterval(0);

@@ -93,7 +93,7 @@ void TFormMain::EditWatchCommand() {
 }
 
 void TFormMain::StartWatchCommand() {
-    OnWatchList([this](WatchCommands&) { core_.watchRuntime().ToolButtonStartWatchClick(); });
+    OnWatchList([this](WatchCommands&) { core_.watchRuntime().StartCheckedWatches(); });
 }
 
 void TFormMain::StopWatchCommand() {
@@ -106,7 +106,7 @@ void TFormMain::StopWatchCommand() {
             return count;
         };
         const std::size_t before = running();
-        core_.watchRuntime().ToolButtonStopWatchClick();
+        core_.watchRuntime().StopSelectedWatches();
         if (core_.HasNoParameters() && running() < before) tray_->ShowStopped();
     });
 }

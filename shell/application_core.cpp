@@ -3,7 +3,7 @@
 #include "common/failure.h"
 #include "common/translate.h"
 #include "shell/autorun.h"
-#include "watch/shell_change_thread.h"
+#include "watch/folder_change_worker.h"
 
 #include <unistd.h>
 
@@ -185,7 +185,7 @@ void ApplicationCore::LoadSettings() {
     }
     // A folder that refuses writes stops nothing: the watches start all the same. A
     // command-line run converts what it was given and ends: it starts no watch.
-    if (autoStartWatch && !IsCommandLineRun()) watchRuntime_->ToolButtonStartWatchClick();
+    if (autoStartWatch && !IsCommandLineRun()) watchRuntime_->StartCheckedWatches();
 }
 
 void ApplicationCore::ReportUnsavableFolders() {
@@ -278,7 +278,7 @@ void ApplicationCore::RunWatchService(const std::function<bool()>& stop,
         if (eachTurn) eachTurn();
         handOver_.WaitForWork(std::chrono::milliseconds(100));
         handOver_.RunPending();
-        while (!stop() && !watchRuntime_->ApplicationIdle()) handOver_.RunPending();
+        while (!stop() && !watchRuntime_->HandleQueuedChange()) handOver_.RunPending();
     }
 }
 

@@ -101,7 +101,7 @@ TEST_F(CommandLineTest, ArgumentTable) {
     const std::string in = root_ / "in/";
     const std::string missing = "Error, Cann't read exclude words from ";
     const Case cases[] = {
-        // The design's switches and their errors, as they always were.
+        // The long-standing switches and their errors, as they always were.
         {{"/f:7", in},
          2,
          "Error, File Format 7 do not exist!\nError, Cann't get Destination File Format!\n",

@@ -1,6 +1,6 @@
 #include "watch/file_system_watcher.h"
 
-#include "watch/shell_change_thread.h"
+#include "watch/folder_change_worker.h"
 
 #include "common/path_helpers.h"
 
@@ -25,9 +25,9 @@ TFileSystemWatcher::~TFileSystemWatcher() {
     StopMonitor();
 }
 
-void TFileSystemWatcher::SetActived(bool value) {
-    if (value == actived_) return;
-    actived_ = value;
+void TFileSystemWatcher::SetActive(bool value) {
+    if (value == active_) return;
+    active_ = value;
     ApplySettings();
     if (value) {
         StartMonitor();
@@ -62,7 +62,7 @@ void TFileSystemWatcher::SetNotifyFilters(std::uint8_t value) {
 
 void TFileSystemWatcher::SetOnChange(TFileDealMethod handler) {
     onChange_ = std::move(handler);
-    if (onChange_ && actived_) {
+    if (onChange_ && active_) {
         StopMonitor();
         StartMonitor();
     } else {
@@ -78,7 +78,7 @@ void TFileSystemWatcher::ApplySettings() {
     settings.filters = fileFilters_;
     settings.mask = NotifyMask(notifyFilters_);
     settings.subTree = watchSubTree_;
-    settings.active = actived_;
+    settings.active = active_;
     settings.interval = BatchInterval;
     settings.pollInterval = PollInterval;
     settings.alwaysPoll = AlwaysPoll;
@@ -87,7 +87,7 @@ void TFileSystemWatcher::ApplySettings() {
 
 void TFileSystemWatcher::StartMonitor() {
     if (!onChange_) return;
-    thread_ = MakeShellChangeThread(
+    thread_ = MakeFolderChangeWorker(
         *this, onChange_,
         [this](const std::string& m) {
             if (OnProblem) OnProblem(m);

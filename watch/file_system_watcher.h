@@ -32,7 +32,7 @@ enum TNotifyFilter : std::uint8_t {
 // The inotify events that a set of change kinds asks for.
 std::uint32_t NotifyMask(std::uint8_t filters);
 
-class TShellChangeThread;
+class FolderChangeWorker;
 
 // Watches one folder, optionally with its sub-folders, on a worker thread of its own
 // (inotify). Each batch of changes is handed to the main thread, where renames are
@@ -48,8 +48,8 @@ class TFileSystemWatcher {
     TFileSystemWatcher(const TFileSystemWatcher&) = delete;
     TFileSystemWatcher& operator=(const TFileSystemWatcher&) = delete;
 
-    bool Actived() const { return actived_; }
-    void SetActived(bool value);
+    bool IsActive() const { return active_; }  // traced as Actived
+    void SetActive(bool value);
     const std::string& WatchedDir() const { return watchedDir_; }
     void SetWatchedDir(const std::string& value);  // an equal value (any ASCII case) is ignored
     const std::string& FileFilters() const { return fileFilters_; }
@@ -84,13 +84,13 @@ class TFileSystemWatcher {
     void StopMonitor();
 
     MainThreadHandOver& handOver_;
-    bool actived_ = false;
+    bool active_ = false;
     std::string watchedDir_ = "/";
     std::string fileFilters_;
     bool watchSubTree_ = true;
     std::uint8_t notifyFilters_ = nfFileNameChange | nfDirNameChange;
     TFileDealMethod onChange_;
-    std::shared_ptr<TShellChangeThread> thread_;
+    std::shared_ptr<FolderChangeWorker> thread_;
 };
 
 }  // namespace colvanta

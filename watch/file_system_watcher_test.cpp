@@ -38,7 +38,7 @@ class WatcherTest : public ::testing::Test {
         watcher_.OnProblem = [this](const std::string& m) { problems_.push_back(m); };
     }
     ~WatcherTest() override {
-        watcher_.SetActived(false);
+        watcher_.SetActive(false);
         handOver_.Close();
     }
 
@@ -50,7 +50,7 @@ class WatcherTest : public ::testing::Test {
                                     const std::string& o) {
             reports_.push_back({op, Relative(n), Relative(o)});
         });
-        watcher_.SetActived(true);
+        watcher_.SetActive(true);
         Pump(std::chrono::milliseconds(150));  // the first interval: the folder is open then
     }
     std::string Relative(const std::string& path) const {
@@ -171,7 +171,7 @@ TEST_F(WatcherTest, APolledFolderIsLookedThroughEachInterval) {
     Pump(std::chrono::milliseconds(1000));
     EXPECT_GE(looks, 4);          // the first look when the folder is watched, then the polls
     watcher_.AlwaysPoll = false;  // a local folder: its events say everything
-    watcher_.SetActived(false);
+    watcher_.SetActive(false);
     looks = 0;
     Start(root_ / "in", "*.prn");
     Pump(std::chrono::milliseconds(600));
@@ -247,7 +247,7 @@ TEST_F(WatcherTest, AFolderMadeAfterTheStartIsWatchedOnceItExists) {
 TEST_F(WatcherTest, NothingIsReportedOnceInactive) {
     std::filesystem::create_directories(root_ / "in");
     Start(root_ / "in", "");
-    watcher_.SetActived(false);
+    watcher_.SetActive(false);
     WriteFileBytes(root_ / "in/a.prn", "x");
     Pump(std::chrono::milliseconds(300));
     EXPECT_THAT(reports_, IsEmpty());

@@ -20,7 +20,7 @@ void WatchCommands::AddWatch(const WatchValues& values) {
                        values.subFolderText, values.formatName)
         .LayoutName = values.layout;
     Save();
-    runtime_.ToolButtonStartWatchClick();
+    runtime_.StartCheckedWatches();
 }
 
 WatchEntry* WatchCommands::EntryToEdit() {

@@ -81,7 +81,7 @@ TEST_F(WatchCommandsTest, EditingIsForIdleEntriesOnly) {
                 ElementsAre("Error, Before you edit this folder watcher, you must stop this "
                             "folder watcher"));
     Select({0});
-    runtime_->ToolButtonStopWatchClick();
+    runtime_->StopSelectedWatches();
     WatchEntry* entry = commands_->EntryToEdit();
     ASSERT_EQ(entry, &list_[0]);
     entry->Checked = false;
@@ -104,7 +104,7 @@ TEST_F(WatchCommandsTest, DeletingThreeSelectedStopsTheRunningOneFirst) {
     for (const char* folder : {"a", "b", "c", "d"}) Add(folder);
     for (const std::size_t row : {0u, 3u}) {
         Select({row});
-        runtime_->ToolButtonStopWatchClick();
+        runtime_->StopSelectedWatches();
     }
     Select({0, 1, 3});  // b runs
     commands_->DeleteSelected();

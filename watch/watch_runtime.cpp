@@ -97,7 +97,7 @@ void WatchRuntime::SetStatus(WatchEntry& entry, const std::string& status) {
     env_.statusChanged(entry);
 }
 
-void WatchRuntime::ToolButtonStartWatchClick() {
+void WatchRuntime::StartCheckedWatches() {
     for (std::size_t i = 0; i < list_.size(); ++i) StartWatchEntry(list_[i]);
 }
 
@@ -129,20 +129,20 @@ bool WatchRuntime::StartWatchEntry(WatchEntry& entry) {
     monitor->Tag = static_cast<long>(id);
     TFileSystemWatcher& started = *monitor;
     monitors_[id] = std::move(monitor);
-    started.SetActived(true);
+    started.SetActive(true);
     SetStatus(entry, WatchingText());
     return true;
 }
 
 void WatchRuntime::StopWatchEntry(WatchEntry& entry) {
     if (auto monitor = monitors_.find(entry.Id); monitor != monitors_.end()) {
-        monitor->second->SetActived(false);
+        monitor->second->SetActive(false);
         monitors_.erase(monitor);
     }
     SetStatus(entry, WatchList::IdleText());
 }
 
-void WatchRuntime::ToolButtonStopWatchClick() {
+void WatchRuntime::StopSelectedWatches() {
     for (std::size_t i = 0; i < list_.size(); ++i) {
         WatchEntry& entry = list_[i];
         if (entry.Selected && entry.Checked && entry.Status != WatchList::IdleText())
@@ -154,7 +154,7 @@ void WatchRuntime::StopAllWatches() {
     for (std::size_t i = 0; i < list_.size(); ++i) {
         if (list_[i].Status != WatchList::IdleText()) StopWatchEntry(list_[i]);
     }
-    for (auto& [id, monitor] : monitors_) monitor->SetActived(false);  // entries deleted meanwhile
+    for (auto& [id, monitor] : monitors_) monitor->SetActive(false);  // entries deleted meanwhile
     monitors_.clear();
 }
 
@@ -217,7 +217,7 @@ void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation o
     WatchQueue.push_back(std::move(node));
 }
 
-bool WatchRuntime::ApplicationIdle() {
+bool WatchRuntime::HandleQueuedChange() {
     env_.ui.ProcessPendingEvents();
     TWatchResultNode node;
     if (!settling_.empty() && settling_.begin()->first <= std::chrono::steady_clock::now()) {

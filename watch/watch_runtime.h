@@ -77,19 +77,21 @@ class WatchRuntime {
     // The status of a watch whose folder cannot be watched (the log says why).
     static std::string CannotWatchText();
 
-    // Starts every checked entry that is not running.
-    void ToolButtonStartWatchClick();
+    // Starts every checked entry that is not running (the Start Watch button's handler,
+    // traced as ToolButtonStartWatchClick).
+    void StartCheckedWatches();
     bool StartWatchEntry(WatchEntry& entry);
     // Stops the selected, checked entries that are not idle.
-    void ToolButtonStopWatchClick();
+    void StopSelectedWatches();
     void StopAllWatches();
     // Releases an entry's monitor, if any, and sets it idle (before the entry is deleted).
     void StopWatchEntry(WatchEntry& entry);
 
     void FileSystemWatcherChange(std::uint64_t entry, TFileOperation operation,
                                  const std::string& newFileName);
-    // Handles at most one queued change; true ("done") when no change is ready now.
-    bool ApplicationIdle();
+    // Handles at most one queued change; true ("done") when no change is ready now. The
+    // window calls it while idle (traced as ApplicationIdle), the service in its loop.
+    bool HandleQueuedChange();
     // The settle time and the network poll interval from the settings; watches started
     // afterwards use them.
     void SetTimings(std::chrono::milliseconds settleTime, std::chrono::milliseconds pollInterval) {

@@ -61,7 +61,7 @@ class WatchRuntimeTest : public ::testing::Test {
         while (std::chrono::steady_clock::now() < end) {
             handOver_.WaitForWork(std::chrono::milliseconds(10));
             handOver_.RunPending();
-            while (!runtime_->ApplicationIdle()) handOver_.RunPending();
+            while (!runtime_->HandleQueuedChange()) handOver_.RunPending();
         }
     }
     // Drains until `count` conversions were logged (or thirty seconds passed), then a
@@ -169,9 +169,9 @@ TEST_F(WatchRuntimeTest, StoppedAndDeletedEntries) {
     }
     ASSERT_EQ(runtime_->WatchQueue.size(), 1u);
     entry.Selected = true;
-    runtime_->ToolButtonStopWatchClick();
+    runtime_->StopSelectedWatches();
     EXPECT_EQ(entry.Status, "idle");
-    runtime_->ApplicationIdle();  // queued before the stop: still converted
+    runtime_->HandleQueuedChange();  // queued before the stop: still converted
     EXPECT_EQ(log_.lines.size(), 1u);
     EXPECT_EQ(entry.Status, "idle");                // and the entry still shows that it is stopped
     EXPECT_TRUE(runtime_->StartWatchEntry(entry));  // and it starts again
@@ -179,9 +179,9 @@ TEST_F(WatchRuntimeTest, StoppedAndDeletedEntries) {
     runtime_->WatchQueue.push_back({root_ / "in/a.prn", entry.Id});
     runtime_->StopWatchEntry(entry);
     list_.Remove(0);
-    runtime_->ApplicationIdle();  // its entry is gone: dropped
+    runtime_->HandleQueuedChange();  // its entry is gone: dropped
     EXPECT_EQ(log_.lines.size(), 1u);
-    EXPECT_TRUE(runtime_->ApplicationIdle());
+    EXPECT_TRUE(runtime_->HandleQueuedChange());
 }
 
 TEST_F(WatchRuntimeTest, AnEntryDeletedWhileItsFileConvertsIsNotTouchedAgain) {
@@ -229,7 +229,7 @@ TEST_F(WatchRuntimeTest, SubFoldersAndAwkwardNamesAreConverted) {
 TEST_F(WatchRuntimeTest, AReportRemovedBeforeItsTurnIsLoggedOnce) {
     WatchEntry& entry = Watch();
     runtime_->WatchQueue.push_back({root_ / "in/gone.prn", entry.Id});
-    runtime_->ApplicationIdle();
+    runtime_->HandleQueuedChange();
     EXPECT_THAT(log_.errors,
                 ::testing::ElementsAre(HasSubstr("Cannot open file " + (root_ / "in/gone.prn"))));
     EXPECT_EQ(entry.Status, "watching");
@@ -381,7 +381,7 @@ TEST_F(WatchRuntimeTest, AnUnknownFormatIsAnErrorForEachFile) {
     for (const char* name : {"a.prn", "b.prn"}) {
         WriteFileBytes(root_ / ("in/" + std::string(name)), kReport);
         runtime_->WatchQueue.push_back({root_ / ("in/" + std::string(name)), entry.Id});
-        runtime_->ApplicationIdle();
+        runtime_->HandleQueuedChange();
     }
     EXPECT_THAT(log_.errors,
                 ::testing::ElementsAre(HasSubstr("a.prn! Error Reason is Error, File Format 7="),
@@ -394,7 +394,7 @@ TEST_F(WatchRuntimeTest, AnEmptyRuleIsAnError) {
                                             "6=CSV(Comma delimited)(*.csv)");
     WriteFileBytes(root_ / "in/a.prn", kReport);
     runtime_->WatchQueue.push_back({root_ / "in/a.prn", entry.Id});
-    runtime_->ApplicationIdle();
+    runtime_->HandleQueuedChange();
     EXPECT_THAT(log_.errors, ::testing::ElementsAre("Error, destination file path is empty!"));
 }
 

@@ -1,4 +1,4 @@
-#include "batch/find_file.h"
+#include "batch/file_search.h"
 
 #include "batch/wildcard_mask.h"
 #include "common/path_helpers.h"
@@ -13,10 +13,9 @@
 
 namespace colvanta {
 
-struct ThhFindFile::Entry {
+struct FileSearch::Entry {
     std::string name;
-    unsigned attributes = 0;
-    std::int64_t size = 0;
+    bool isFolder = false;
     dev_t device = 0;
     ino_t inode = 0;
 };
@@ -65,12 +64,12 @@ bool PathLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-void ThhFindFile::ProcessPendingEvents() {
+void FileSearch::ProcessPendingEvents() {
     if (Ui) Ui->ProcessPendingEvents();
 }
 
-std::vector<ThhFindFile::Entry> ThhFindFile::Enumerate(const std::string& folder,
-                                                       unsigned mask) const {
+std::vector<FileSearch::Entry> FileSearch::Enumerate(const std::string& folder,
+                                                     bool withFolders) const {
     std::vector<Entry> entries;
     DIR* dir = opendir(folder.c_str());
     if (!dir) return entries;
@@ -80,37 +79,20 @@ std::vector<ThhFindFile::Entry> ThhFindFile::Enumerate(const std::string& folder
         struct stat st {};
         const std::string path = folder + name;
         if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) continue;
-        Entry entry{name, 0, static_cast<std::int64_t>(st.st_size), st.st_dev, st.st_ino};
-        if (S_ISDIR(st.st_mode)) {
-            entry.attributes |= ffDirectory;
-        } else if (!S_ISREG(st.st_mode)) {
-            entry.attributes |= ffSysFile;
-        }
-        if (name.front() == '.') entry.attributes |= ffHidden;
-        if ((st.st_mode & 0222) == 0) entry.attributes |= ffReadOnly;
-        // The read-only bit never hides an entry; the others must be asked for.
-        if ((entry.attributes & ~mask & (ffHidden | ffSysFile | ffVolumeID | ffDirectory)) != 0) {
-            continue;
-        }
-        entries.push_back(std::move(entry));
+        const bool isFolder = S_ISDIR(st.st_mode);
+        if (isFolder && !withFolders) continue;
+        entries.push_back({name, isFolder, st.st_dev, st.st_ino});
     }
     closedir(dir);
-    // The kernel returns names in no useful order; sorted searches take them by name.
-    if (Sorted) {
-        std::sort(entries.begin(), entries.end(),
-                  [](const Entry& a, const Entry& b) { return PathLess(a.name, b.name); });
-    }
+    // The kernel returns names in no useful order; the search takes them by name.
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return PathLess(a.name, b.name); });
     return entries;
 }
 
-void ThhFindFile::Execute() {
-    Abort = false;
-    searchMask_ = Attributes;
-    includeWords_ = LowerWordList(IncludeWords);
+void FileSearch::Execute() {
     excludeWords_ = LowerWordList(ExcludeWords);
-    Files.clear();
-    TotalSize = DirCount = FileCount = 0;
-    if (BeforeExecute) BeforeExecute(*this);
+    FileCount = 0;
     if (!Directory.empty()) {
         if (Recurse) {
             SearchTree(Directory);
@@ -118,55 +100,28 @@ void ThhFindFile::Execute() {
             SearchFolder(Directory);
         }
     }
-    if (AfterExecute) AfterExecute(*this);
-    includeWords_.clear();
     excludeWords_.clear();
 }
 
-void ThhFindFile::SearchFolder(const std::string& directory) {
+void FileSearch::SearchFolder(const std::string& directory) {
     const std::string folder = WithTrailingSlash(directory);
-    if (OnNewPath) OnNewPath(*this, folder, Abort);
-    if (Abort) return;
-    std::set<std::string, decltype(&PathLess)> sorted(&PathLess);
-    const std::vector<Entry> entries = Enumerate(folder, searchMask_);
+    const std::vector<Entry> entries = Enumerate(folder, false);
     for (const std::string& mask : SplitWordList(Filter, true)) {
         if (mask.empty()) continue;
         for (const Entry& entry : entries) {
             if (!MatchesFileMask(entry.name, mask)) continue;
             const std::string path = folder + entry.name;
-            if (AllFinding) {
-                AllFinding(*this, path, Abort);
-                if (Abort) break;
-            }
-            const std::string lowerPath = LowerCaseAscii(path);
-            bool accept = includeWords_.empty() || ContainsAnyWord(lowerPath, includeWords_);
-            if (accept && ContainsAnyWord(lowerPath, excludeWords_)) accept = false;
-            if (!accept) {
+            if (ContainsAnyWord(LowerCaseAscii(path), excludeWords_)) {
                 ProcessPendingEvents();
                 continue;
             }
-            if (StrictRO && !(searchMask_ & ffReadOnly) && (entry.attributes & ffReadOnly))
-                continue;
-            if (Finding) Finding(*this, path, Abort);
-            if (Sorted) {
-                sorted.insert(path);
-            } else {
-                Files.push_back(path);
-            }
-            if (entry.attributes & ffDirectory) {
-                ++DirCount;
-            } else {
-                ++FileCount;
-            }
-            TotalSize += entry.size;
-            if (Abort) break;
+            if (Finding) Finding(path);
+            ++FileCount;
         }
-        if (Abort) break;
     }
-    Files.insert(Files.end(), sorted.begin(), sorted.end());
 }
 
-void ThhFindFile::SearchTree(const std::string& root) {
+void FileSearch::SearchTree(const std::string& root) {
     std::deque<std::string> pending{WithTrailingSlash(root)};
     std::set<std::pair<dev_t, ino_t>> seen;
     struct stat st {};
@@ -175,30 +130,20 @@ void ThhFindFile::SearchTree(const std::string& root) {
         const std::string folder = WithTrailingSlash(pending.front());
         pending.pop_front();
         std::size_t inserted = 0;
-        for (const Entry& entry : Enumerate(folder, searchMask_ | ffDirectory)) {
-            const std::string path = folder + entry.name;
-            if (AllFinding) {
-                AllFinding(*this, path, Abort);
-                if (Abort) break;
-            }
-            if (entry.attributes & ffDirectory) {
+        for (const Entry& entry : Enumerate(folder, true)) {
+            if (entry.isFolder) {
                 const bool excluded =
                     ContainsAnyWord(LowerCaseAscii("/" + folder + entry.name + "/"), excludeWords_);
                 // Each folder once, however many links lead to it.
                 if (!excluded && seen.emplace(entry.device, entry.inode).second) {
-                    if (Sorted) {
-                        pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(inserted++),
-                                       path);
-                    } else {
-                        pending.push_back(path);
-                    }
+                    pending.insert(pending.begin() + static_cast<std::ptrdiff_t>(inserted++),
+                                   folder + entry.name);
                 }
             }
             ProcessPendingEvents();
         }
         SearchFolder(folder);
-        if (Sorted) std::sort(pending.begin(), pending.end(), &PathLess);
-        if (Abort) break;
+        std::sort(pending.begin(), pending.end(), &PathLess);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "watch/shell_change_thread.h"
+#include "watch/folder_change_worker.h"
 
 #include "common/path_helpers.h"
 #include "common/translate.h"
@@ -86,11 +86,11 @@ EntryKind KindOf(const std::string& path) {
 // The worker of one active watcher. It is shared between the watcher and its thread and
 // ends itself: the watcher only asks it to end, so the main thread never waits for a
 // worker that may be waiting for the main thread.
-class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThread> {
+class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorker> {
   public:
     using Settings = ChangeThreadSettings;
 
-    TShellChangeThread(TFileSystemWatcher& watcher, TFileDealMethod handler,
+    FolderChangeWorker(TFileSystemWatcher& watcher, TFileDealMethod handler,
                        std::function<void(const std::string&)> onProblem,
                        std::function<void()> onRescan, MainThreadHandOver& handOver)
         : watcher_(&watcher),
@@ -100,7 +100,7 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
           handOver_(handOver),
           wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-    ~TShellChangeThread() {
+    ~FolderChangeWorker() {
         CloseDirectory();
         if (wakeFd_ >= 0) close(wakeFd_);
     }
@@ -437,29 +437,29 @@ class TShellChangeThread : public std::enable_shared_from_this<TShellChangeThrea
     bool network_ = false;  // the folder lies on a network file system
 };
 
-std::shared_ptr<TShellChangeThread> MakeShellChangeThread(
+std::shared_ptr<FolderChangeWorker> MakeFolderChangeWorker(
     TFileSystemWatcher& watcher, TFileDealMethod handler,
     std::function<void(const std::string&)> onProblem, std::function<void()> onRescan,
     MainThreadHandOver& handOver) {
-    return std::make_shared<TShellChangeThread>(watcher, std::move(handler), std::move(onProblem),
+    return std::make_shared<FolderChangeWorker>(watcher, std::move(handler), std::move(onProblem),
                                                 std::move(onRescan), handOver);
 }
 
-void ConfigureChangeThread(TShellChangeThread& thread, ChangeThreadSettings settings) {
+void ConfigureChangeThread(FolderChangeWorker& thread, ChangeThreadSettings settings) {
     thread.Configure(std::move(settings));
 }
 
-void StartChangeThread(TShellChangeThread& thread) {
+void StartChangeThread(FolderChangeWorker& thread) {
     thread.Start();
 }
 
-void EndChangeThread(TShellChangeThread& thread) {
+void EndChangeThread(FolderChangeWorker& thread) {
     thread.End();
 }
 
 bool WaitForChangeThreadsToEnd(std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (TShellChangeThread::RunningWorkers().load() > 0) {
+    while (FolderChangeWorker::RunningWorkers().load() > 0) {
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

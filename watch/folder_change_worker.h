@@ -26,20 +26,21 @@ struct ChangeThreadSettings {
 };
 
 // The worker of one active watcher (inotify): it waits for changes on its own thread
-// and hands each batch to the main thread, where they become reports.
-class TShellChangeThread;
+// and hands each batch to the main thread, where they become reports. Traced as
+// TShellChangeThread (it belongs to the watcher, not to the shell/ layer).
+class FolderChangeWorker;
 
 // `onRescan` is called each time the folder is (again) watched and when the kernel lost
 // changes: files may then be there that no change reported.
-std::shared_ptr<TShellChangeThread> MakeShellChangeThread(
+std::shared_ptr<FolderChangeWorker> MakeFolderChangeWorker(
     TFileSystemWatcher& watcher, TFileDealMethod handler,
     std::function<void(const std::string&)> onProblem, std::function<void()> onRescan,
     MainThreadHandOver& handOver);
 // Main thread: new settings; the worker reopens the folder with them.
-void ConfigureChangeThread(TShellChangeThread& thread, ChangeThreadSettings settings);
-void StartChangeThread(TShellChangeThread& thread);
+void ConfigureChangeThread(FolderChangeWorker& thread, ChangeThreadSettings settings);
+void StartChangeThread(FolderChangeWorker& thread);
 // Main thread: nothing is delivered from now on; the worker ends at its next wake-up.
-void EndChangeThread(TShellChangeThread& thread);
+void EndChangeThread(FolderChangeWorker& thread);
 // Main thread, after every watcher was ended and the hand-over closed: waits until no
 // worker runs any more (they touch the hand-over until they end), at most `limit`.
 // Whether they all ended.
