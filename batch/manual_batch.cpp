@@ -156,19 +156,14 @@ void ManualBatch::ConvertListEntry(int index) {
 bool ManualBatch::ConvertAndReport(const std::string& source, const std::string& destination,
                                    const std::string& formatCodeText, const std::string& options,
                                    const std::string& layout) {
-    std::string error;
     std::string cellProblems;
-    try {
-        const BatchEnvironment::Conversion conversion = [&](UserInterface& ui) {
-            return ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,
-                                          destination, formatCodeText, options, ui, env_.regional,
-                                          cellProblems);
-        };
-        error = env_.runConversion ? env_.runConversion(conversion, env_.ui) : conversion(env_.ui);
-    } catch (const std::exception& e) {
-        error = e.what();
-        if (error.empty()) error = Translate("Unknown error");
-    }
+    const BatchEnvironment::Conversion conversion = [&](UserInterface& ui) {
+        return ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,
+                                      destination, formatCodeText, options, ui, env_.regional,
+                                      cellProblems);
+    };
+    std::string error =
+        env_.runConversion ? env_.runConversion(conversion, env_.ui) : conversion(env_.ui);
     if (!cellProblems.empty()) {
         // Written, every cell kept; but what the layout promised does not hold.
         env_.log.AddErrorLog(FormatTranslated("Error, %s was converted to %s, but %s", source,

@@ -93,8 +93,9 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
         }
     }
     LayoutUse use{layout ? &*layout : nullptr, {}};
+    ui.ProcessPendingEvents();  // the window takes clicks before each file
     std::string error =
-        ConvertSourceFile(source, destination, formatCodeText, options, ui, regional, &use);
+        ConvertSourceFile(source, destination, formatCodeText, options, regional, &use);
     if (error.empty()) cellProblems = use.cellProblems;
     return error;
 }

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     }
     colvanta::LayoutUse use{layout ? &*layout : nullptr, {}};
     const std::string error =
-        colvanta::ConvertSourceFile(argv[1], argv[2], argv[3], "", ui, regional, &use);
+        colvanta::ConvertSourceFile(argv[1], argv[2], argv[3], "", regional, &use);
     if (!error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

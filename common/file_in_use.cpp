@@ -1,4 +1,5 @@
 #include "common/file_in_use.h"
+#include "common/whole_number.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,7 +21,7 @@ bool DescriptorOpenForWriting(const std::string& fdinfoPath) {
         if (key == "flags:") {
             std::string octal;
             info >> octal;
-            const long flags = std::strtol(octal.c_str(), nullptr, 8);
+            const long flags = ParseWholeNumber<long>(octal, 8).value_or(0);
             const long mode = flags & O_ACCMODE;
             return mode == O_WRONLY || mode == O_RDWR;
         }

@@ -1,4 +1,5 @@
 #include "common/owned_temporary.h"
+#include "common/whole_number.h"
 
 #include "common/path_helpers.h"
 
@@ -43,9 +44,8 @@ bool IsStale(const std::string& name) {
         name.substr(marker + kMarker.size(), name.size() - kRandomPart - marker - kMarker.size());
     const std::size_t at = owner.find('@');
     if (at == std::string::npos || at == 0 || owner.substr(at + 1) != HostName()) return false;
-    char* end = nullptr;
-    const long pid = std::strtol(owner.c_str(), &end, 10);
-    if (end != owner.c_str() + at || pid <= 0) return false;
+    const long pid = ParseWholeNumber<long>(std::string_view(owner).substr(0, at)).value_or(0);
+    if (pid <= 0) return false;
     if (pid == getpid()) return false;
     return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }

@@ -2,6 +2,7 @@
 
 #include "common/path_helpers.h"
 #include "common/translate.h"
+#include "common/whole_number.h"
 #include "engine/format_table.h"
 #include "engine/prn_table.h"
 
@@ -14,15 +15,10 @@ namespace {
 std::string ConvertByCode(const std::string& formatCodeText, const std::string& source,
                           const std::string& destination, const RegionalSettings& regional,
                           LayoutUse* layout) {
-    FormatCode code = 0;
-    const char* begin = formatCodeText.data();
-    const char* end = begin + formatCodeText.size();
-    const auto [parsedTo, error] = std::from_chars(begin, end, code);
-    if (error != std::errc() || parsedTo != end) {
-        return FormatTranslated("Unknown destination file format %s", formatCodeText);
-    }
+    const std::optional<FormatCode> code = ParseWholeNumber<FormatCode>(formatCodeText);
+    if (!code) return FormatTranslated("Unknown destination file format %s", formatCodeText);
     const char* name = nullptr;
-    switch (code) {
+    switch (*code) {
         case kFormatCodeTab:
             name = "tab";
             break;
@@ -46,17 +42,21 @@ std::string ConvertByCode(const std::string& formatCodeText, const std::string& 
 
 std::string ConvertSourceFile(const std::string& source, const std::string& destination,
                               const std::string& formatCodeText, const std::string& /*options*/,
-                              UserInterface& ui, const RegionalSettings& regional,
-                              LayoutUse* layout) {
+                              const RegionalSettings& regional, LayoutUse* layout) {
     // Names with brackets are read and written as they are, so that no copy of the
     // source, and no other file of the bracket-free name, is ever read in its place.
-    ui.ProcessPendingEvents();
     const std::string folder = ExtractFileDir(destination);
     if (!IsFolder(folder)) return FormatTranslated("%s directory do not exist", folder);
     // Written over its own source, a report would be lost for a converted copy of it.
     if (IsSameFile(source, destination))
         return FormatTranslated("The destination %s is the source file itself", destination);
-    return ConvertByCode(formatCodeText, source, destination, regional, layout);
+    // The boundary of the engine: whatever went wrong below becomes the error text.
+    try {
+        return ConvertByCode(formatCodeText, source, destination, regional, layout);
+    } catch (const std::exception& e) {
+        const std::string reason = e.what();
+        return reason.empty() ? Translate("Unknown error") : reason;
+    }
 }
 
 }  // namespace colvanta

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/regional_settings.h"
-#include "common/user_interface.h"
 #include "engine/prn_table.h"
 
 #include <string>
@@ -12,10 +11,9 @@ namespace colvanta {
 // The single conversion entry: converts `source` into `destination` in the format whose
 // code is `formatCodeText`; the destination's folder must exist. The options text is accepted for
 // the callers' sake and changes nothing. With `layout`, the report is cut and typed by it.
-// Returns the error text, empty on success.
+// Returns the error text, empty on success; it never throws.
 std::string ConvertSourceFile(const std::string& source, const std::string& destination,
                               const std::string& formatCodeText, const std::string& options,
-                              UserInterface& ui, const RegionalSettings& regional,
-                              LayoutUse* layout = nullptr);
+                              const RegionalSettings& regional, LayoutUse* layout = nullptr);
 
 }  // namespace colvanta

@@ -2,7 +2,6 @@
 
 #include "common/failure.h"
 #include "engine/format_table.h"
-#include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
 #include <unistd.h>
@@ -23,16 +22,13 @@ using testing::WriteFileBytes;
 
 const RegionalSettings kUs{"$", ",", ".", TextEncoding::SingleByte};
 
-using RecordingInterface = testing::RecordingUi;
-
 class ConvertSourceFileTest : public ::testing::Test {
   protected:
     std::string Convert(const std::string& source, const std::string& destination,
                         const std::string& code = "6",
                         const std::string& options = "\r\ntextdelimit=-1\r\n\r\n") {
-        return ConvertSourceFile(source, destination, code, options, ui_, kUs);
+        return ConvertSourceFile(source, destination, code, options, kUs);
     }
-    RecordingInterface ui_;
     TempFolder folder_;
 };
 
@@ -44,7 +40,6 @@ TEST_F(ConvertSourceFileTest, EachCodeSelectsItsFormat) {
     EXPECT_EQ(ReadFileBytes(folder_ / "out.csv"), "a,1\r\n");
     EXPECT_EQ(ReadFileBytes(folder_ / "out.txt"), "a\t1\r\n");
     EXPECT_EQ(ReadFileBytes(folder_ / "out.xls").substr(0, 2), "\x09\x08");
-    EXPECT_EQ(ui_.pendingEventCalls, 3);
 }
 
 TEST_F(ConvertSourceFileTest, UnknownCodesNeverSucceed) {
@@ -102,17 +97,19 @@ TEST_F(ConvertSourceFileTest, OptionsChangeNothing) {
 }
 
 TEST(FormatTable, HoldsTheFormatsInPickerOrder) {
-    FormatTable table;
-    EXPECT_EQ(BuildFormatTable(table), "");
+    const FormatTable table = BuildFormatTable();
     EXPECT_EQ(FormatTableText(table),
               "-4143=Excel Files(*.xls)\r\n-4158=Text(Tab delimited)(*.txt)\r\n6=CSV(Comma "
               "delimited)(*.csv)\r\n51=Excel Workbook(*.xlsx)");
     EXPECT_EQ(FormatCodeAt(table, 1), "-4158");
-    RecordingInterface ui;
-    EXPECT_EQ(FormatExtensionAt(table, 2, ui), ".csv");
-    EXPECT_EQ(FormatExtensionAt(table, 3, ui), ".xlsx");
-    EXPECT_EQ(FormatExtensionAt(table, 4, ui), "");
-    EXPECT_THAT(ui.messages, ElementsAre("Destination file format 4 does not exist!"));
+    EXPECT_EQ(FormatExtensionAt(table, 2), ".csv");
+    EXPECT_EQ(FormatExtensionAt(table, 3), ".xlsx");
+    try {
+        FormatExtensionAt(table, 4);
+        ADD_FAILURE() << "format 4 was found";
+    } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.what(), "Destination file format 4 does not exist!");
+    }
     for (const auto& [name, code] : {std::pair{"xlsx", "51"},
                                      {"XLS", "-4143"},
                                      {".csv", "6"},

@@ -17,7 +17,7 @@ bool Contains(const FormatTable& table, int index) {
 
 }  // namespace
 
-std::string BuildFormatTable(FormatTable& table) {
+FormatTable BuildFormatTable() {
     struct Format {
         FormatCode code;
         const char* caption;
@@ -29,11 +29,12 @@ std::string BuildFormatTable(FormatTable& table) {
         {kFormatCodeCsv, "CSV(Comma delimited)(*.csv)", ".csv"},
         {kFormatCodeXlsx, "Excel Workbook(*.xlsx)", ".xlsx"},
     };
+    FormatTable table;
     for (const Format& format : kFormats) {
         const std::string code = std::to_string(format.code);
         table.push_back({code + "=" + format.caption, code, format.extension});
     }
-    return {};
+    return table;
 }
 
 std::string FormatCodeByName(const FormatTable& table, std::string_view name) {
@@ -79,11 +80,8 @@ std::string FormatCodeAt(const FormatTable& table, int index) {
     return table[static_cast<std::size_t>(index)].CodeText;
 }
 
-std::string FormatExtensionAt(const FormatTable& table, int index, UserInterface& ui) {
-    if (!Contains(table, index)) {
-        ui.ShowMessage(MissingFormatMessage(index), MessageKind::Plain);
-        return {};
-    }
+std::string FormatExtensionAt(const FormatTable& table, int index) {
+    if (!Contains(table, index)) throw Failure(MissingFormatMessage(index));
     return table[static_cast<std::size_t>(index)].Extension;
 }
 

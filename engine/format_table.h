@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/user_interface.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,10 +25,8 @@ struct TFormatNode {
 // The destination formats in picker order; a format's index is its picker item index.
 using FormatTable = std::vector<TFormatNode>;
 
-// Appends the formats to an empty table: the three text and workbook formats of old, then the Excel
-// Workbook
-// (.xlsx); the error text is always empty.
-std::string BuildFormatTable(FormatTable& table);
+// The formats: the three text and workbook formats of old, then the Excel Workbook (.xlsx).
+FormatTable BuildFormatTable();
 // The code text of the format whose extension is `name` ("csv", ".CSV"), in any letter
 // case; empty when there is none.
 std::string FormatCodeByName(const FormatTable& table, std::string_view name);
@@ -43,7 +39,7 @@ std::string FormatShownName(const TFormatNode& node);
 std::string FormatTableText(const FormatTable& table);
 // The code text at `index`; throws Failure for an index outside the table.
 std::string FormatCodeAt(const FormatTable& table, int index);
-// The extension at `index`; for an index outside the table, tells the user and gives "".
-std::string FormatExtensionAt(const FormatTable& table, int index, UserInterface& ui);
+// The extension at `index`; throws Failure for an index outside the table.
+std::string FormatExtensionAt(const FormatTable& table, int index);
 
 }  // namespace colvanta

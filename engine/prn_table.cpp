@@ -5,6 +5,7 @@
 #include "common/path_helpers.h"
 #include "common/replacement_file.h"
 #include "common/translate.h"
+#include "common/whole_number.h"
 #include "engine/column_layout.h"
 #include "engine/first_pass.h"
 #include "engine/layout_rows.h"
@@ -224,7 +225,7 @@ ParallelPlan ParallelPlan::ForThisMachine() {
     plan.threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     // COLVANTA_THREADS limits the threads, for a machine shared with other work.
     if (const char* limit = std::getenv("COLVANTA_THREADS")) {
-        const long wanted = std::strtol(limit, nullptr, 10);
+        const long wanted = ParseWholeNumber<long>(limit).value_or(0);
         if (wanted >= 1) plan.threads = std::min(plan.threads, static_cast<unsigned>(wanted));
     }
     return plan;

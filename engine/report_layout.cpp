@@ -3,6 +3,7 @@
 #include "common/failure.h"
 #include "common/small_file.h"
 #include "common/translate.h"
+#include "common/whole_number.h"
 
 // The file is kept in its bytes: no character set conversion.
 #define SI_NO_CONVERSION
@@ -81,14 +82,13 @@ class LayoutKeys {
 
     std::int64_t Integer(const char* section, const char* key, const std::string& text,
                          std::int64_t smallest) const {
-        std::int64_t value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size() || value < smallest) {
+        const std::optional<std::int64_t> value = ParseWholeNumber<std::int64_t>(text);
+        if (!value || *value < smallest) {
             Fail(section, key, text,
                  FormatTranslated("expected a whole number of at least %d",
                                   static_cast<long long>(smallest)));
         }
-        return value;
+        return *value;
     }
 
   private:
@@ -102,9 +102,8 @@ std::vector<std::int64_t> ReadBreaks(const LayoutKeys& keys, const std::string& 
     while (from <= text.size()) {
         const std::size_t comma = std::min(text.find(',', from), text.size());
         const std::string item = Trimmed(std::string_view(text).substr(from, comma - from));
-        std::int64_t column = 0;
-        const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), column);
-        if (error != std::errc() || end != item.data() + item.size() || column < 2) {
+        const std::int64_t column = ParseWholeNumber<std::int64_t>(item).value_or(0);
+        if (column < 2) {
             keys.Fail("Layout", "Breaks", text,
                       FormatTranslated("\"%s\" is no display column from 2 on", item));
         }
@@ -172,11 +171,8 @@ void ReadColumnSections(const CSimpleIniA& ini, const LayoutKeys& keys, ReportLa
         const std::string section = entry.pItem;
         if (Lower(section).rfind("column", 0) != 0) continue;
         const std::string number = section.substr(6);
-        std::size_t column = 0;
-        const auto [end, error] =
-            std::from_chars(number.data(), number.data() + number.size(), column);
-        if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
-            column == 0) {
+        const std::size_t column = ParseWholeNumber<std::size_t>(number).value_or(0);
+        if (column == 0) {
             keys.Fail(section, "", "",
                       Translate("a column section is named Column1, Column2, ..."));
         }

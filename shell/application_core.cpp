@@ -111,7 +111,7 @@ ApplicationCore::StartupResult ApplicationCore::Startup() {
         if (listProblem.news) ui_.ShowMessage(listProblem.message, MessageKind::Error);
     }
     if (IsEmbedding()) return StartupResult::Started;
-    BuildFormatTable(formats_);
+    formats_ = BuildFormatTable();
     selectedFormat_ = 0;
     LoadSettings();
     // Stores the selected format's code, as selecting it in the window does, when the

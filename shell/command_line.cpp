@@ -6,6 +6,7 @@
 #include "common/path_helpers.h"
 #include "common/small_file.h"
 #include "common/translate.h"
+#include "common/whole_number.h"
 #include "engine/report_preview.h"
 #include "shell/column_display.h"
 #include "shell/standard_streams_conversion.h"
@@ -29,16 +30,6 @@ constexpr std::size_t kShownLines = 40;
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
-}
-
-// A whole decimal integer that fits an int.
-std::optional<int> ParseInteger(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < INT_MIN || value > INT_MAX) return std::nullopt;
-    return static_cast<int>(value);
 }
 
 std::string CurrentDirectory() {
@@ -178,7 +169,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
     const std::vector<std::string>& arguments = core.arguments();
     auto selectFormat = [&](const std::string& text) {
         std::string code = text;
-        if (!ParseInteger(text)) {
+        if (!ParseWholeNumber<int>(text)) {
             code = FormatCodeByName(core.formats(), text);
             if (code.empty()) {
                 log.AddErrorLog(Translate("Error, Destination File Format must be integer!"));
@@ -214,7 +205,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         // lower-cased path names another file here.
         auto value = [&](const char* name) { return argument.substr(std::strlen(name)); };
         auto integer = [&](const char* name, const std::string& message) -> std::optional<int> {
-            const std::optional<int> number = ParseInteger(value(name));
+            const std::optional<int> number = ParseWholeNumber<int>(value(name));
             if (!number) log.AddErrorLog(message);
             return number;
         };

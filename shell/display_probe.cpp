@@ -1,5 +1,7 @@
 #include "shell/display_probe.h"
 
+#include "common/whole_number.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -75,7 +77,7 @@ bool XServerAnswers(const std::string& display) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    const std::string port = std::to_string(6000 + std::stoi(number));
+    const std::string port = std::to_string(6000 + ParseWholeNumber<int>(number).value_or(0));
     if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return false;
     bool answered = false;
     for (addrinfo* a = found; a && !answered; a = a->ai_next)

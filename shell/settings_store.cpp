@@ -4,6 +4,7 @@
 #include "common/folder_lock.h"
 #include "common/replacement_file.h"
 #include "common/translate.h"
+#include "common/whole_number.h"
 
 // The file is kept in its bytes: no character set conversion.
 #define SI_NO_CONVERSION
@@ -37,21 +38,16 @@ void LoadInto(CSimpleIniA& ini, const std::string& path) {
     ini.LoadData(text.data(), text.size());
 }
 
+// Reads "12", "-1" or "0x1F"; nothing else.
+std::optional<long> ParseSettingsInteger(std::string_view text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    return hex ? ParseWholeNumber<long>(text.substr(2), 16) : ParseWholeNumber<long>(text);
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore() : ini_(std::make_unique<Ini>()) {}
 SettingsStore::~SettingsStore() = default;
-
-bool ParseSettingsInteger(const std::string& text, long& value) {
-    if (text.empty()) return false;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-    if (errno != 0 || end == text.c_str() + (hex ? 2 : 0) || *end != '\0') return false;
-    value = parsed;
-    return true;
-}
 
 void SettingsStore::Open(const std::string& path) {
     path_ = path;
@@ -67,14 +63,12 @@ bool SettingsStore::HasKey(const char* key) const {
 }
 
 bool SettingsStore::ReadBool(const char* key, bool fallback) const {
-    long value = 0;
-    if (!ParseSettingsInteger(ReadText(key, ""), value)) return fallback;
-    return value != 0;
+    const std::optional<long> value = ParseSettingsInteger(ReadText(key, ""));
+    return value ? *value != 0 : fallback;
 }
 
 long SettingsStore::ReadInteger(const char* key, long fallback) const {
-    long value = 0;
-    return ParseSettingsInteger(ReadText(key, ""), value) ? value : fallback;
+    return ParseSettingsInteger(ReadText(key, "")).value_or(fallback);
 }
 
 std::string SettingsStore::ReadText(const char* key, const std::string& fallback) const {

@@ -50,7 +50,4 @@ class SettingsStore {
     std::string path_;
 };
 
-// Reads "12", "-1" or "0x1F"; nothing else.
-bool ParseSettingsInteger(const std::string& text, long& value);
-
 }  // namespace colvanta

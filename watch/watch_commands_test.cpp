@@ -23,7 +23,7 @@ const char kCsv[] = "6=CSV(Comma delimited)(*.csv)";
 class WatchCommandsTest : public ::testing::Test {
   protected:
     WatchCommandsTest() {
-        BuildFormatTable(formats_);
+        formats_ = BuildFormatTable();
         for (const char* folder : {"a", "b", "c", "d"})
             std::filesystem::create_directories(root_ / folder);
         runtime_ = std::make_unique<WatchRuntime>(list_, handOver_,

@@ -34,7 +34,7 @@ using testing::RecordingLog;
 class WatchRuntimeTest : public ::testing::Test {
   protected:
     WatchRuntimeTest() {
-        BuildFormatTable(formats_);
+        formats_ = BuildFormatTable();
         std::filesystem::create_directories(root_ / "in");
         std::filesystem::create_directories(root_ / "out");
         WatchEnvironment env{ui_, log_, regional_, formats_};
