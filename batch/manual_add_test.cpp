@@ -109,12 +109,9 @@ TEST_F(ListAdderTest, AddFolderStoresMasksTheBatchReadsBack) {
     EXPECT_FALSE(EntryIncludesSubFolders(list_.entries[1]));
 }
 
-TEST_F(ListAdderTest, AddFilesKeepsOrderAndDuplicatesAndSelectsTheLast) {
+TEST_F(ListAdderTest, AddFilesKeepsOrderAndDuplicates) {
     adder_.AddFiles({root_ / "b.prn", root_ / "a.prn", root_ / "b.prn"}, "Same File Path");
     EXPECT_THAT(Paths(), ElementsAre(root_ / "b.prn", root_ / "a.prn", root_ / "b.prn"));
-    EXPECT_EQ(list_.focused, 2);
-    EXPECT_FALSE(list_.entries[0].Selected);
-    EXPECT_TRUE(list_.entries[2].Selected);
     for (const ManualListEntry& entry : list_.entries) {
         EXPECT_TRUE(entry.Checked);
         EXPECT_EQ(entry.SizeText, "6");

@@ -107,10 +107,7 @@ bool AddListEntry(ManualList& list, bool checked, const std::string& path, const
         entry.SizeText = SizeText(path, st);
         entry.ModifiedText = ModifiedText(st, regional);
     }
-    for (ManualListEntry& other : list.entries) other.Selected = false;
-    entry.Selected = true;
     list.entries.push_back(std::move(entry));
-    list.focused = static_cast<int>(list.entries.size()) - 1;
     return true;
 }
 

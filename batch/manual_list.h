@@ -26,15 +26,14 @@ struct ManualListEntry {
     std::string SizeText;
     std::string ModifiedText;
     std::string Layout;  // the layout its reports follow; empty: chosen by mask
-    bool Selected = false;
     EntryOutcome outcome;
 };
 
 // The manual list as data; the window shows it, the command line fills it with one
-// entry. Not saved: it lives for one run of the program.
+// entry. Not saved: it lives for one run of the program. Which rows are selected is the
+// view's business: commands are given the rows they act on.
 struct ManualList {
     std::vector<ManualListEntry> entries;
-    int focused = -1;
     int sortColumn = 0;
     bool sortDescending = false;
 };
@@ -58,7 +57,7 @@ bool EntryIncludesSubFolders(const ManualListEntry& entry);
 std::string EntryFilter(const ManualListEntry& entry);
 std::string EntryExcludeWords(const ManualListEntry& entry);
 
-// Appends an entry, selected and focused. Refuses a path that does not exist with
+// Appends an entry. Refuses a path that does not exist with
 // "Error, \"%s\" is not exists!", and silently a file whose name begins with "~".
 bool AddListEntry(ManualList& list, bool checked, const std::string& path, const std::string& rule,
                   const std::string& filter, const std::string& excludeWords,

@@ -30,38 +30,36 @@ std::string Field(const ManualListEntry& entry, int column) {
 
 }  // namespace
 
-void CheckSelected(ManualList& list, bool checked) {
-    for (ManualListEntry& entry : list.entries) {
-        if (entry.Selected) entry.Checked = checked;
+void CheckRows(ManualList& list, const std::vector<std::size_t>& rows, bool checked) {
+    for (const std::size_t row : rows) {
+        if (row < list.entries.size()) list.entries[row].Checked = checked;
     }
 }
 
-void DeleteSelected(ManualList& list) {
+void DeleteRows(ManualList& list, const std::vector<std::size_t>& rows) {
     for (std::size_t i = list.entries.size(); i-- > 0;) {
-        if (list.entries[i].Selected)
+        if (std::find(rows.begin(), rows.end(), i) != rows.end())
             list.entries.erase(list.entries.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    list.focused = std::min<int>(list.focused, static_cast<int>(list.entries.size()) - 1);
 }
 
-void SelectAll(ManualList& list) {
-    for (ManualListEntry& entry : list.entries) entry.Selected = true;
-}
-
-void InvertSelection(ManualList& list) {
-    for (ManualListEntry& entry : list.entries) entry.Selected = !entry.Selected;
-}
-
-void SortByColumn(ManualList& list, int column) {
+std::vector<std::size_t> SortByColumn(ManualList& list, int column) {
     list.sortColumn = column;
     const bool descending = list.sortDescending;
-    std::stable_sort(list.entries.begin(), list.entries.end(),
-                     [&](const ManualListEntry& a, const ManualListEntry& b) {
-                         const std::string x = LowerCaseAscii(Field(a, column));
-                         const std::string y = LowerCaseAscii(Field(b, column));
-                         return descending ? y < x : x < y;
-                     });
+    std::vector<std::string> keys;
+    for (const ManualListEntry& entry : list.entries)
+        keys.push_back(LowerCaseAscii(Field(entry, column)));
+    std::vector<std::size_t> order(list.entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+    });
+    std::vector<ManualListEntry> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t from : order) sorted.push_back(std::move(list.entries[from]));
+    list.entries = std::move(sorted);
     list.sortDescending = !list.sortDescending;
+    return order;
 }
 
 }  // namespace colvanta

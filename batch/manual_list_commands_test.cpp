@@ -31,7 +31,8 @@ std::vector<std::string> Paths(const ManualList& list) {
 
 TEST(ManualListCommands, SortsAsTextTurningDirectionAtEveryClick) {
     ManualList list = ListOf({{"/in/b.prn", "100"}, {"/in/", ""}, {"/in/A.prn", "20"}});
-    SortByColumn(list, 4);  // sizes sort as text: 100 before 20, folders (empty) first
+    // sizes sort as text: 100 before 20, folders (empty) first
+    EXPECT_THAT(SortByColumn(list, 4), ElementsAre(1, 0, 2));  // where each row came from
     EXPECT_THAT(Paths(list), ElementsAre("/in/", "/in/b.prn", "/in/A.prn"));
     SortByColumn(list, 0);  // the next click goes the other way, whatever the column
     EXPECT_THAT(Paths(list), ElementsAre("/in/b.prn", "/in/A.prn", "/in/"));
@@ -41,17 +42,15 @@ TEST(ManualListCommands, SortsAsTextTurningDirectionAtEveryClick) {
     EXPECT_EQ(list.sortColumn, 3);
 }
 
-TEST(ManualListCommands, CheckDeleteAndSelections) {
+TEST(ManualListCommands, CheckAndDeleteTheGivenRows) {
     ManualList list = ListOf({{"/a", "1"}, {"/b", "2"}, {"/c", "3"}});
-    list.entries[1].Selected = list.entries[2].Selected = true;
-    CheckSelected(list, false);
+    const std::vector<std::size_t> rows{1, 2};
+    CheckRows(list, rows, false);
     EXPECT_TRUE(list.entries[0].Checked);
     EXPECT_FALSE(list.entries[1].Checked);
-    DeleteSelected(list);
+    DeleteRows(list, rows);
     EXPECT_THAT(Paths(list), ElementsAre("/a"));
-    InvertSelection(list);
-    EXPECT_TRUE(list.entries[0].Selected);
-    SelectAll(list);
+    CheckRows(list, {0, 5}, true);  // a row the list no longer has is passed over
     EXPECT_EQ(ListCountsText(list), "Total 1 files, 1 selected");
 }
 

@@ -7,6 +7,8 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
 namespace colvanta {
 
 void SetUpEntryTable(QTableWidget& table, const std::vector<EntryColumn>& columns) {
@@ -52,6 +54,48 @@ void SelectWholeRow(QTableWidget& table, int row) {
 
 bool IsRowSelected(const QTableWidget& table, int row) {
     return table.selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+std::vector<std::size_t> SelectedRows(const QTableWidget& table) {
+    std::vector<std::size_t> rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (IsRowSelected(table, row)) rows.push_back(static_cast<std::size_t>(row));
+    }
+    return rows;
+}
+
+void SelectRows(QTableWidget& table, const std::vector<std::size_t>& rows) {
+    table.clearSelection();
+    for (const std::size_t row : rows) {
+        if (row < static_cast<std::size_t>(table.rowCount()))
+            SelectWholeRow(table, static_cast<int>(row));
+    }
+}
+
+void InvertRowSelection(QTableWidget& table) {
+    std::vector<std::size_t> rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (!IsRowSelected(table, row)) rows.push_back(static_cast<std::size_t>(row));
+    }
+    SelectRows(table, rows);
+}
+
+RowsBefore ResizeRows(QTableWidget& table, int count) {
+    const RowsBefore before{table.rowCount(), table.currentRow()};
+    table.setRowCount(count);
+    return before;
+}
+
+void SettleSelection(QTableWidget& table, RowsBefore before) {
+    const int rows = table.rowCount();
+    if (rows == before.count) return;
+    table.clearSelection();
+    if (rows > before.count) {
+        SelectWholeRow(table, rows - 1);
+        table.setCurrentCell(rows - 1, 0, QItemSelectionModel::NoUpdate);
+    } else if (rows > 0 && before.current >= 0) {
+        table.setCurrentCell(std::min(before.current, rows - 1), 0, QItemSelectionModel::NoUpdate);
+    }
 }
 
 }  // namespace colvanta

@@ -31,4 +31,24 @@ void SelectWholeRow(QTableWidget& table, int row);
 // Whether the view shows `row` selected.
 bool IsRowSelected(const QTableWidget& table, int row);
 
+// The selection belongs to the view; the list commands are given the rows it selects.
+// The rows selected, in ascending order.
+std::vector<std::size_t> SelectedRows(const QTableWidget& table);
+// Selects exactly `rows`.
+void SelectRows(QTableWidget& table, const std::vector<std::size_t>& rows);
+// Selects the rows that were not selected, and only those.
+void InvertRowSelection(QTableWidget& table);
+
+// Shows a list of `count` rows (fill them afterwards, then call SettleSelection with what
+// this returned): the selection follows the list the way a person expects.
+struct RowsBefore {
+    int count;
+    int current;
+};
+RowsBefore ResizeRows(QTableWidget& table, int count);
+// Rows appended (an entry added, a list loaded): the last one becomes the only selected
+// row and the current one. Rows removed: nothing stays selected, and the current row
+// stays where it was, or on the last row. As many rows as before: nothing changes.
+void SettleSelection(QTableWidget& table, RowsBefore before);
+
 }  // namespace colvanta

@@ -170,7 +170,10 @@ class TFormMain : public QMainWindow {
     // The tray's hint and animation follow the entries' Status in a windowed run.
     void ShowWatchStatus(WatchEntry& entry);
     // Runs a command on the watch list with the view's selection, then shows the list.
-    void OnWatchList(const std::function<void(WatchCommands&)>& command);
+    using Rows = std::vector<std::size_t>;  // rows selected in a list view, ascending
+    // Runs a command on the watch list (given the rows selected in its view), then shows
+    // the list again.
+    void OnWatchList(const std::function<void(WatchCommands&, const Rows&)>& command);
     // A "Conversion Logs" group with its pane and its "Clear Logs" button.
     QWidget* MakeLogPane(QPlainTextEdit*& pane);
     // Runs an option's setter; a refused write is shown, the check mark stays as clicked.
@@ -188,7 +191,8 @@ class TFormMain : public QMainWindow {
     // The box at the end of a run, and what its buttons open.
     void ShowRunSummary(const RunSummary& summary, const std::string& outputFolder);
     // Runs an Edit command on the manual list with the view's selection.
-    void OnManualList(const std::function<void(ManualList&)>& command, bool updateCounts);
+    // Runs a command on the rows selected in the manual list, then shows the list again.
+    void OnManualList(const std::function<void(ManualList&, const Rows&)>& command);
     // Keyboard commands that would change the list or start a second run are refused
     // while a batch runs.
     bool RefusedDuringRun() const;

@@ -46,8 +46,9 @@ std::string FirstReport(const std::string& folder, const std::string& masks) {
 
 std::string TFormMain::FocusedEntryReport() const {
     const ManualList& list = core_.list();
-    if (list.focused < 0 || list.focused >= static_cast<int>(list.entries.size())) return {};
-    const ManualListEntry& entry = list.entries[static_cast<std::size_t>(list.focused)];
+    const int focused = manualList_->currentRow();
+    if (focused < 0 || focused >= static_cast<int>(list.entries.size())) return {};
+    const ManualListEntry& entry = list.entries[static_cast<std::size_t>(focused)];
     if (entry.SubFolderText.empty()) return entry.SourcePath;
     const std::string filter = EntryFilter(entry);
     return FirstReport(entry.SourcePath, filter.empty() ? std::string("*.prn") : filter);
@@ -66,7 +67,7 @@ std::string TFormMain::OpenColumnLayout(std::string report, const std::string& l
 
 void TFormMain::ColumnLayoutCommand() {
     ManualList& list = core_.list();
-    const int focused = list.focused;
+    const int focused = manualList_->currentRow();
     const std::string report = FocusedEntryReport();
     const bool forEntry = !report.empty();
     const std::string chosen = OpenColumnLayout(

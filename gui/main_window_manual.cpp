@@ -4,6 +4,7 @@
 #include "batch/manual_add.h"
 #include "batch/manual_list_commands.h"
 #include "gui/conversion_beside_events.h"
+#include "gui/entry_table.h"
 #include "gui/idle_drain.h"
 #include "gui/main_window.h"
 #include "gui/manual_list_view.h"
@@ -64,23 +65,23 @@ void TFormMain::BuildEditMenu() {
 }
 
 void TFormMain::SelectAllCommand() {
-    OnManualList(SelectAll, false);
+    manualList_->selectAll();
 }
 
 void TFormMain::InvertSelectionCommand() {
-    OnManualList(InvertSelection, false);
+    InvertRowSelection(*manualList_);
 }
 
 void TFormMain::CheckCommand() {
-    OnManualList([](ManualList& list) { CheckSelected(list, true); }, true);
+    OnManualList([](ManualList& list, const Rows& rows) { CheckRows(list, rows, true); });
 }
 
 void TFormMain::UncheckCommand() {
-    OnManualList([](ManualList& list) { CheckSelected(list, false); }, true);
+    OnManualList([](ManualList& list, const Rows& rows) { CheckRows(list, rows, false); });
 }
 
 void TFormMain::DeleteCommand() {
-    OnManualList(DeleteSelected, true);
+    OnManualList(DeleteRows);
 }
 
 bool TFormMain::RefusedDuringRun() const {
@@ -89,13 +90,12 @@ bool TFormMain::RefusedDuringRun() const {
     return true;
 }
 
-void TFormMain::OnManualList(const std::function<void(ManualList&)>& command, bool updateCounts) {
+void TFormMain::OnManualList(const std::function<void(ManualList&, const Rows&)>& command) {
     // Selections may change during a run; ticks and entries may not.
-    if (updateCounts && RefusedDuringRun()) return;
-    manualList_->StoreSelection();
-    command(core_.list());
+    if (RefusedDuringRun()) return;
+    command(core_.list(), SelectedRows(*manualList_));
     manualList_->Refresh();
-    if (updateCounts) UpdateListCounts();
+    UpdateListCounts();
 }
 
 void TFormMain::RefreshManualList() {
@@ -120,7 +120,6 @@ void TFormMain::AddFilesCommand() {
     if (RefusedDuringRun()) return;
     const std::vector<std::string> files = chooseFiles(this);
     if (files.empty() || destinationDialog_->ShowModal() != QDialog::Accepted) return;
-    manualList_->StoreSelection();
     const std::size_t before = core_.list().entries.size();
     ListAdder{core_.list(), core_.ui(), core_.regional(), MimeTypeName}.AddFiles(
         files, destinationDialog_->GetDestinationRule());
@@ -131,7 +130,6 @@ void TFormMain::AddFilesCommand() {
 void TFormMain::AddFoldersCommand() {
     if (RefusedDuringRun()) return;
     if (folderDialog_->ShowModal() != QDialog::Accepted) return;
-    manualList_->StoreSelection();
     const std::size_t before = core_.list().entries.size();
     ListAdder{core_.list(), core_.ui(), core_.regional(), MimeTypeName}.AddFolder(
         folderDialog_->Choice());
@@ -150,7 +148,6 @@ void TFormMain::AddDroppedFiles(const std::vector<std::string>& paths) {
         if (folderDialog_->ShowModal() != QDialog::Accepted) return std::nullopt;
         return folderDialog_->Choice();
     };
-    manualList_->StoreSelection();
     const std::size_t before = core_.list().entries.size();
     const bool whole =
         ListAdder{core_.list(), core_.ui(), core_.regional(), MimeTypeName}.AddDroppedPaths(
@@ -167,7 +164,6 @@ void TFormMain::ToolButtonConvertClick() {
         core_.ui().ShowMessage(nothing, MessageKind::Plain);
         return;
     }
-    manualList_->StoreSelection();
     stopFilter_ = std::make_unique<StopClickFilter>();
     WindowStatusUi ui(core_.ui(), *statusPanel_, *progressBar_);
     ManualBatch batch = core_.MakeBatch(ui, [this] { return stopFilter_->TakeRequest(); });

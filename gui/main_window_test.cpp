@@ -1,4 +1,5 @@
 #include "gui/main_window.h"
+#include "gui/entry_table.h"
 
 #include "gui/column_widths.h"
 #include "gui/manual_list_view.h"
@@ -28,6 +29,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
@@ -145,6 +147,9 @@ TEST_F(MainWindowTest, ManualListShowsTheCoreListAndEditsIt) {
     window->RefreshManualList();
     ManualListView* view = window->manualList();
     ASSERT_EQ(view->rowCount(), 3);
+    // Rows appended: the last is the only selected row, and the current one.
+    EXPECT_THAT(SelectedRows(*view), ElementsAre(2));
+    EXPECT_EQ(view->currentRow(), 2);
     EXPECT_EQ(view->columnCount(), 8);
     EXPECT_EQ(view->horizontalHeaderItem(5)->text().toStdString(), "Modify Time");
     EXPECT_EQ(view->horizontalHeaderItem(6)->text().toStdString(), "Layout");
@@ -153,6 +158,8 @@ TEST_F(MainWindowTest, ManualListShowsTheCoreListAndEditsIt) {
 
     emit view->horizontalHeader()->sectionClicked(0);  // ascending by source
     EXPECT_EQ(view->item(0, 0)->text().toStdString(), home / "a.prn");
+    EXPECT_THAT(SelectedRows(*view), ElementsAre(2));  // c.prn stays selected where it went
+    EXPECT_EQ(view->item(2, 0)->text().toStdString(), home / "c.prn");
     emit view->horizontalHeader()->sectionClicked(0);  // then descending
     EXPECT_EQ(view->item(0, 0)->text().toStdString(), home / "c.prn");
     emit view->horizontalHeader()->sectionClicked(0);
@@ -177,10 +184,11 @@ TEST_F(MainWindowTest, ManualListShowsTheCoreListAndEditsIt) {
     EXPECT_EQ(view->rowCount(), 1);
     EXPECT_EQ(window->countsPanel()->text().toStdString(), "Total 1 files, 1 selected");
 
+    EXPECT_THAT(SelectedRows(*view), IsEmpty());  // the selected rows are gone
     window->Action("Select All")->trigger();
-    EXPECT_TRUE(core->list().entries[0].Selected);
+    EXPECT_THAT(SelectedRows(*view), ElementsAre(0));
     window->Action("Invert Selection")->trigger();
-    EXPECT_FALSE(core->list().entries[0].Selected);
+    EXPECT_THAT(SelectedRows(*view), IsEmpty());
 }
 
 TEST_F(MainWindowTest, ColumnsShowSizesAndKeepTheWidthsDragged) {

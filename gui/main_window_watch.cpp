@@ -1,5 +1,6 @@
 // The main window's "Folder Watcher" tab: the watch list, its commands and the feedback of
 // running watches in the tray.
+#include "gui/entry_table.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
 #include "gui/set_watch_dialog.h"
@@ -69,22 +70,21 @@ QToolBar* TFormMain::BuildWatchToolBar() {
     });
 }
 
-void TFormMain::OnWatchList(const std::function<void(WatchCommands&)>& command) {
-    watchList_->StoreSelection();
+void TFormMain::OnWatchList(const std::function<void(WatchCommands&, const Rows&)>& command) {
     WatchCommands commands = core_.MakeWatchCommands();
-    command(commands);
+    command(commands, SelectedRows(*watchList_));
     watchList_->Refresh();
 }
 
 void TFormMain::AddWatchCommand() {
     if (watchDialog_->ShowModal(N_("Add Watch")) != QDialog::Accepted) return;
     const WatchValues values = watchDialog_->Values();
-    OnWatchList([&values](WatchCommands& commands) { commands.AddWatch(values); });
+    OnWatchList([&values](WatchCommands& commands, const Rows&) { commands.AddWatch(values); });
 }
 
 void TFormMain::EditWatchCommand() {
-    OnWatchList([this](WatchCommands& commands) {
-        WatchEntry* entry = commands.EntryToEdit();
+    OnWatchList([this](WatchCommands& commands, const Rows&) {
+        WatchEntry* entry = commands.EntryToEdit(watchList_->currentRow());
         if (!entry) return;
         watchDialog_->Load(WatchValuesOf(*entry));
         if (watchDialog_->ShowModal(N_("Edit Watch")) == QDialog::Accepted)
@@ -93,11 +93,12 @@ void TFormMain::EditWatchCommand() {
 }
 
 void TFormMain::StartWatchCommand() {
-    OnWatchList([this](WatchCommands&) { core_.watchRuntime().StartCheckedWatches(); });
+    OnWatchList(
+        [this](WatchCommands&, const Rows&) { core_.watchRuntime().StartCheckedWatches(); });
 }
 
 void TFormMain::StopWatchCommand() {
-    OnWatchList([this](WatchCommands&) {
+    OnWatchList([this](WatchCommands&, const Rows& selected) {
         WatchList& list = core_.watchList();
         const auto running = [&list] {
             std::size_t count = 0;
@@ -106,29 +107,29 @@ void TFormMain::StopWatchCommand() {
             return count;
         };
         const std::size_t before = running();
-        core_.watchRuntime().StopSelectedWatches();
+        core_.watchRuntime().StopSelectedWatches(selected);
         if (core_.HasNoParameters() && running() < before) tray_->ShowStopped();
     });
 }
 
 void TFormMain::WatchCheckCommand() {
-    OnWatchList([](WatchCommands& commands) { commands.CheckSelected(true); });
+    OnWatchList([](WatchCommands& commands, const Rows& rows) { commands.CheckRows(rows, true); });
 }
 
 void TFormMain::WatchUncheckCommand() {
-    OnWatchList([](WatchCommands& commands) { commands.CheckSelected(false); });
+    OnWatchList([](WatchCommands& commands, const Rows& rows) { commands.CheckRows(rows, false); });
 }
 
 void TFormMain::WatchDeleteCommand() {
-    OnWatchList([](WatchCommands& commands) { commands.DeleteSelected(); });
+    OnWatchList([](WatchCommands& commands, const Rows& rows) { commands.DeleteRows(rows); });
 }
 
 void TFormMain::WatchSelectAllCommand() {
-    OnWatchList([](WatchCommands& commands) { commands.SelectAll(); });
+    watchList_->selectAll();
 }
 
 void TFormMain::WatchInvertSelectionCommand() {
-    OnWatchList([](WatchCommands& commands) { commands.InvertSelection(); });
+    InvertRowSelection(*watchList_);
 }
 
 void TFormMain::ShowWatchStatus(WatchEntry& entry) {

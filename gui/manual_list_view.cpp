@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace colvanta {
 namespace {
 
@@ -54,9 +56,16 @@ ManualListView::ManualListView(ManualList& list, SettingsStore& settings, QWidge
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DropOnly);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        StoreSelection();
-        SortByColumn(list_, column);
+        // The selection stays on the same entries; the current row stays where it is.
+        const std::vector<std::size_t> selected = SelectedRows(*this);
+        const std::vector<std::size_t> cameFrom = SortByColumn(list_, column);
         Refresh();
+        std::vector<std::size_t> rows;
+        for (std::size_t row = 0; row < cameFrom.size(); ++row) {
+            if (std::binary_search(selected.begin(), selected.end(), cameFrom[row]))
+                rows.push_back(row);
+        }
+        colvanta::SelectRows(*this, rows);
     });
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (refreshing_ || item->column() != 0) return;
@@ -69,8 +78,7 @@ ManualListView::~ManualListView() = default;
 
 void ManualListView::Refresh() {
     refreshing_ = true;
-    setRowCount(static_cast<int>(list_.entries.size()));
-    clearSelection();
+    const RowsBefore before = ResizeRows(*this, static_cast<int>(list_.entries.size()));
     for (int row = 0; row < rowCount(); ++row) {
         const ManualListEntry& entry = list_.entries[static_cast<std::size_t>(row)];
         FillEntryRow(*this, row,
@@ -80,17 +88,10 @@ void ManualListView::Refresh() {
                      entry.Checked);
         ShowSize(*item(row, kSizeColumn), entry.SizeText);
         ShowOutcome(*item(row, 0), *item(row, kResultColumn), entry.outcome);
-        if (entry.Selected) SelectWholeRow(*this, row);
     }
-    if (list_.focused >= 0 && list_.focused < rowCount())
-        setCurrentCell(list_.focused, 0, QItemSelectionModel::NoUpdate);
+    SettleSelection(*this, before);
     refreshing_ = false;
     widths_->Filled();
-}
-
-void ManualListView::StoreSelection() {
-    for (int row = 0; row < rowCount(); ++row)
-        list_.entries[static_cast<std::size_t>(row)].Selected = IsRowSelected(*this, row);
 }
 
 void ManualListView::dragEnterEvent(QDragEnterEvent* event) {

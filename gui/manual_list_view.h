@@ -15,8 +15,9 @@ class ColumnWidthMemory;
 class SettingsStore;
 
 // ListViewManual: shows the manual list's six columns with check boxes, several
-// whole-row selection and header-click sorting. The list itself stays in the core;
-// the view copies its selection and check marks back before each command.
+// whole-row selection and header-click sorting. The list itself stays in the core; the
+// selection is the view's own (commands are given SelectedRows), the check marks are
+// written to the list as they are clicked.
 class ManualListView : public QTableWidget {
     Q_OBJECT
   public:
@@ -27,10 +28,8 @@ class ManualListView : public QTableWidget {
     static constexpr int kSizeColumn = 4;
     static constexpr int kResultColumn = 7;
 
-    // Shows the list as it is now.
+    // Shows the list as it is now (see SettleSelection for what stays selected).
     void Refresh();
-    // Copies the view's selection into the list (before a command reads it).
-    void StoreSelection();
 
   signals:
     // Local files and folders dropped onto the list, in the order of the drop.

@@ -57,15 +57,9 @@ WatchListView::~WatchListView() = default;
 
 void WatchListView::Refresh() {
     refreshing_ = true;
-    setRowCount(static_cast<int>(list_.size()));
-    clearSelection();
-    for (int row = 0; row < rowCount(); ++row) {
-        const WatchEntry& entry = list_[static_cast<std::size_t>(row)];
-        FillRow(row, entry);
-        if (entry.Selected) SelectWholeRow(*this, row);
-    }
-    if (list_.focused() >= 0 && list_.focused() < rowCount())
-        setCurrentCell(list_.focused(), 0, QItemSelectionModel::NoUpdate);
+    const RowsBefore before = ResizeRows(*this, static_cast<int>(list_.size()));
+    for (int row = 0; row < rowCount(); ++row) FillRow(row, list_[static_cast<std::size_t>(row)]);
+    SettleSelection(*this, before);
     refreshing_ = false;
     widths_->Filled();
 }
@@ -77,12 +71,6 @@ void WatchListView::RefreshEntry(const WatchEntry& entry) {
             return;
         }
     }
-}
-
-void WatchListView::StoreSelection() {
-    for (int row = 0; row < rowCount() && row < static_cast<int>(list_.size()); ++row)
-        list_.SetSelected(static_cast<std::size_t>(row), IsRowSelected(*this, row));
-    list_.SetFocused(currentRow());
 }
 
 }  // namespace colvanta

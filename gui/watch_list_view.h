@@ -13,8 +13,8 @@ class ColumnWidthMemory;
 class SettingsStore;
 
 // ListViewWatcher: the watch list's six columns with check boxes and several whole-row
-// selection. The list stays in the core; the view copies its selection, focus and
-// check marks back before each command.
+// selection. The list stays in the core; the selection and the current row are the
+// view's own (commands are given them), the check marks are written as they are clicked.
 class WatchListView : public QTableWidget {
     Q_OBJECT
   public:
@@ -23,12 +23,10 @@ class WatchListView : public QTableWidget {
                   QWidget* parent = nullptr);
     ~WatchListView() override;
 
-    // Shows the list as it is now.
+    // Shows the list as it is now (see SettleSelection for what stays selected).
     void Refresh();
     // Shows one entry again (its status changed).
     void RefreshEntry(const WatchEntry& entry);
-    // Copies the view's selection and focused row into the list.
-    void StoreSelection();
 
   private:
     void FillRow(int row, const WatchEntry& entry);

@@ -1,3 +1,4 @@
+#include "gui/entry_table.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
 #include "gui/set_watch_dialog.h"
@@ -150,6 +151,24 @@ TEST_F(WatcherTabTest, DeletingThreeSelectedWithOneRunning) {
     saved.LoadWatchList(home / "watcher.ini");
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].SourcePath, home / "b");
+}
+
+TEST_F(WatcherTabTest, TheSelectionIsTheViewsAndTheCommandsTakeIt) {
+    for (const char* folder : {"a", "b", "c"}) IdleEntry(folder, "Same File Path");
+    WatchListView* view = window->watchList();
+    EXPECT_THAT(SelectedRows(*view), ElementsAre(2));  // the entry added last, alone
+    EXPECT_EQ(view->currentRow(), 2);
+    window->Action("Invert Selection")->trigger();
+    EXPECT_THAT(SelectedRows(*view), ElementsAre(0, 1));
+    window->Action("Uncheck")->trigger();
+    EXPECT_FALSE(core->watchList()[0].Checked);
+    EXPECT_FALSE(core->watchList()[1].Checked);
+    EXPECT_TRUE(core->watchList()[2].Checked);
+    EXPECT_THAT(SelectedRows(*view), ElementsAre(0, 1));  // a command keeps the selection
+    window->Action("Select All")->trigger();
+    EXPECT_THAT(SelectedRows(*view), ElementsAre(0, 1, 2));
+    window->Action("Check")->trigger();
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(core->watchList()[i].Checked);
 }
 
 TEST_F(WatcherTabTest, TheDialogShowsAnEntryAndGivesItsRuleBack) {

@@ -2,6 +2,8 @@
 
 #include "common/translate.h"
 
+#include <algorithm>
+
 namespace colvanta {
 
 WatchValues WatchValuesOf(const WatchEntry& entry) {
@@ -23,10 +25,9 @@ void WatchCommands::AddWatch(const WatchValues& values) {
     runtime_.StartCheckedWatches();
 }
 
-WatchEntry* WatchCommands::EntryToEdit() {
-    const int focused = list_.focused();
-    if (focused < 0 || focused >= static_cast<int>(list_.size())) return nullptr;
-    WatchEntry& entry = list_[static_cast<std::size_t>(focused)];
+WatchEntry* WatchCommands::EntryToEdit(int row) {
+    if (row < 0 || row >= static_cast<int>(list_.size())) return nullptr;
+    WatchEntry& entry = list_[static_cast<std::size_t>(row)];
     if (entry.Status != WatchList::IdleText()) {
         ui_.ShowMessage(
             Translate(
@@ -44,28 +45,20 @@ void WatchCommands::EditWatch(WatchEntry& entry, const WatchValues& values) {
     Save();
 }
 
-void WatchCommands::CheckSelected(bool on) {
-    for (std::size_t i = 0; i < list_.size(); ++i) {
-        if (list_[i].Selected) list_[i].Checked = on;
+void WatchCommands::CheckRows(const std::vector<std::size_t>& rows, bool on) {
+    for (const std::size_t row : rows) {
+        if (row < list_.size()) list_[row].Checked = on;
     }
     Save();
 }
 
-void WatchCommands::DeleteSelected() {
+void WatchCommands::DeleteRows(const std::vector<std::size_t>& rows) {
     for (std::size_t i = list_.size(); i-- > 0;) {
-        if (!list_[i].Selected) continue;
+        if (std::find(rows.begin(), rows.end(), i) == rows.end()) continue;
         if (list_[i].Status != WatchList::IdleText()) runtime_.StopWatchEntry(list_[i]);
         list_.Remove(i);
     }
     Save();
-}
-
-void WatchCommands::SelectAll() {
-    for (std::size_t i = 0; i < list_.size(); ++i) list_.SetSelected(i, true);
-}
-
-void WatchCommands::InvertSelection() {
-    for (std::size_t i = 0; i < list_.size(); ++i) list_.SetSelected(i, !list_[i].Selected);
 }
 
 }  // namespace colvanta

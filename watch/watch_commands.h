@@ -4,7 +4,9 @@
 #include "watch/watch_list.h"
 #include "watch/watch_runtime.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace colvanta {
 
@@ -29,20 +31,19 @@ class WatchCommands {
     WatchCommands(WatchList& list, WatchRuntime& runtime, std::string listFile, UserInterface& ui)
         : list_(list), runtime_(runtime), listFile_(std::move(listFile)), ui_(ui) {}
 
-    // Appends a ticked entry as the focused and only selected row, saves, then starts
-    // every checked entry that is not running.
+    // Appends a ticked entry as the last row, saves, then starts every checked entry that
+    // is not running.
     void AddWatch(const WatchValues& values);
-    // The focused entry when it may be edited; refuses a running one with the "must stop"
-    // message, and gives null quietly when no entry has the focus.
-    WatchEntry* EntryToEdit();
+    // The entry at `row` (the view's current row) when it may be edited; refuses a running
+    // one with the "must stop" message, and gives null quietly for no row (-1).
+    WatchEntry* EntryToEdit(int row);
     // Overwrites the entry (its tick stays) and saves; the entry stays idle.
     void EditWatch(WatchEntry& entry, const WatchValues& values);
-    // Ticks or unticks the selected entries and saves; running watches go on.
-    void CheckSelected(bool on);
-    // Removes the selected entries, last first, stopping running ones; saves.
-    void DeleteSelected();
-    void SelectAll();
-    void InvertSelection();
+    // Ticks or unticks the entries at `rows` (those selected in the view) and saves;
+    // running watches go on.
+    void CheckRows(const std::vector<std::size_t>& rows, bool on);
+    // Removes the entries at `rows`, last first, stopping running ones; saves.
+    void DeleteRows(const std::vector<std::size_t>& rows);
 
   private:
     void Save() { list_.SaveWatchList(listFile_); }

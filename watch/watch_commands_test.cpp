@@ -37,10 +37,6 @@ class WatchCommandsTest : public ::testing::Test {
     void Add(const char* folder) {
         commands_->AddWatch({root_ / folder, "Same File Path", "*.prn", "", "No", kCsv});
     }
-    void Select(std::initializer_list<std::size_t> rows) {
-        for (std::size_t i = 0; i < list_.size(); ++i) list_.SetSelected(i, false);
-        for (const std::size_t row : rows) list_.SetSelected(row, true);
-    }
     std::vector<std::string> Saved() {
         WatchList saved;
         saved.LoadWatchList(root_ / "watcher.ini");
@@ -70,19 +66,17 @@ TEST_F(WatchCommandsTest, AddSavesThenStartsEveryStartableEntry) {
     EXPECT_EQ(list_[1].Status, "watching");
     EXPECT_TRUE(list_[1].Checked);
     EXPECT_EQ(list_[1].FilterColumn, "*.prn");
-    EXPECT_EQ(list_.focused(), 1);
     EXPECT_THAT(Saved(), ElementsAre(root_ / "a", root_ / "b"));
 }
 
 TEST_F(WatchCommandsTest, EditingIsForIdleEntriesOnly) {
     Add("a");
-    ASSERT_EQ(commands_->EntryToEdit(), nullptr);  // it runs
+    ASSERT_EQ(commands_->EntryToEdit(0), nullptr);  // it runs
     EXPECT_THAT(ui_.messages,
                 ElementsAre("Error, Before you edit this folder watcher, you must stop this "
                             "folder watcher"));
-    Select({0});
-    runtime_->StopSelectedWatches();
-    WatchEntry* entry = commands_->EntryToEdit();
+    runtime_->StopSelectedWatches({0});
+    WatchEntry* entry = commands_->EntryToEdit(0);
     ASSERT_EQ(entry, &list_[0]);
     entry->Checked = false;
     WatchValues values = WatchValuesOf(*entry);
@@ -94,42 +88,29 @@ TEST_F(WatchCommandsTest, EditingIsForIdleEntriesOnly) {
     EXPECT_EQ(list_[0].Status, "idle");  // not started
     EXPECT_THAT(Saved(), ElementsAre(root_ / "b"));
 
-    list_.SetFocused(-1);
     ui_.messages.clear();
-    EXPECT_EQ(commands_->EntryToEdit(), nullptr);
+    EXPECT_EQ(commands_->EntryToEdit(-1), nullptr);
     EXPECT_THAT(ui_.messages, IsEmpty());
 }
 
 TEST_F(WatchCommandsTest, DeletingThreeSelectedStopsTheRunningOneFirst) {
     for (const char* folder : {"a", "b", "c", "d"}) Add(folder);
-    for (const std::size_t row : {0u, 3u}) {
-        Select({row});
-        runtime_->StopSelectedWatches();
-    }
-    Select({0, 1, 3});  // b runs
-    commands_->DeleteSelected();
+    runtime_->StopSelectedWatches({0, 3});
+    commands_->DeleteRows({0, 1, 3});  // b runs
     ASSERT_EQ(list_.size(), 1u);
     EXPECT_EQ(list_[0].SourcePath, root_ / "c");
     EXPECT_EQ(list_[0].Status, "watching");
     EXPECT_THAT(Saved(), ElementsAre(root_ / "c"));
 }
 
-TEST_F(WatchCommandsTest, CheckAndSelectionCommands) {
+TEST_F(WatchCommandsTest, CheckingTheGivenRows) {
     for (const char* folder : {"a", "b", "c"}) Add(folder);
-    Select({1});
-    commands_->CheckSelected(false);
+    commands_->CheckRows({1}, false);
     EXPECT_FALSE(list_[1].Checked);
     EXPECT_EQ(list_[1].Status, "watching");  // unticking does not stop it
     EXPECT_TRUE(list_[0].Checked);
-    commands_->InvertSelection();
-    EXPECT_TRUE(list_[0].Selected && !list_[1].Selected && list_[2].Selected);
-    commands_->SelectAll();
-    commands_->CheckSelected(true);
-    for (std::size_t i = 0; i < list_.size(); ++i)
-        EXPECT_TRUE(list_[i].Checked && list_[i].Selected);
-    // A new entry becomes the only selected one, whatever was selected before.
-    Add("d");
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_FALSE(list_[i].Selected);
+    commands_->CheckRows({0, 1, 2}, true);
+    for (std::size_t i = 0; i < list_.size(); ++i) EXPECT_TRUE(list_[i].Checked);
 }
 
 }  // namespace

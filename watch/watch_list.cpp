@@ -60,11 +60,7 @@ WatchEntry& WatchList::AddWatchEntry(bool checked, const std::string& sourcePath
     entry->FormatName = formatName;
     entry->Status = IdleText();
     entry->Id = nextId_++;
-    for (WatchEntry* selected : selected_) selected->Selected = false;
-    selected_.assign(1, entry.get());
-    entry->Selected = true;
     entries_.push_back(std::move(entry));
-    focused_ = static_cast<int>(entries_.size()) - 1;
     return *entries_.back();
 }
 
@@ -101,21 +97,7 @@ std::string& WatchList::Column(WatchEntry& entry, int position) {
 void WatchList::Remove(std::size_t i) {
     WatchEntry* entry = entries_.at(i).get();
     if (entry->Stored) removed_.push_back(*entry->Stored);
-    selected_.erase(std::remove(selected_.begin(), selected_.end(), entry), selected_.end());
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-    if (focused_ >= static_cast<int>(entries_.size()))
-        focused_ = static_cast<int>(entries_.size()) - 1;
-}
-
-void WatchList::SetSelected(std::size_t i, bool on) {
-    WatchEntry* entry = entries_.at(i).get();
-    if (entry->Selected == on) return;
-    entry->Selected = on;
-    if (on) {
-        selected_.push_back(entry);
-    } else {
-        selected_.erase(std::remove(selected_.begin(), selected_.end(), entry), selected_.end());
-    }
 }
 
 bool WatchList::Contains(const WatchEntry* entry) const {

@@ -20,8 +20,7 @@ struct WatchEntry {
     std::string FormatName;       // a format's display line, "-4143=Excel Files(*.xls)"
     std::string LayoutName;       // the layout its reports follow; empty: chosen by mask
     std::string Status;           // "idle", "watching", "converting <path>"; not saved
-    bool Selected = false;
-    std::uint64_t Id = 0;  // unique for the run, never reused: what queued changes name
+    std::uint64_t Id = 0;         // unique for the run, never reused: what queued changes name
     // The entry as "watcher.ini" held it when this process last read or wrote it; none
     // for an entry this process added. What differs is what this process changed.
     std::optional<WatchRecord> Stored;
@@ -47,12 +46,12 @@ class WatchList {
     static std::string FileFilterOf(const std::string& column);
     static std::string ExcludeWordsOf(const std::string& column);
 
-    // Appends an entry, idle, as the focused and only selected row. The sub-folder text
+    // Appends an entry, idle. The sub-folder text
     // becomes "Yes" only when it is exactly "Yes".
     WatchEntry& AddWatchEntry(bool checked, const std::string& sourcePath, const std::string& rule,
                               const std::string& filter, const std::string& excludeWords,
                               const std::string& subFolderText, const std::string& formatName);
-    // Overwrites an entry; its selection stays.
+    // Overwrites an entry.
     static void SetWatchEntry(WatchEntry& entry, bool checked, const std::string& sourcePath,
                               const std::string& rule, const std::string& filter,
                               const std::string& excludeWords, const std::string& subFolderText,
@@ -86,16 +85,10 @@ class WatchList {
     bool Contains(const WatchEntry* entry) const;
     // The entry with this Id, or null when it was deleted.
     WatchEntry* FindById(std::uint64_t id);
-    int focused() const { return focused_; }
-    // The view's selection and focus, kept here so that commands read them.
-    void SetSelected(std::size_t i, bool on);
-    void SetFocused(int row) { focused_ = row >= 0 && row < static_cast<int>(size()) ? row : -1; }
 
   private:
     std::vector<std::unique_ptr<WatchEntry>> entries_;
-    std::vector<WatchEntry*> selected_;  // so that a new row clears only what is selected
-    std::vector<WatchRecord> removed_;   // stored entries removed here since the last save
-    int focused_ = -1;
+    std::vector<WatchRecord> removed_;  // stored entries removed here since the last save
     std::uint64_t nextId_ = 1;
 };
 

@@ -61,9 +61,6 @@ TEST(WatchList, SavesTheDocumentedLinesAndReadsThemBack) {
     EXPECT_EQ(Row(again[0]), Row(list[0]));
     EXPECT_EQ(Row(again[1]), Row(list[1]));
     EXPECT_EQ(again[0].Status, "idle");
-    EXPECT_TRUE(again[1].Selected);
-    EXPECT_FALSE(again[0].Selected);
-    EXPECT_EQ(again.focused(), 1);
 }
 
 TEST(WatchList, AReportLayoutIsSavedInItsOwnFileLayoutOnlyWhenAWatchNamesOne) {
@@ -247,7 +244,6 @@ TEST(WatchList, ColumnsByPosition) {
     EXPECT_EQ(WatchList::Column(entry, 4), "idle");
     WatchList::SetWatchEntry(entry, false, "/other", "r2", "*.txt", "", "No", "f2");
     EXPECT_EQ(Row(entry), (std::vector<std::string>{"0", "/other", "r2", "*.txt", "No", "f2"}));
-    EXPECT_TRUE(entry.Selected);
 }
 
 }  // namespace

@@ -142,11 +142,11 @@ void WatchRuntime::StopWatchEntry(WatchEntry& entry) {
     SetStatus(entry, WatchList::IdleText());
 }
 
-void WatchRuntime::StopSelectedWatches() {
-    for (std::size_t i = 0; i < list_.size(); ++i) {
-        WatchEntry& entry = list_[i];
-        if (entry.Selected && entry.Checked && entry.Status != WatchList::IdleText())
-            StopWatchEntry(entry);
+void WatchRuntime::StopSelectedWatches(const std::vector<std::size_t>& rows) {
+    for (const std::size_t row : rows) {
+        if (row >= list_.size()) continue;
+        WatchEntry& entry = list_[row];
+        if (entry.Checked && entry.Status != WatchList::IdleText()) StopWatchEntry(entry);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace colvanta {
 
@@ -81,8 +82,8 @@ class WatchRuntime {
     // traced as ToolButtonStartWatchClick).
     void StartCheckedWatches();
     bool StartWatchEntry(WatchEntry& entry);
-    // Stops the selected, checked entries that are not idle.
-    void StopSelectedWatches();
+    // Stops the checked entries at `rows` (those selected in the view) that are not idle.
+    void StopSelectedWatches(const std::vector<std::size_t>& rows);
     void StopAllWatches();
     // Releases an entry's monitor, if any, and sets it idle (before the entry is deleted).
     void StopWatchEntry(WatchEntry& entry);

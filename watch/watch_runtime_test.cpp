@@ -168,8 +168,7 @@ TEST_F(WatchRuntimeTest, StoppedAndDeletedEntries) {
         handOver_.RunPending();
     }
     ASSERT_EQ(runtime_->WatchQueue.size(), 1u);
-    entry.Selected = true;
-    runtime_->StopSelectedWatches();
+    runtime_->StopSelectedWatches({0});
     EXPECT_EQ(entry.Status, "idle");
     runtime_->HandleQueuedChange();  // queued before the stop: still converted
     EXPECT_EQ(log_.lines.size(), 1u);
