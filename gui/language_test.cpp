@@ -1,3 +1,4 @@
+#include "common/version.h"
 #include "gui/main_window.h"
 #include "gui/manual_list_view.h"
 #include "gui/qt_text.h"
@@ -101,7 +102,7 @@ TEST(InterfaceLanguage, SwitchingTranslatesTheWindowTheDialogsAndTheLog) {
         ASSERT_THAT(items, ::testing::Contains(c.itemName));
 
         window.SetLanguage(c.code);
-        EXPECT_EQ(Bytes(window.windowTitle()), "Colvanta 2.0 Build130830");
+        EXPECT_EQ(Bytes(window.windowTitle()), kProductVersionText);
         EXPECT_EQ(Bytes(window.menuBar()->actions()[0]->text()), c.fileMenu);
         EXPECT_EQ(Bytes(window.tabs()->tabText(0)), c.manualTab);
         EXPECT_EQ(Bytes(window.manualToolBar()->actions()[0]->text()), c.addFiles);

@@ -1,5 +1,6 @@
 #include "gui/main_window.h"
 
+#include "common/version.h"
 #include "gui/desktop_notification.h"
 #include "gui/idle_drain.h"
 #include "gui/manual_list_view.h"
@@ -31,7 +32,7 @@
 namespace colvanta {
 
 TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(parent), core_(core) {
-    setWindowTitle("Colvanta 2.0 Build130830");
+    setWindowTitle(kProductVersionText);
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     notify = [this](const QString& title, const QString& text) {
         NotifyDesktop(*tray_, title, text);

@@ -1,7 +1,8 @@
 #include "gui/main_window.h"
-#include "gui/entry_table.h"
 
+#include "common/version.h"
 #include "gui/column_widths.h"
+#include "gui/entry_table.h"
 #include "gui/manual_list_view.h"
 #include "gui/qt_text.h"
 #include "gui/set_watch_dialog.h"
@@ -36,7 +37,7 @@ using testing::WriteFileBytes;
 class MainWindowTest : public ::testing::Test, public testing::WindowFixture {};
 
 TEST_F(MainWindowTest, TitleMenusToolbarAndShortcuts) {
-    EXPECT_EQ(window->windowTitle().toStdString(), "Colvanta 2.0 Build130830");
+    EXPECT_EQ(window->windowTitle().toStdString(), kProductVersionText);
     const std::pair<const char*, const char*> items[] = {
         {"&Exit", "Alt+F4"},
         {"Select All", "Ctrl+A"},
@@ -312,7 +313,7 @@ TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowIsShownAndNeverHidden) {
     window->ShowAtStart();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->tray().IsActive());
-    EXPECT_EQ(window->tray().Hint().toStdString(), "Idle, Colvanta 2.0 Build130830");
+    EXPECT_EQ(window->tray().Hint().toStdString(), std::string("Idle, ") + kProductVersionText);
     window->tray().Minimize();
     QApplication::processEvents();
     EXPECT_TRUE(window->isVisible());

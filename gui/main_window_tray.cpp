@@ -1,5 +1,6 @@
 // How the main window appears and goes: at start, minimised to the tray, closed.
 #include "common/translate.h"
+#include "common/version.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
 #include "gui/select_folder_dialog.h"
@@ -21,7 +22,7 @@ void TFormMain::ShowAtStart() {
     bool inTray = false;
     if (core_.HasNoParameters()) {
         inTray = tray_->Activate() && core_.minimizedTrayIcon;
-        tray_->SetHint(Translate("Idle, ") + "Colvanta" + " 2.0 Build130830");
+        tray_->SetHint(Translate("Idle, ") + kProductVersionText);
     } else if (trayStart) {
         inTray = tray_->Activate();  // its hint stays empty
     }

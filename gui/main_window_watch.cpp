@@ -1,5 +1,6 @@
 // The main window's "Folder Watcher" tab: the watch list, its commands and the feedback of
 // running watches in the tray.
+#include "common/version.h"
 #include "gui/entry_table.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
@@ -16,12 +17,6 @@
 #include <QVBoxLayout>
 
 namespace colvanta {
-namespace {
-
-const char kProductText[] = "Colvanta 2.0 Build130830";
-
-}  // namespace
-
 void TFormMain::BuildWatcherTab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
@@ -139,10 +134,10 @@ void TFormMain::ShowWatchStatus(WatchEntry& entry) {
     if (core_.HasNoParameters()) {
         if (entry.Status == WatchRuntime::WatchingText()) {
             tray_->StopAnimation();
-            tray_->SetHint(shown + ", " + kProductText);
+            tray_->SetHint(shown + ", " + kProductVersionText);
         } else if (entry.Status.find(WatchRuntime::ConvertingText()) != std::string::npos) {
             tray_->StartAnimation();
-            tray_->SetHint(shown + ", " + kProductText);
+            tray_->SetHint(shown + ", " + kProductVersionText);
         }
     }
     emit watchStatusShown(Text(shown));

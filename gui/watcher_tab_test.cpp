@@ -1,3 +1,4 @@
+#include "common/version.h"
 #include "gui/entry_table.h"
 #include "gui/main_window.h"
 #include "gui/qt_text.h"
@@ -93,7 +94,7 @@ TEST_F(WatcherTabTest, AWatchAddedInTheDialogConvertsAFileDroppedIntoItsFolder) 
     EXPECT_EQ(testing::ReadFileBytes(home / "in/may.csv"), "Item,Qty\r\nPens,3\r\n");
     EXPECT_THAT(statuses,
                 ElementsAre("watching", "converting " + (home / "in/may.prn"), "watching"));
-    EXPECT_EQ(Bytes(window->tray().Hint()), "watching, Colvanta 2.0 Build130830");
+    EXPECT_EQ(Bytes(window->tray().Hint()), std::string("watching, ") + kProductVersionText);
     EXPECT_FALSE(window->tray().IsAnimating());
 }
 

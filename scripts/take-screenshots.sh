@@ -18,6 +18,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" --target colvanta
+# The main window is found by its title, the product and version.
+title=$("$root/build/colvanta" --version)
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -68,7 +70,7 @@ start_program() {
     COLVANTA_HOME="$1" QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="${3:-1}" exec "$root/build/colvanta"
   ) >/dev/null 2>&1 &
   program_pid=$!
-  main=$(window "Colvanta 2.0 Build130830")
+  main=$(window "$title")
   focus "$main"
 }
 stop_program() {
@@ -120,7 +122,7 @@ convert_examples() {
   shot "^Colvanta$" "run-summary$1.png"
   keys Return
   focus "$main"
-  shot "Colvanta 2.0 Build130830" "main-window-manual$1.png"
+  shot "$title" "main-window-manual$1.png"
 }
 # The watcher tab (where a window with watches starts) after a report arrived.
 watcher_shot() {
@@ -128,7 +130,7 @@ watcher_shot() {
   cp "$root/examples/sales.prn" "$work/incoming/"
   for _ in $(seq 50); do [ -e "$work/converted/sales.csv" ] && break; sleep 0.2; done
   sleep 1
-  shot "Colvanta 2.0 Build130830" "main-window-watcher$1.png"
+  shot "$title" "main-window-watcher$1.png"
 }
 
 make_home "$work/home"
@@ -159,7 +161,7 @@ summary_box
 shot "^Colvanta$" run-summary.png
 keys Return
 focus "$main"
-shot "Colvanta 2.0 Build130830" main-window-manual.png
+shot "$title" main-window-manual.png
 
 # Add Sub-Folders, with its source filled in.
 keys F3

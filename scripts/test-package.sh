@@ -56,7 +56,8 @@ echo "== install"
 cp "$package" "$fresh/tmp/colvanta.deb"
 in_root apt-get update -qq
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /tmp/colvanta.deb >/dev/null
-in_root colvanta --version | tee /dev/stderr | grep -qx "Colvanta 2.0 Build130830"
+# The installed program says the version it was built with.
+in_root colvanta --version | tee /dev/stderr | grep -qxF "$("$root/build-package/colvanta" --version)"
 for file in /usr/bin/colvanta /usr/share/colvanta/index.htm /usr/share/colvanta/License.txt \
   /usr/share/colvanta/locale/de/LC_MESSAGES/default.mo /usr/share/applications/colvanta.desktop \
   /usr/share/icons/hicolor/scalable/apps/colvanta.svg /usr/lib/systemd/user/colvanta-watcher.service \

@@ -6,6 +6,7 @@
 #include "common/path_helpers.h"
 #include "common/small_file.h"
 #include "common/translate.h"
+#include "common/version.h"
 #include "common/whole_number.h"
 #include "engine/report_preview.h"
 #include "shell/column_display.h"
@@ -120,7 +121,7 @@ std::string ReadExcludeWordsFile(const std::string& path) {
 }
 
 std::string VersionText() {
-    return "Colvanta 2.0 Build130830";
+    return kProductVersionText;
 }
 
 std::string CommandLineHelpText() {
