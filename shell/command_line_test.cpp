@@ -1,6 +1,7 @@
 // The command line from end to end: the real executable in its own process.
 #include "shell/console_ui.h"
 #include "shell/program_process_test_support.h"
+#include "testing/process_state.h"
 #include "testing/temp_folder.h"
 
 #include <fcntl.h>
@@ -337,7 +338,9 @@ TEST_F(CommandLineTest, HeadlessWatchesRunUntilSigterm) {
     WriteOneWatch(root_);
     auto service = StartHeadlessService(root_);
     ASSERT_TRUE(service->WaitUntilCatching(SIGTERM));
-    usleep(1500000);  // the first batch interval: the folder is watched then
+    ASSERT_TRUE(testing::WaitUntil([&] {
+        return testing::WatchesFolder(service->pid(), root_ / "in");
+    }));  // the folder is watched
     WriteFileBytes(root_ / "in/a.prn", kReport);
     testing::WaitForPath(root_ / "out/a.csv");
     service->Signal(SIGTERM);
@@ -350,12 +353,15 @@ TEST_F(CommandLineTest, HeadlessWatchesStopWhileAFileIsHeldByItsWriter) {
     WriteOneWatch(root_);
     auto service = StartHeadlessService(root_);
     ASSERT_TRUE(service->WaitUntilCatching(SIGTERM));
-    usleep(1500000);  // the first batch interval: the folder is watched then
+    ASSERT_TRUE(testing::WaitUntil([&] {
+        return testing::WatchesFolder(service->pid(), root_ / "in");
+    }));  // the folder is watched
     // A writer that keeps its file open: the watcher waits for it, and must still end
     // when asked.
     const int writer = open((root_ / "in/held.prn").c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(writer, 0);
-    usleep(2500000);  // reported and waited for
+    // Reported, and waited for: the service sleeps between looks at the file's writers.
+    ASSERT_TRUE(testing::WaitUntil([&] { return testing::MainThreadSleeps(service->pid()); }));
     service->Signal(SIGTERM);
     const bool ended = service->WaitForEnd(5);
     close(writer);
@@ -369,20 +375,22 @@ TEST_F(CommandLineTest, AKilledServiceForgetsNothingItConverted) {
     WriteFileBytes(root_ / "home/set.ini", "[Merovask\\Colvanta]\nWatch Settle Seconds=0\n");
     auto service = StartHeadlessService(root_);
     ASSERT_TRUE(service->WaitUntilCatching(SIGTERM));
-    usleep(1500000);
+    ASSERT_TRUE(testing::WaitUntil([&] {
+        return testing::WatchesFolder(service->pid(), root_ / "in");
+    }));  // the folder is watched
     WriteFileBytes(root_ / "in/a.prn", kReport);
     ASSERT_TRUE(testing::WaitForPath(root_ / "out/a.csv"));
-    usleep(300000);
+    // The day log is written once the conversion is remembered.
+    ASSERT_TRUE(testing::WaitUntil([&] { return testing::FileHolds(DayLog(), "in/a.prn to "); }));
     service.reset();  // killed: no shutdown at all
     std::filesystem::remove(root_ / "out/a.csv");
     WriteFileBytes(root_ / "in/b.prn", kReport);  // arrives while nothing runs
     service = StartHeadlessService(root_);
     ASSERT_TRUE(service->WaitUntilCatching(SIGTERM));
     EXPECT_TRUE(testing::WaitForPath(root_ / "out/b.csv"));
-    usleep(1500000);
+    EXPECT_FALSE(testing::WaitForPath(root_ / "out/a.csv", 1.5));  // converted before the kill
     service->Signal(SIGTERM);
     service->Finish();
-    EXPECT_FALSE(std::filesystem::exists(root_ / "out/a.csv"));  // converted before the kill
 }
 
 TEST_F(CommandLineTest, ExitCodeIsCappedAt255) {

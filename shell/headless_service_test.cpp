@@ -1,6 +1,7 @@
 // The headless watcher as a service manager runs it: its journal on standard error, its
 // start without a display, and what it tells systemd.
 #include "shell/program_process_test_support.h"
+#include "testing/process_state.h"
 #include "testing/temp_folder.h"
 
 #include <signal.h>
@@ -73,11 +74,13 @@ TEST_F(HeadlessServiceTest, EveryResultAndErrorIsALineOnStandardError) {
         ProgramProcess service(root_.path(), c.arguments, /*withoutDisplay=*/!*c.display);
         unsetenv("DISPLAY");
         ASSERT_TRUE(service.WaitUntilCatching(SIGTERM));
-        usleep(1500000);  // the folder is watched after the first interval
+        ASSERT_TRUE(testing::WaitUntil(
+            [&] { return testing::WatchesFolder(service.pid(), root_ / "in"); }));
         WriteFileBytes(root_ / "in/a.prn", kReport);
         WriteFileBytes(root_ / "in/empty.prn", "");
         ASSERT_TRUE(testing::WaitForPath(root_ / "out/a.csv"));
-        usleep(1000000);
+        ASSERT_TRUE(testing::WaitUntil(
+            [&] { return testing::FileHolds(root_ / "home/error.log", "empty.prn"); }));
         service.Signal(SIGTERM);
         const testing::Outcome outcome = service.Finish(10);
         EXPECT_EQ(outcome.exitCode, 1);  // the one error

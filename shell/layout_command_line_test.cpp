@@ -1,5 +1,6 @@
 // Report layouts from the command line and the watcher: the real executable.
 #include "shell/program_process_test_support.h"
+#include "testing/process_state.h"
 #include "testing/temp_folder.h"
 
 #include <signal.h>
@@ -194,7 +195,9 @@ TEST_F(LayoutCommandLineTest, AWatchFollowsItsLayout) {
                        "\r\n*.prn\r\nNo\r\n6=CSV(Comma delimited)(*.csv)\r\nledger\r\n");
     testing::ProgramProcess service(root_.path(), {"/min"}, true);
     ASSERT_TRUE(service.WaitUntilCatching(SIGTERM));
-    usleep(1500000);  // the first batch interval: the folder is watched then
+    ASSERT_TRUE(testing::WaitUntil([&] {
+        return testing::WatchesFolder(service.pid(), root_ / "in");
+    }));  // the folder is watched
     WriteFileBytes(root_ / "in/plain.prn", kReport);
     testing::WaitForPath(root_ / "out/plain.csv");
     service.Signal(SIGTERM);

@@ -1,9 +1,11 @@
 #include "shell/process_lock.h"
 
+#include "testing/process_state.h"
 #include "testing/temp_folder.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,7 +64,8 @@ TEST(ProcessLock, RunsFollowOneAnother) {
         Append(journal, "second ");
         _exit(0);
     }
-    usleep(100000);  // give the second run time to start waiting; order is what is checked
+    // The second run waits for the lock; order is what is checked.
+    ASSERT_TRUE(testing::WaitUntil([&] { return testing::MainThreadIn(second, SYS_flock); }));
     (void)!write(go, "x", 1);
     waitpid(first, nullptr, 0);
     waitpid(second, nullptr, 0);

@@ -4,10 +4,12 @@
 #include "shell/application_core.h"
 #include "shell/process_lock.h"
 #include "shell/program_process_test_support.h"
+#include "testing/process_state.h"
 #include "testing/temp_folder.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +59,15 @@ class SharedSettingsFolderTest : public ::testing::Test {
                 all += ReadFileBytes(entry.path());
         }
         return all;
+    }
+    // How many conversions the day files tell of.
+    std::size_t SuccessLines() const {
+        const std::string logs = DayLogs();
+        std::size_t lines = 0;
+        for (std::size_t at = logs.find("successfully convert"); at != std::string::npos;
+             at = logs.find("successfully convert", at + 1))
+            ++lines;
+        return lines;
     }
     // The window: a core in this process, as the windowed program runs it.
     std::unique_ptr<ApplicationCore> StartWindowCore() {
@@ -116,7 +127,9 @@ TEST_F(SharedSettingsFolderTest, ServiceAndCommandLineLogSideBySideAndChangeNoth
     WriteFileBytes(Home("watcher.ini"), list);
     WriteFileBytes(Home("set.ini"), "[Merovask\\Colvanta]\nWatch Settle Seconds=0\n");
     auto service = StartService();
-    usleep(1500000);  // the first batch interval: the folder is watched then
+    ASSERT_TRUE(testing::WaitUntil([&] {
+        return testing::WatchesFolder(service->pid(), root_ / "watched");
+    }));  // the folder is watched
     // A choice made meanwhile in the window, here by hand.
     std::string settings = ReadFileBytes(Home("set.ini"));
     const std::string off = "Minimized TrayIcon=0\n";
@@ -132,7 +145,7 @@ TEST_F(SharedSettingsFolderTest, ServiceAndCommandLineLogSideBySideAndChangeNoth
     }
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(WaitForPath(root_ / ("out/w" + std::to_string(i) + ".csv")));
-    usleep(500000);
+    EXPECT_TRUE(testing::WaitUntil([&] { return SuccessLines() >= 10; }));
     service->Signal(SIGTERM);
     EXPECT_EQ(service->Finish().exitCode, 0);
     const std::string logs = DayLogs();
@@ -154,20 +167,17 @@ TEST_F(SharedSettingsFolderTest, ASecondServiceEndsAtOnceAndEachFileIsConvertedO
     const Outcome refused = second.Finish(10);
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_THAT(refused.err, HasSubstr("Another Colvanta watch service is already running"));
-    usleep(1500000);
+    ASSERT_TRUE(testing::WaitUntil([&] {
+        return testing::WatchesFolder(first->pid(), root_ / "watched");
+    }));  // the folder is watched
     for (int i = 0; i < 20; ++i)
         WriteFileBytes(root_ / ("watched/w" + std::to_string(i) + ".prn"), kReport);
     for (int i = 0; i < 20; ++i)
         EXPECT_TRUE(WaitForPath(root_ / ("out/w" + std::to_string(i) + ".csv")));
-    usleep(1000000);
+    EXPECT_TRUE(testing::WaitUntil([&] { return SuccessLines() >= 20; }));
     first->Signal(SIGTERM);
     EXPECT_EQ(first->Finish().exitCode, 0);
-    const std::string logs = DayLogs();
-    std::size_t lines = 0;
-    for (std::size_t at = logs.find("successfully convert"); at != std::string::npos;
-         at = logs.find("successfully convert", at + 1))
-        ++lines;
-    EXPECT_EQ(lines, 20u);
+    EXPECT_EQ(SuccessLines(), 20u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_ / "out"),
                             std::filesystem::directory_iterator()),
               20);
@@ -179,7 +189,7 @@ TEST_F(SharedSettingsFolderTest, CtrlCEndsTheWaitForTheCommandLineLock) {
     WriteFileBytes(root_ / "in/a.prn", kReport);
     ProgramProcess run(root_.path(), {"/f:6", root_ / "in/a.prn"});
     ASSERT_TRUE(run.WaitUntilCatching(SIGINT));
-    usleep(300000);
+    ASSERT_TRUE(testing::WaitUntil([&] { return testing::MainThreadIn(run.pid(), SYS_flock); }));
     run.Signal(SIGINT);
     ASSERT_TRUE(run.WaitForEnd(5)) << "Ctrl+C did not end the wait";
     EXPECT_EQ(run.Finish().exitCode, 130);
@@ -205,7 +215,8 @@ TEST_F(SharedSettingsFolderTest, AStoppedRunLogsHowFarItCameAndFails) {
         ASSERT_GE(writer, 0);
         ProgramProcess run(root_.path(), {"/f:6", root_ / "in/"});
         ASSERT_TRUE(WaitForPath(root_ / "in/f18.csv"));
-        usleep(300000);
+        // Waiting for the writer before it deletes the source.
+        ASSERT_TRUE(testing::WaitUntil([&] { return testing::MainThreadSleeps(run.pid()); }));
         run.Signal(signal);
         const Outcome outcome = run.Finish(10);
         close(writer);

@@ -1,7 +1,9 @@
 #include "watch/file_system_watcher.h"
 
+#include "testing/process_state.h"
 #include "testing/temp_folder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -42,7 +44,8 @@ class WatcherTest : public ::testing::Test {
         handOver_.Close();
     }
 
-    void Start(const std::string& folder, const std::string& filters, bool subTree = true) {
+    // Activates the watcher, without waiting for its folders to be open.
+    void Begin(const std::string& folder, const std::string& filters, bool subTree) {
         watcher_.SetWatchedDir(folder);
         watcher_.SetFileFilters(filters);
         watcher_.SetWatchSubTree(subTree);
@@ -51,7 +54,25 @@ class WatcherTest : public ::testing::Test {
             reports_.push_back({op, Relative(n), Relative(o)});
         });
         watcher_.SetActive(true);
-        Pump(std::chrono::milliseconds(150));  // the first interval: the folder is open then
+    }
+    void Start(const std::string& folder, const std::string& filters, bool subTree = true) {
+        Begin(folder, filters, subTree);
+        // Started once the folder, and each folder below it that is watched too, is open.
+        std::vector<std::string> folders;
+        if (std::filesystem::is_directory(folder)) {
+            folders.push_back(folder);
+            if (subTree) {
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+                    if (entry.is_directory() && !entry.is_symlink())
+                        folders.push_back(entry.path());
+                }
+            }
+        }
+        ASSERT_TRUE(testing::WaitUntil([&] {
+            return std::all_of(folders.begin(), folders.end(), [](const std::string& path) {
+                return testing::WatchesFolder(getpid(), path);
+            });
+        }));
     }
     std::string Relative(const std::string& path) const {
         const std::string prefix = root_.path() + "/";
@@ -145,8 +166,8 @@ TEST_F(WatcherTest, PastTheSystemsLimitOfWatchesTheWatchSaysSo) {
         if (!LowerWatchLimit(2)) _exit(2);
         std::string cannotWatch;
         watcher_.OnCannotWatch = [&](const std::string& m) { cannotWatch = m; };
-        Start(root_ / "in", "*.prn");
-        Pump(std::chrono::milliseconds(500));
+        Begin(root_ / "in", "*.prn", true);
+        Pump(std::chrono::milliseconds(650));
         _exit(cannotWatch.find("fs.inotify.max_user_watches") != std::string::npos &&
                       !problems_.empty()
                   ? 0
