@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <cctype>
+#include <tuple>
 
 namespace colvanta {
 namespace {
@@ -346,18 +347,20 @@ void ColumnLayoutDialog::ShowHeaderMenu(const QPoint& at) {
     if (column < 0) return;
     const ColumnRule now = CurrentLayout().RuleOf(static_cast<std::size_t>(column) + 1);
     QMenu menu(this);
-    const std::pair<ColumnRule, QString> choices[] = {
-        {{ColumnType::Auto, DateOrder::Regional}, Tr("auto")},
-        {{ColumnType::Text, DateOrder::Regional}, Tr("text")},
-        {{ColumnType::Number, DateOrder::Regional}, Tr("number")},
-        {{ColumnType::Date, DateOrder::DMY}, Tr("date") + " DMY"},
-        {{ColumnType::Date, DateOrder::MDY}, Tr("date") + " MDY"},
-        {{ColumnType::Date, DateOrder::YMD}, Tr("date") + " YMD"},
-        {{ColumnType::Date, DateOrder::Regional}, Tr("date (regional order)")},
-        {{ColumnType::Skip, DateOrder::Regional}, Tr("skip")},
+    // Each item's object name is fixed; its caption follows the language.
+    const std::tuple<ColumnRule, const char*, QString> choices[] = {
+        {{ColumnType::Auto, DateOrder::Regional}, "auto", Tr("auto")},
+        {{ColumnType::Text, DateOrder::Regional}, "text", Tr("text")},
+        {{ColumnType::Number, DateOrder::Regional}, "number", Tr("number")},
+        {{ColumnType::Date, DateOrder::DMY}, "dateDMY", Tr("date") + " DMY"},
+        {{ColumnType::Date, DateOrder::MDY}, "dateMDY", Tr("date") + " MDY"},
+        {{ColumnType::Date, DateOrder::YMD}, "dateYMD", Tr("date") + " YMD"},
+        {{ColumnType::Date, DateOrder::Regional}, "dateRegional", Tr("date (regional order)")},
+        {{ColumnType::Skip, DateOrder::Regional}, "skip", Tr("skip")},
     };
-    for (const auto& [rule, caption] : choices) {
+    for (const auto& [rule, name, caption] : choices) {
         QAction* action = menu.addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
         action->setCheckable(true);
         action->setChecked(rule == now);
         connect(action, &QAction::triggered, this,

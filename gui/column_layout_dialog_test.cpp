@@ -137,9 +137,9 @@ TEST_F(ColumnLayoutDialogTest, OptionsAndTypesChangeTheTableAtOnce) {
     QTimer::singleShot(50, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions()) {
-            if (action->text() == "text") action->trigger();
-        }
+        auto* text = menu->findChild<QAction*>("text");
+        ASSERT_NE(text, nullptr);
+        text->trigger();
         menu->close();
     });
     emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(2) + 4, 4));

@@ -42,9 +42,9 @@ class HelpActionsTest : public ::testing::Test, public testing::WindowFixture {}
 
 TEST_F(HelpActionsTest, HelpMenuOpensTheShippedFilesAndTheProductPage) {
     OpenedUrls opened;
-    for (const char* caption :
-         {"Contents", "How to use CommandLine", "License Agreement", "Goto Product Home Page"})
-        window->Action(caption)->trigger();
+    for (const char* name :
+         {"helpContents", "commandLineHelp", "licenseAgreement", "productHomePage"})
+        window->Action(name)->trigger();
     ASSERT_EQ(opened.urls.size(), 4u);
     EXPECT_EQ(Bytes(opened.urls[0].toLocalFile()), home / "index.htm");
     EXPECT_EQ(Bytes(opened.urls[1].toLocalFile()), home / "index.htm");
@@ -52,7 +52,7 @@ TEST_F(HelpActionsTest, HelpMenuOpensTheShippedFilesAndTheProductPage) {
     EXPECT_EQ(Bytes(opened.urls[2].toLocalFile()), home / "License.txt");
     EXPECT_EQ(Bytes(opened.urls[3].toString()), ProductPageUrl);
 
-    window->Action("About")->trigger();
+    window->Action("about")->trigger();
     EXPECT_THAT(person.messages, ElementsAre(std::string("Copyright (C) ") + AboutHolderText +
                                              ". All rights reserved.\r\n\r\n" + ProductPageUrl));
 }
@@ -61,9 +61,7 @@ TEST_F(HelpActionsTest, ReportButtonMailsTheErrorsOfTheRun) {
     OpenedUrls opened;
     core->log().AddErrorLog("Error, first");
     core->log().AddErrorLog("Error, second");
-    QAction* report = nullptr;
-    for (QAction* action : window->manualToolBar()->actions())
-        if (Bytes(action->text()) == "Report Conversion Errors") report = action;
+    auto* report = window->manualToolBar()->findChild<QAction*>("reportConversionErrors");
     ASSERT_NE(report, nullptr);
     report->trigger();
     ASSERT_EQ(opened.urls.size(), 1u);
@@ -75,8 +73,8 @@ TEST_F(HelpActionsTest, ReportButtonMailsTheErrorsOfTheRun) {
 
 TEST_F(HelpActionsTest, WithoutADesktopLauncherThePathOrAddressIsShown) {
     window->openUrl = [](const QUrl&) { return false; };
-    window->Action("Contents")->trigger();
-    window->Action("Goto Product Home Page")->trigger();
+    window->Action("helpContents")->trigger();
+    window->Action("productHomePage")->trigger();
     window->SendErrorReport();
     ASSERT_EQ(person.messages.size(), 3u);
     EXPECT_THAT(person.messages[0], HasSubstr(home / "index.htm"));
@@ -87,7 +85,7 @@ TEST_F(HelpActionsTest, WithoutADesktopLauncherThePathOrAddressIsShown) {
 
 TEST_F(HelpActionsTest, AutorunChoiceWritesAndRemovesTheAutostartEntryAtOnce) {
     const std::string entry = home / "config/autostart/Colvanta.desktop";
-    QAction* autorun = window->Action("Auto Run At System Startup");
+    QAction* autorun = window->Action("autoRun");
     autorun->trigger();
     ASSERT_TRUE(autorun->isChecked());
     EXPECT_THAT(testing::ReadFileBytes(entry), HasSubstr("Exec=\"/usr/bin/colvanta\"\n"));

@@ -121,7 +121,7 @@ TEST(InterfaceLanguage, SwitchingTranslatesTheWindowTheDialogsAndTheLog) {
 
         EXPECT_EQ(Bytes(window.formatPicker()->itemText(0)), c.firstFormat);
         testing::RunSummaryReader summary;
-        window.Action("Convert")->trigger();
+        window.Action("convert")->trigger();
         EXPECT_THAT(Bytes(window.manualLog()->toPlainText()), HasSubstr(c.logged));
         EXPECT_EQ(summary.heading, c.finalMessage);
 

@@ -51,7 +51,7 @@ TEST_F(LayoutChoiceTest, AWatchNamesItsLayoutInTheDialogAndTheList) {
             Choose(watch.layoutBox(), "stock");
             dialog.accept();
         });
-        window->Action("Add Watch")->trigger();
+        window->Action("addWatch")->trigger();
     }
     ASSERT_EQ(core->watchList().size(), 1u);
     EXPECT_EQ(core->watchList()[0].LayoutName, "stock");
@@ -70,13 +70,13 @@ TEST_F(LayoutChoiceTest, FilesAddedWithALayoutConvertByIt) {
             Choose(dynamic_cast<DestinationDialog&>(dialog).layoutBox(), "stock");
             dialog.accept();
         });
-        window->Action("&Add Files")->trigger();
+        window->Action("addFiles")->trigger();
     }
     ASSERT_EQ(core->list().entries.size(), 1u);
     EXPECT_EQ(core->list().entries[0].Layout, "stock");
     EXPECT_EQ(Bytes(window->manualList()->item(0, 6)->text()), "stock");
     testing::RunSummaryReader summary;
-    window->Action("Convert")->trigger();
+    window->Action("convert")->trigger();
     EXPECT_EQ(summary.heading, "OK, Convert Complete!");
     EXPECT_EQ(ReadFileBytes(home / "in/s.csv"), "CODE,NAME,QTY\r\nA1234,Apple,12\r\n");
 }

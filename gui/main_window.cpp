@@ -79,46 +79,47 @@ TFormMain::~TFormMain() {
     core_.onWatchFileFailed = nullptr;
 }
 
-QAction* TFormMain::Action(const std::string& caption) const {
-    const auto found = actions_.find(caption);
+QAction* TFormMain::Action(const std::string& name) const {
+    const auto found = actions_.find(name);
     return found == actions_.end() ? nullptr : found->second;
 }
 
-QAction* TFormMain::AddAction(QMenu* menu, const char* caption, const char* shortcut) {
+QAction* TFormMain::AddAction(QMenu* menu, const char* name, const char* caption,
+                              const char* shortcut) {
     QAction* action = menu->addAction(En(caption));
+    action->setObjectName(QString::fromLatin1(name));
     if (shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-    actions_[caption] = action;
+    actions_[name] = action;
     return action;
 }
 
 void TFormMain::BuildMenus() {
     QMenu* file = menuBar()->addMenu(En("&File"));
-    connect(AddAction(file, "View result log"), &QAction::triggered, this,
+    connect(AddAction(file, "viewResultLog", "View result log"), &QAction::triggered, this,
             [this] { OpenOnDesktop(QUrl::fromLocalFile(Text(core_.log().DailyLogFileName()))); });
-    connect(AddAction(file, "&Exit", "Alt+F4"), &QAction::triggered, this, &QWidget::close);
+    connect(AddAction(file, "exit", "&Exit", "Alt+F4"), &QAction::triggered, this, &QWidget::close);
 
     BuildEditMenu();
 
     QMenu* manual = menuBar()->addMenu(En("&Manual"));
-    connect(AddAction(manual, "&Add Files", "F2"), &QAction::triggered, this,
+    connect(AddAction(manual, "addFiles", "&Add Files", "F2"), &QAction::triggered, this,
             &TFormMain::AddFilesCommand);
-    connect(AddAction(manual, "Add &Folders", "F3"), &QAction::triggered, this,
+    connect(AddAction(manual, "addFolders", "Add &Folders", "F3"), &QAction::triggered, this,
             &TFormMain::AddFoldersCommand);
-    connect(AddAction(manual, "Convert", "F4"), &QAction::triggered, this,
+    connect(AddAction(manual, "convert", "Convert", "F4"), &QAction::triggered, this,
             &TFormMain::ToolButtonConvertClick);
-    QAction* columnLayout = AddAction(manual, "Column &Layout", "Ctrl+L");
-    columnLayout->setObjectName("columnLayout");
+    QAction* columnLayout = AddAction(manual, "columnLayout", "Column &Layout", "Ctrl+L");
     connect(columnLayout, &QAction::triggered, this, &TFormMain::ColumnLayoutCommand);
     manualList_->addAction(columnLayout);
 
     QMenu* watch = menuBar()->addMenu(En("&Watch"));
-    connect(AddAction(watch, "Add Watch", "Ctrl+F1"), &QAction::triggered, this,
+    connect(AddAction(watch, "addWatch", "Add Watch", "Ctrl+F1"), &QAction::triggered, this,
             &TFormMain::AddWatchCommand);
-    connect(AddAction(watch, "Edit Watch", "Ctrl+F2"), &QAction::triggered, this,
+    connect(AddAction(watch, "editWatch", "Edit Watch", "Ctrl+F2"), &QAction::triggered, this,
             &TFormMain::EditWatchCommand);
-    connect(AddAction(watch, "Start Watch", "Ctrl+F5"), &QAction::triggered, this,
+    connect(AddAction(watch, "startWatch", "Start Watch", "Ctrl+F5"), &QAction::triggered, this,
             &TFormMain::StartWatchCommand);
-    connect(AddAction(watch, "Stop Watch", "Ctrl+F6"), &QAction::triggered, this,
+    connect(AddAction(watch, "stopWatch", "Stop Watch", "Ctrl+F6"), &QAction::triggered, this,
             &TFormMain::StopWatchCommand);
 
     BuildOptionMenu(menuBar()->addMenu(En("&Option")));
@@ -139,14 +140,15 @@ void TFormMain::BuildMenus() {
     switchTabs({"Ctrl+Shift+Tab", "Ctrl+Shift+Backtab", "Ctrl+Backtab", "Ctrl+PgUp"}, -1);
 
     QMenu* help = menuBar()->addMenu(En("&Help"));
-    connect(AddAction(help, "Contents", "F1"), &QAction::triggered, this, &TFormMain::HelpContents);
-    connect(AddAction(help, "How to use CommandLine"), &QAction::triggered, this,
+    connect(AddAction(help, "helpContents", "Contents", "F1"), &QAction::triggered, this,
+            &TFormMain::HelpContents);
+    connect(AddAction(help, "commandLineHelp", "How to use CommandLine"), &QAction::triggered, this,
             &TFormMain::CommandLineHelp);
-    connect(AddAction(help, "License Agreement"), &QAction::triggered, this,
+    connect(AddAction(help, "licenseAgreement", "License Agreement"), &QAction::triggered, this,
             &TFormMain::LicenseAgreement);
-    connect(AddAction(help, "Goto Product Home Page"), &QAction::triggered, this,
+    connect(AddAction(help, "productHomePage", "Goto Product Home Page"), &QAction::triggered, this,
             &TFormMain::ProductHomePage);
-    connect(AddAction(help, "About"), &QAction::triggered, this, &TFormMain::About);
+    connect(AddAction(help, "about", "About"), &QAction::triggered, this, &TFormMain::About);
 }
 
 void TFormMain::BuildManualTab() {
@@ -186,6 +188,25 @@ void TFormMain::BuildManualTab() {
     tabs_->addTab(page, En("Manual Conversion"));
 }
 
+namespace {
+
+QString ToolButtonName(const char* caption) {
+    QString name;
+    bool wordStart = false;
+    for (const char* c = caption; *c; ++c) {
+        const QChar letter = QChar::fromLatin1(*c);
+        if (!letter.isLetterOrNumber()) {
+            wordStart = !name.isEmpty();
+            continue;
+        }
+        name += wordStart ? letter.toUpper() : (name.isEmpty() ? letter.toLower() : letter);
+        wordStart = false;
+    }
+    return name;
+}
+
+}  // namespace
+
 QToolBar* TFormMain::MakeToolBar(const std::vector<ToolButton>& buttons) {
     auto* bar = new QToolBar;
     // Text under the icon keeps the bar narrow enough for longer languages.
@@ -201,6 +222,7 @@ QToolBar* TFormMain::MakeToolBar(const std::vector<ToolButton>& buttons) {
             QString::fromLatin1(button.themeIcon),
             style()->standardIcon(static_cast<QStyle::StandardPixmap>(button.styleIcon)));
         QAction* action = bar->addAction(icon, En(button.caption));
+        action->setObjectName(ToolButtonName(button.caption));
         action->setToolTip(En(button.hint));
         connect(action, &QAction::triggered, this, button.command);
     }

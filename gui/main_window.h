@@ -44,8 +44,9 @@ class TFormMain : public QMainWindow {
     explicit TFormMain(ApplicationCore& core, QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    // The menu action with this caption ("&Add Files"), for the keyboard and for tests.
-    QAction* Action(const std::string& caption) const;
+    // The menu action with this object name ("addFiles"), whatever the language; for
+    // the keyboard and for tests.
+    QAction* Action(const std::string& name) const;
     QComboBox* formatPicker() const { return formatPicker_; }
     QTabWidget* tabs() const { return tabs_; }
     ManualListView* manualList() const { return manualList_; }
@@ -146,7 +147,9 @@ class TFormMain : public QMainWindow {
     void showEvent(QShowEvent* event) override;
 
   private:
-    QAction* AddAction(QMenu* menu, const char* caption, const char* shortcut = nullptr);
+    // A menu action named `name` (its object name, fixed) showing `caption` (translated).
+    QAction* AddAction(QMenu* menu, const char* name, const char* caption,
+                       const char* shortcut = nullptr);
     void ResizeToFitToolBars();
     void BuildMenus();
     void BuildEditMenu();
@@ -162,6 +165,8 @@ class TFormMain : public QMainWindow {
         const char* themeIcon = nullptr;  // the desktop theme's icon name
         int styleIcon = 0;                // else this QStyle::StandardPixmap
     };
+    // Each tool button's action is named after its English caption: "Report Conversion
+    // Errors" is "reportConversionErrors" in every language.
     QToolBar* MakeToolBar(const std::vector<ToolButton>& buttons);
     QToolBar* BuildManualToolBar();
     void CloseCommand() { close(); }

@@ -51,16 +51,16 @@ void TFormMain::BuildEditMenu() {
     const auto onActiveTab = [this](void (TFormMain::*manual)(), void (TFormMain::*watch)()) {
         return [this, manual, watch] { (this->*(tabs_->currentIndex() == 0 ? manual : watch))(); };
     };
-    connect(AddAction(edit, "Select All", "Ctrl+A"), &QAction::triggered, this,
+    connect(AddAction(edit, "selectAll", "Select All", "Ctrl+A"), &QAction::triggered, this,
             onActiveTab(&TFormMain::SelectAllCommand, &TFormMain::WatchSelectAllCommand));
     connect(
-        AddAction(edit, "Invert Selection"), &QAction::triggered, this,
+        AddAction(edit, "invertSelection", "Invert Selection"), &QAction::triggered, this,
         onActiveTab(&TFormMain::InvertSelectionCommand, &TFormMain::WatchInvertSelectionCommand));
-    connect(AddAction(edit, "Check", "F5"), &QAction::triggered, this,
+    connect(AddAction(edit, "check", "Check", "F5"), &QAction::triggered, this,
             onActiveTab(&TFormMain::CheckCommand, &TFormMain::WatchCheckCommand));
-    connect(AddAction(edit, "Uncheck", "F6"), &QAction::triggered, this,
+    connect(AddAction(edit, "uncheck", "Uncheck", "F6"), &QAction::triggered, this,
             onActiveTab(&TFormMain::UncheckCommand, &TFormMain::WatchUncheckCommand));
-    connect(AddAction(edit, "Delete", "Del"), &QAction::triggered, this,
+    connect(AddAction(edit, "delete", "Delete", "Del"), &QAction::triggered, this,
             onActiveTab(&TFormMain::DeleteCommand, &TFormMain::WatchDeleteCommand));
 }
 

@@ -21,37 +21,37 @@ void TFormMain::BuildOptionMenu(QMenu* menu) {
     languageMenu_ = menu->addMenu(En("Change GUI Language"));
     BuildLanguageMenu();
     struct Check {
+        const char* name;
         const char* caption;
         const char* shortcut;
         bool ApplicationCore::*state;
         void (ApplicationCore::*setter)(bool);
     };
     static const Check kChecks[] = {
-        {N_("Minimized as a TrayIcon when run"), "Ctrl+F8", &ApplicationCore::minimizedTrayIcon,
-         &ApplicationCore::SetMinimizedTrayIcon},
-        {N_("Auto Run At System Startup"), "Ctrl+F9", &ApplicationCore::autoRun,
+        {"minimizedTrayIcon", N_("Minimized as a TrayIcon when run"), "Ctrl+F8",
+         &ApplicationCore::minimizedTrayIcon, &ApplicationCore::SetMinimizedTrayIcon},
+        {"autoRun", N_("Auto Run At System Startup"), "Ctrl+F9", &ApplicationCore::autoRun,
          &ApplicationCore::SetAutoRun},
-        {N_("Auto Start Watch When Run"), "Ctrl+F10", &ApplicationCore::autoStartWatch,
-         &ApplicationCore::SetAutoStartWatch},
-        {N_("Delete Source Files After Conversion"), "Ctrl+F11",
+        {"autoStartWatch", N_("Auto Start Watch When Run"), "Ctrl+F10",
+         &ApplicationCore::autoStartWatch, &ApplicationCore::SetAutoStartWatch},
+        {"deleteSourceFiles", N_("Delete Source Files After Conversion"), "Ctrl+F11",
          &ApplicationCore::deleteSourceAfterConversion,
          &ApplicationCore::SetDeleteSourceAfterConversion},
     };
-    QAction* log = AddAction(menu, "Create &Log File");
+    QAction* log = AddAction(menu, "createLogFile", "Create &Log File");
     log->setCheckable(true);
     log->setChecked(core_.log().createLogFile);
     connect(log, &QAction::triggered, this,
             [this](bool on) { ApplyOption(&ApplicationCore::SetCreateLogFile, on); });
     for (const Check& check : kChecks) {
-        QAction* action = AddAction(menu, check.caption, check.shortcut);
+        QAction* action = AddAction(menu, check.name, check.caption, check.shortcut);
         action->setCheckable(true);
         action->setChecked(core_.*(check.state));
         const auto setter = check.setter;
         connect(action, &QAction::triggered, this,
                 [this, setter](bool on) { ApplyOption(setter, on); });
     }
-    QAction* deleteSources = Action("Delete Source Files After Conversion");
-    deleteSources->setObjectName("deleteSourceFiles");
+    QAction* deleteSources = Action("deleteSourceFiles");
     disconnect(deleteSources, &QAction::triggered, this, nullptr);
     connect(deleteSources, &QAction::triggered, this, &TFormMain::SetDeleteSourceFiles);
 }
@@ -61,7 +61,7 @@ void TFormMain::SetDeleteSourceFiles(bool on) {
     if (on && !core_.ui().AskQuestion(
                   Translate("After this, every source file is deleted once it has been "
                             "converted, by manual runs and by watches. Switch it on?"))) {
-        Action("Delete Source Files After Conversion")->setChecked(false);
+        Action("deleteSourceFiles")->setChecked(false);
         return;
     }
     ApplyOption(&ApplicationCore::SetDeleteSourceAfterConversion, on);

@@ -38,32 +38,38 @@ class MainWindowTest : public ::testing::Test, public testing::WindowFixture {};
 
 TEST_F(MainWindowTest, TitleMenusToolbarAndShortcuts) {
     EXPECT_EQ(window->windowTitle().toStdString(), kProductVersionText);
-    const std::pair<const char*, const char*> items[] = {
-        {"&Exit", "Alt+F4"},
-        {"Select All", "Ctrl+A"},
-        {"Check", "F5"},
-        {"Uncheck", "F6"},
-        {"Delete", "Del"},
-        {"&Add Files", "F2"},
-        {"Add &Folders", "F3"},
-        {"Convert", "F4"},
-        {"Add Watch", "Ctrl+F1"},
-        {"Edit Watch", "Ctrl+F2"},
-        {"Start Watch", "Ctrl+F5"},
-        {"Stop Watch", "Ctrl+F6"},
-        {"Minimized as a TrayIcon when run", "Ctrl+F8"},
-        {"Auto Run At System Startup", "Ctrl+F9"},
-        {"Auto Start Watch When Run", "Ctrl+F10"},
-        {"Delete Source Files After Conversion", "Ctrl+F11"},
-        {"Contents", "F1"},
-        {"Invert Selection", ""},
-        {"View result log", ""},
-        {"How to use CommandLine", ""},
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+    } items[] = {
+        {"exit", "&Exit", "Alt+F4"},
+        {"selectAll", "Select All", "Ctrl+A"},
+        {"check", "Check", "F5"},
+        {"uncheck", "Uncheck", "F6"},
+        {"delete", "Delete", "Del"},
+        {"addFiles", "&Add Files", "F2"},
+        {"addFolders", "Add &Folders", "F3"},
+        {"convert", "Convert", "F4"},
+        {"addWatch", "Add Watch", "Ctrl+F1"},
+        {"editWatch", "Edit Watch", "Ctrl+F2"},
+        {"startWatch", "Start Watch", "Ctrl+F5"},
+        {"stopWatch", "Stop Watch", "Ctrl+F6"},
+        {"minimizedTrayIcon", "Minimized as a TrayIcon when run", "Ctrl+F8"},
+        {"autoRun", "Auto Run At System Startup", "Ctrl+F9"},
+        {"autoStartWatch", "Auto Start Watch When Run", "Ctrl+F10"},
+        {"deleteSourceFiles", "Delete Source Files After Conversion", "Ctrl+F11"},
+        {"helpContents", "Contents", "F1"},
+        {"invertSelection", "Invert Selection", ""},
+        {"viewResultLog", "View result log", ""},
+        {"commandLineHelp", "How to use CommandLine", ""},
     };
-    for (const auto& [caption, shortcut] : items) {
-        QAction* action = window->Action(caption);
-        ASSERT_NE(action, nullptr) << caption;
-        EXPECT_EQ(action->shortcut().toString().toStdString(), shortcut) << caption;
+    for (const auto& [name, caption, shortcut] : items) {
+        QAction* action = window->Action(name);
+        ASSERT_NE(action, nullptr) << name;
+        EXPECT_EQ(action->objectName().toStdString(), name);
+        EXPECT_EQ(action->text().toStdString(), caption) << name;
+        EXPECT_EQ(action->shortcut().toString().toStdString(), shortcut) << name;
     }
     EXPECT_EQ(window->tabs()->tabText(0).toStdString(), "Manual Conversion");
     EXPECT_EQ(window->tabs()->tabText(1).toStdString(), "Folder Watcher");
@@ -101,7 +107,7 @@ TEST_F(MainWindowTest, FormatPickerAndOptionsDriveTheCore) {
 }
 
 TEST_F(MainWindowTest, DeletingSourcesIsConfirmedAndShownWhileOn) {
-    QAction* deleteSource = window->Action("Delete Source Files After Conversion");
+    QAction* deleteSource = window->Action("deleteSourceFiles");
     const auto indicatorsShown = [this] {
         int shown = 0;
         for (QLabel* indicator : window->deleteIndicators()) shown += !indicator->isHidden();
@@ -132,10 +138,10 @@ TEST(MainWindowOptions, RefusedWriteIsShownAndTheChoiceStays) {
     testing::WindowFixture fixture("/proc/");  // a folder nobody can write a file into
     // Said once at the start, and again by the choice that cannot be stored.
     EXPECT_THAT(fixture.person.messages, ElementsAre("Unable to write to /proc/set.ini"));
-    fixture.window->Action("Create &Log File")->trigger();
+    fixture.window->Action("createLogFile")->trigger();
     EXPECT_THAT(fixture.person.messages, ElementsAre("Unable to write to /proc/set.ini",
                                                      "Unable to write to /proc/set.ini"));
-    EXPECT_EQ(fixture.window->Action("Create &Log File")->isChecked(),
+    EXPECT_EQ(fixture.window->Action("createLogFile")->isChecked(),
               fixture.core->log().createLogFile);
 }
 
@@ -167,7 +173,7 @@ TEST_F(MainWindowTest, ManualListShowsTheCoreListAndEditsIt) {
 
     view->clearSelection();
     view->selectRow(1);
-    window->Action("Uncheck")->trigger();
+    window->Action("uncheck")->trigger();
     EXPECT_FALSE(core->list().entries[1].Checked);
     EXPECT_EQ(view->item(1, 0)->checkState(), Qt::Unchecked);
     view->item(1, 0)->setCheckState(Qt::Checked);  // a direct click on the box
@@ -179,16 +185,16 @@ TEST_F(MainWindowTest, ManualListShowsTheCoreListAndEditsIt) {
         view->selectionModel()->select(view->model()->index(row, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-    window->Action("Delete")->trigger();
+    window->Action("delete")->trigger();
     ASSERT_EQ(core->list().entries.size(), 1u);
     EXPECT_EQ(core->list().entries[0].SourcePath, home / "a.prn");
     EXPECT_EQ(view->rowCount(), 1);
     EXPECT_EQ(window->countsPanel()->text().toStdString(), "Total 1 files, 1 selected");
 
     EXPECT_THAT(SelectedRows(*view), IsEmpty());  // the selected rows are gone
-    window->Action("Select All")->trigger();
+    window->Action("selectAll")->trigger();
     EXPECT_THAT(SelectedRows(*view), ElementsAre(0));
-    window->Action("Invert Selection")->trigger();
+    window->Action("invertSelection")->trigger();
     EXPECT_THAT(SelectedRows(*view), IsEmpty());
 }
 
@@ -295,7 +301,7 @@ TEST_F(MainWindowTest, EditMenuLeavesTheManualListAloneOnTheWatcherTab) {
                              person, core->regional()));
     window->RefreshManualList();
     window->tabs()->setCurrentIndex(1);
-    window->Action("Delete")->trigger();
+    window->Action("delete")->trigger();
     EXPECT_EQ(core->list().entries.size(), 1u);
 }
 

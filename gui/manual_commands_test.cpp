@@ -81,7 +81,7 @@ TEST_F(ManualCommandsTest, AddFilesAsksTheDestinationThenAddsEveryFile) {
         return std::vector<std::string>{home / "b.prn", home / "a.prn", home / "c.prn"};
     };
     testing::DialogAnswerer answerer(Answers());
-    window->Action("&Add Files")->trigger();
+    window->Action("addFiles")->trigger();
     EXPECT_EQ(destinationShown_, 1);
     EXPECT_THAT(Paths(), ElementsAre(home / "b.prn", home / "a.prn", home / "c.prn"));
     const ManualListView* view = window->manualList();
@@ -95,7 +95,7 @@ TEST_F(ManualCommandsTest, AddFilesAsksTheDestinationThenAddsEveryFile) {
     EXPECT_THAT(view->selectionModel()->selectedRows(), ::testing::SizeIs(1));
 
     window->chooseFiles = [](QWidget*) { return std::vector<std::string>{}; };  // Cancel
-    window->Action("&Add Files")->trigger();
+    window->Action("addFiles")->trigger();
     EXPECT_EQ(destinationShown_, 1);
     EXPECT_EQ(core->list().entries.size(), 3u);
 }
@@ -103,7 +103,7 @@ TEST_F(ManualCommandsTest, AddFilesAsksTheDestinationThenAddsEveryFile) {
 TEST_F(ManualCommandsTest, AddFoldersStoresTheFilterAsSeparateMasks) {
     {
         testing::DialogAnswerer answerer(Answers());
-        window->Action("Add &Folders")->trigger();
+        window->Action("addFolders")->trigger();
     }
     EXPECT_EQ(folderShown_, 1);
     ASSERT_THAT(Paths(), ElementsAre(home / "one"));
@@ -111,7 +111,7 @@ TEST_F(ManualCommandsTest, AddFoldersStoresTheFilterAsSeparateMasks) {
     EXPECT_EQ(core->list().entries[0].Rule, "Same File Path");
 
     testing::DialogAnswerer cancel([](QDialog& dialog) { dialog.reject(); });
-    window->Action("Add &Folders")->trigger();
+    window->Action("addFolders")->trigger();
     EXPECT_EQ(core->list().entries.size(), 1u);
 }
 
@@ -148,7 +148,7 @@ TEST_F(ManualCommandsTest, ABatchWithOneFailingFileEndsWithItsError) {
     emit window->formatPicker()->activated(2);  // csv
     {
         testing::RunSummaryReader summary;
-        window->Action("Convert")->trigger();
+        window->Action("convert")->trigger();
         EXPECT_EQ(summary.shown, 1);
         EXPECT_EQ(summary.heading, "2 files converted, 1 failed.");
         EXPECT_EQ(summary.lines, (home / "empty.prn") + ": Division by zero");
@@ -176,7 +176,7 @@ TEST_F(ManualCommandsTest, ABatchWithOneFailingFileEndsWithItsError) {
     core->list().entries[1].Checked = false;
     {
         testing::RunSummaryReader summary;
-        window->Action("Convert")->trigger();
+        window->Action("convert")->trigger();
         EXPECT_EQ(summary.heading, "OK, Convert Complete!");
         EXPECT_EQ(summary.lines, "");
         EXPECT_EQ(summary.icon, QMessageBox::Information);
@@ -187,10 +187,10 @@ TEST_F(ManualCommandsTest, ABatchWithOneFailingFileEndsWithItsError) {
 
 TEST_F(ManualCommandsTest, NothingToConvertIsSaidAndNoRunStarts) {
     testing::RunSummaryReader summary;
-    window->Action("Convert")->trigger();
+    window->Action("convert")->trigger();
     AddFiles({"a.prn"});
     core->list().entries[0].Checked = false;
-    window->Action("Convert")->trigger();
+    window->Action("convert")->trigger();
     EXPECT_THAT(person.messages,
                 ElementsAre("There is nothing to convert: add files or folders to the list first.",
                             "There is nothing to convert: tick the entries to convert first."));
@@ -212,7 +212,7 @@ TEST_F(ManualCommandsTest, TheFinalBoxOpensTheOutputFolderOrTheLog) {
             return folder ? static_cast<QAbstractButton*>(box.openFolderButton())
                           : static_cast<QAbstractButton*>(box.openLogButton());
         });
-        window->Action("Convert")->trigger();
+        window->Action("convert")->trigger();
     }
     EXPECT_THAT(opened, ElementsAre(home / "out/", core->log().DailyLogFileName()));
 
@@ -220,7 +220,7 @@ TEST_F(ManualCommandsTest, TheFinalBoxOpensTheOutputFolderOrTheLog) {
     window->openUrl = [](const QUrl&) { return false; };
     testing::RunSummaryReader summary(
         [](RunSummaryBox& box) { return static_cast<QAbstractButton*>(box.openFolderButton()); });
-    window->Action("Convert")->trigger();
+    window->Action("convert")->trigger();
     ASSERT_EQ(person.messages.size(), 1u);
     EXPECT_THAT(person.messages[0], HasSubstr(home / "out/"));
 }
@@ -236,7 +236,7 @@ TEST_F(ManualCommandsTest, ProgressCountsTheBytesOfTheWholeRun) {
                                          Bytes(window->progressBar()->text())};
     };
     testing::RunSummaryReader summary;
-    window->Action("Convert")->trigger();
+    window->Action("convert")->trigger();
     ASSERT_EQ(seen.size(), 3u);
     // When the big file starts, the bar stands at the small one's share, not at a third.
     EXPECT_LT(seen["(2/3)"].first, 10);
@@ -268,13 +268,13 @@ TEST_F(ManualCommandsTest, AStopClickIsAskedAboutAndRefusedCommandsWait) {
                 new QMouseEvent(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at),
                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
             // Keyboard commands that would change the list or start a second run wait.
-            window->Action("Delete")->trigger();
-            window->Action("Convert")->trigger();
+            window->Action("delete")->trigger();
+            window->Action("convert")->trigger();
             window->AddDroppedFiles({home / "c.prn"});
         }
     };
     testing::RunSummaryReader summary;
-    window->Action("Convert")->trigger();
+    window->Action("convert")->trigger();
 
     EXPECT_THAT(person.questions, ElementsAre("Do you want to stop this conversion?",
                                               "Do you want to stop this conversion?"));
@@ -308,7 +308,7 @@ TEST_F(ManualCommandsTest, TheMenuBarOpensItsMenusDuringARun) {
         }
     };
     testing::RunSummaryReader summary;
-    window->Action("Convert")->trigger();
+    window->Action("convert")->trigger();
     EXPECT_EQ(Bytes(opened), "&File");
     EXPECT_TRUE(person.questions.empty());  // the click was no stop request
     EXPECT_EQ(summary.heading, "OK, Convert Complete!");
@@ -328,7 +328,7 @@ TEST_F(ManualCommandsTest, ClosingDuringARunStopsItThenCloses) {
         EXPECT_TRUE(window->isVisible());  // not while the run is inside the window
     };
     testing::RunSummaryReader summary;
-    window->Action("Convert")->trigger();
+    window->Action("convert")->trigger();
     EXPECT_THAT(person.questions, ElementsAre("Do you want to stop this conversion?"));
     EXPECT_TRUE(std::filesystem::exists(home / "a.xls"));
     EXPECT_FALSE(std::filesystem::exists(home / "b.xls"));

@@ -73,7 +73,7 @@ TEST_F(WatcherTabTest, AWatchAddedInTheDialogConvertsAFileDroppedIntoItsFolder) 
             watch.SetDestFormat("6=csv(comma delimited)(*.csv)");  // the case does not matter
             dialog.accept();
         });
-        window->Action("Add Watch")->trigger();
+        window->Action("addWatch")->trigger();
     }
     ASSERT_EQ(core->watchList().size(), 1u);
     const WatchEntry& entry = core->watchList()[0];
@@ -104,7 +104,7 @@ TEST_F(WatcherTabTest, OnlyAFailedWatchConversionIsNotifiedAndWatchLinesGoToThei
         notified.push_back(Bytes(title) + " | " + Bytes(text));
     };
     IdleEntry("in", "Same File Path");
-    window->Action("Start Watch")->trigger();
+    window->Action("startWatch")->trigger();
     window->tabs()->setCurrentIndex(0);  // the person looks at the manual tab meanwhile
     RunEventsUntil([&] { return false; }, 1500);
     WriteFileBytes(home / "in/good.prn", "Item  Qty\r\nPens    3\r\n");
@@ -123,19 +123,19 @@ TEST_F(WatcherTabTest, OnlyAFailedWatchConversionIsNotifiedAndWatchLinesGoToThei
 
 TEST_F(WatcherTabTest, EditIsRefusedWhileTheWatchRuns) {
     IdleEntry("in", "Same File Path");
-    window->Action("Start Watch")->trigger();
+    window->Action("startWatch")->trigger();
     ASSERT_EQ(core->watchList()[0].Status, "watching");
     FocusRows({0});
-    window->Action("Edit Watch")->trigger();
+    window->Action("editWatch")->trigger();
     emit window->watchList()->cellDoubleClicked(0, 0);
     const std::string mustStop =
         "Error, Before you edit this folder watcher, you must stop this folder watcher";
     EXPECT_THAT(person.messages, ElementsAre(mustStop, mustStop));
 
-    window->Action("Stop Watch")->trigger();
+    window->Action("stopWatch")->trigger();
     EXPECT_EQ(core->watchList()[0].Status, "idle");
     testing::DialogAnswerer answerer([](QDialog& dialog) { dialog.accept(); });
-    window->Action("Edit Watch")->trigger();
+    window->Action("editWatch")->trigger();
     EXPECT_EQ(person.messages.size(), 2u);
     EXPECT_EQ(core->watchList()[0].Status, "idle");  // editing does not start it
 }
@@ -144,7 +144,7 @@ TEST_F(WatcherTabTest, DeletingThreeSelectedWithOneRunning) {
     for (const char* folder : {"in", "b", "c", "d"}) IdleEntry(folder, "Same File Path");
     core->watchRuntime().StartWatchEntry(core->watchList()[2]);
     FocusRows({0, 2, 3});
-    window->Action("Delete")->trigger();  // the Edit menu serves the active tab
+    window->Action("delete")->trigger();  // the Edit menu serves the active tab
     ASSERT_EQ(core->watchList().size(), 1u);
     EXPECT_EQ(core->watchList()[0].SourcePath, home / "b");
     EXPECT_EQ(window->watchList()->rowCount(), 1);
@@ -159,16 +159,16 @@ TEST_F(WatcherTabTest, TheSelectionIsTheViewsAndTheCommandsTakeIt) {
     WatchListView* view = window->watchList();
     EXPECT_THAT(SelectedRows(*view), ElementsAre(2));  // the entry added last, alone
     EXPECT_EQ(view->currentRow(), 2);
-    window->Action("Invert Selection")->trigger();
+    window->Action("invertSelection")->trigger();
     EXPECT_THAT(SelectedRows(*view), ElementsAre(0, 1));
-    window->Action("Uncheck")->trigger();
+    window->Action("uncheck")->trigger();
     EXPECT_FALSE(core->watchList()[0].Checked);
     EXPECT_FALSE(core->watchList()[1].Checked);
     EXPECT_TRUE(core->watchList()[2].Checked);
     EXPECT_THAT(SelectedRows(*view), ElementsAre(0, 1));  // a command keeps the selection
-    window->Action("Select All")->trigger();
+    window->Action("selectAll")->trigger();
     EXPECT_THAT(SelectedRows(*view), ElementsAre(0, 1, 2));
-    window->Action("Check")->trigger();
+    window->Action("check")->trigger();
     for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(core->watchList()[i].Checked);
 }
 
@@ -216,7 +216,7 @@ TEST_F(WatcherTabTest, TheDialogShowsAnEntryAndGivesItsRuleBack) {
             EXPECT_EQ(dialog.GetDestFormat(), kCsv);
             dialog.accept();
         });
-        window->Action("Edit Watch")->trigger();
+        window->Action("editWatch")->trigger();
         EXPECT_EQ(entry.DestinationRule, c.rule);
         EXPECT_EQ(entry.FilterColumn, c.filterColumn);
     }

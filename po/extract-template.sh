@@ -10,4 +10,4 @@ find common engine batch watch shell gui app -name '*.cpp' -o -name '*.h' | grep
   grep -v 'window_test_support' | LC_ALL=C sort |
   xargs xgettext --from-code=UTF-8 --language=C++ --no-location --sort-output \
     --keyword=Translate --keyword=FormatTranslated --keyword=Tr --keyword=En --keyword=N_ \
-    --keyword=AddAction:2 --package-name=Colvanta --omit-header -o "$out"
+    --keyword=AddAction:3 --package-name=Colvanta --omit-header -o "$out"
