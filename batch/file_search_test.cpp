@@ -49,25 +49,11 @@ class FileSearchTest : public ::testing::Test {
 
 TEST_F(FileSearchTest, MasksAreTriedOneAfterAnother) {
     Make({"in/a.prn", "in/b.txt", "in/c.doc"});
-    FileSearch find;
-    find.Filter = "*.prn;*.txt";
-    Run(find);
-    EXPECT_THAT(found_, ElementsAre("in/a.prn", "in/b.txt"));
-    EXPECT_EQ(find.FileCount, 2);
-}
-
-TEST_F(FileSearchTest, AFileMatchingTwoMasksIsFoundTwice) {
-    Make({"in/a.prn"});
-    FileSearch find;
-    find.Filter = "*.prn\r\n*.*";
-    Run(find);
-    EXPECT_THAT(found_, ElementsAre("in/a.prn", "in/a.prn"));
-    EXPECT_EQ(find.FileCount, 2);
-}
-
-TEST_F(FileSearchTest, EmptyAndBlankMasksFindNothing) {
-    Make({"in/a.prn", "in/b.txt"});
     const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"*.prn;*.txt", {"in/a.prn", "in/b.txt"}},
+        // A file matching two masks is found twice.
+        {"*.prn\r\n*.*", {"in/a.prn", "in/a.prn", "in/b.txt", "in/c.doc"}},
+        // Empty and blank masks find nothing.
         {"*.prn;", {"in/a.prn"}},
         {"*.prn;;*.txt", {"in/a.prn", "in/b.txt"}},
         {" *.prn", {}},
@@ -79,6 +65,7 @@ TEST_F(FileSearchTest, EmptyAndBlankMasksFindNothing) {
         find.Filter = filter;
         Run(find);
         EXPECT_EQ(found_, expected) << filter;
+        EXPECT_EQ(find.FileCount, static_cast<std::int64_t>(expected.size())) << filter;
     }
 }
 
