@@ -2,7 +2,6 @@
 //   convert_file <source> <destination> <format code> [layout file]
 #include "common/failure.h"
 #include "common/regional_settings.h"
-#include "common/user_interface.h"
 #include "engine/convert_source_file.h"
 #include "engine/report_layout.h"
 
@@ -17,7 +16,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::setlocale(LC_ALL, "");
-    colvanta::SilentUserInterface ui;
     const auto regional = colvanta::RegionalSettings::FromEnvironment();
     std::optional<colvanta::ReportLayout> layout;
     try {
