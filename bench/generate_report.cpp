@@ -4,6 +4,8 @@
 //   generate_report <megabytes> [max-lines]
 // or writes many small reports (about 2 KB each) into a folder:
 //   generate_report --small <count> <folder>
+#include "common/whole_number.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -82,14 +84,16 @@ int WriteSmallReports(int count, const std::string& folder) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--small") {
-        return WriteSmallReports(std::atoi(argv[2]), argv[3]);
+        return WriteSmallReports(colvanta::ParseWholeNumber<int>(argv[2]).value_or(0), argv[3]);
     }
     if (argc < 2) {
         std::fprintf(stderr, "usage: generate_report <megabytes> [max-lines]\n");
         return 2;
     }
-    const std::uint64_t target = std::strtoull(argv[1], nullptr, 10) * 1000 * 1000;
-    const std::uint64_t maxLines = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : UINT64_MAX;
+    const std::uint64_t target =
+        colvanta::ParseWholeNumber<std::uint64_t>(argv[1]).value_or(0) * 1000 * 1000;
+    const std::uint64_t maxLines =
+        argc > 2 ? colvanta::ParseWholeNumber<std::uint64_t>(argv[2]).value_or(0) : UINT64_MAX;
     std::uint64_t written = 0;
     std::uint64_t lines = 0;
     std::string page;

@@ -4,6 +4,7 @@
 #include "common/owned_temporary.h"
 #include "common/path_helpers.h"
 #include "common/translate.h"
+#include "common/whole_number.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,7 +30,7 @@ unsigned CurrentUmask() {
         if (key == "Umask:") {
             std::string value;
             status >> value;
-            return static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 8));
+            return ParseWholeNumber<unsigned>(value, 8).value_or(022);
         }
     }
     return 022;

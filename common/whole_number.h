@@ -23,4 +23,12 @@ std::optional<T> ParseWholeNumber(std::string_view text, int base = 10) {
     return value;
 }
 
+// The same for text that must be decimal digits only: no sign, as counts and sizes are
+// written.
+template <std::integral T>
+std::optional<T> ParseDigits(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+    return ParseWholeNumber<T>(text);
+}
+
 }  // namespace colvanta

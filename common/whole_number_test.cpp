@@ -32,6 +32,14 @@ TEST(ParseWholeNumber, TakesOnlyASignAndDigitsThatFit) {
     for (const auto& c : cases) EXPECT_EQ(ParseWholeNumber<int>(c.text), c.expected) << c.text;
 }
 
+TEST(ParseDigits, TakesDigitsOnly) {
+    EXPECT_EQ(ParseDigits<long>("120"), 120);
+    EXPECT_EQ(ParseDigits<long>("007"), 7);
+    for (const char* text : {"", "+1", "-1", " 1", "1 ", "1,2", "99999999999999999999"})
+        EXPECT_EQ(ParseDigits<long>(text), std::nullopt) << text;
+    EXPECT_EQ(ParseDigits<std::uint64_t>("18446744073709551615"), UINT64_MAX);
+}
+
 TEST(ParseWholeNumber, OtherBasesAndUnsignedTypes) {
     EXPECT_EQ(ParseWholeNumber<long>("ff", 16), 255);
     EXPECT_EQ(ParseWholeNumber<long>("0100002", 8), 0100002);

@@ -1,6 +1,7 @@
 #include "gui/column_widths.h"
 
 #include "common/failure.h"
+#include "common/whole_number.h"
 #include "shell/settings_store.h"
 
 #include <QHeaderView>
@@ -22,12 +23,9 @@ std::vector<int> ParseColumnWidths(const std::string& text) {
     while (start <= text.size() && !text.empty()) {
         const std::size_t end = std::min(text.find(',', start), text.size());
         const std::string part = text.substr(start, end - start);
-        if (part.empty() || part.size() > 5 ||
-            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return {};
-        const long width = std::stol(part);
-        if (width < 1) return {};
-        widths.push_back(static_cast<int>(width));
+        const std::optional<int> width = ParseDigits<int>(part);
+        if (!width || part.size() > 5 || *width < 1) return {};
+        widths.push_back(*width);
         start = end + 1;
     }
     return widths;

@@ -1,6 +1,7 @@
 #include "gui/entry_table.h"
 
 #include "common/size_text.h"
+#include "common/whole_number.h"
 #include "gui/qt_text.h"
 
 #include <QLocale>
@@ -37,10 +38,9 @@ void FillEntryRow(QTableWidget& table, int row, const std::vector<std::string>& 
 }
 
 void ShowSize(QTableWidgetItem& item, const std::string& bytes) {
-    if (bytes.empty() || bytes.size() > 19 ||
-        bytes.find_first_not_of("0123456789") != std::string::npos)
-        return;
-    const std::uint64_t count = std::stoull(bytes);
+    const std::optional<std::uint64_t> parsed = ParseDigits<std::uint64_t>(bytes);
+    if (!parsed) return;
+    const std::uint64_t count = *parsed;
     item.setText(Text(SizeText(count)));
     item.setToolTip(Text(FormatTranslated(
         "%s bytes", QLocale().toString(static_cast<qulonglong>(count)).toStdString())));

@@ -1,5 +1,6 @@
 #include "shell/program_process_test_support.h"
 
+#include "common/whole_number.h"
 #include "testing/temp_folder.h"
 
 #include <fcntl.h>
@@ -55,9 +56,11 @@ bool ProgramProcess::WaitUntilCatching(int signal) const {
     for (int attempt = 0; attempt < 800; ++attempt) {
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
         for (std::string line; std::getline(status, line);) {
-            if (line.rfind("SigCgt:", 0) == 0 &&
-                ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1U) != 0)
-                return true;
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            const std::uint64_t caught =
+                ParseWholeNumber<std::uint64_t>(line.substr(line.find_first_not_of(" \t", 7)), 16)
+                    .value_or(0);
+            if (((caught >> (signal - 1)) & 1U) != 0) return true;
         }
         usleep(25000);
     }

@@ -6,6 +6,7 @@
 #include "common/replacement_file.h"
 #include "common/small_file.h"
 #include "common/translate.h"
+#include "common/whole_number.h"
 
 #include <sys/stat.h>
 
@@ -31,15 +32,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
     }
     if (start < text.size()) lines.emplace_back(text.substr(start));
     return lines;
-}
-
-// A count as the program writes it: decimal digits only, few enough for a long.
-bool ParseCount(const std::string& text, long& count) {
-    if (text.empty() || text.size() > 18) return false;
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    count = std::stol(text);
-    return true;
 }
 
 // Groups `lines` from `first` into records of `per` lines, the missing trailing fields
@@ -82,8 +74,8 @@ WatchFileContent ParseWatchFile(std::string_view bytes) {
     } else if (header.rfind("record count=", 0) == 0) {
         // The older layout's records were shorter: the count says how long, when it can.
         countText = lines[0].substr(13);
-        long count = 0;
-        per = ParseCount(countText, count) && count > 0 && (lines.size() - 1) / count > 0
+        const std::size_t count = ParseDigits<std::size_t>(countText).value_or(0);
+        per = count > 0 && (lines.size() - 1) / count > 0
                   ? std::min<std::size_t>((lines.size() - 1) / count, 6)
                   : 5;
     } else {
@@ -92,10 +84,10 @@ WatchFileContent ParseWatchFile(std::string_view bytes) {
         return content;
     }
     content.records = Group(lines, 1, per, incomplete);
-    long count = 0;
-    if (!ParseCount(countText, count)) {
+    const std::optional<std::size_t> count = ParseDigits<std::size_t>(countText);
+    if (!count) {
         content.problem = FormatTranslated("its count \"%s\" is not a number", countText);
-    } else if (static_cast<std::size_t>(count) != content.records.size()) {
+    } else if (*count != content.records.size()) {
         content.problem = FormatTranslated("it counts %s watches but holds %s", countText,
                                            std::to_string(content.records.size()));
     } else if (incomplete) {
