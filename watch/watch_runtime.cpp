@@ -129,6 +129,9 @@ bool WatchRuntime::StartWatchEntry(WatchEntry& entry) {
     monitor->Tag = static_cast<long>(id);
     TFileSystemWatcher& started = *monitor;
     monitors_[id] = std::move(monitor);
+    startedNs_[id] = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
     started.SetActive(true);
     SetStatus(entry, WatchingText());
     return true;
@@ -138,6 +141,7 @@ void WatchRuntime::StopWatchEntry(WatchEntry& entry) {
     if (auto monitor = monitors_.find(entry.Id); monitor != monitors_.end()) {
         monitor->second->SetActive(false);
         monitors_.erase(monitor);
+        startedNs_.erase(entry.Id);
     }
     SetStatus(entry, WatchList::IdleText());
 }
@@ -156,6 +160,7 @@ void WatchRuntime::StopAllWatches() {
     }
     for (auto& [id, monitor] : monitors_) monitor->SetActive(false);  // entries deleted meanwhile
     monitors_.clear();
+    startedNs_.clear();
 }
 
 void WatchRuntime::CatchUp(WatchEntry& entry) {
@@ -165,7 +170,21 @@ void WatchRuntime::CatchUp(WatchEntry& entry) {
                  WatchList::FileFilterOf(entry.FilterColumn), files);
     try {
         if (!Memory().Knows(key)) {
-            Memory().RememberAsFound(key, files);  // a new watch: what is there is not its
+            // A new watch: what was there before it started is not its own. A file stamped
+            // later than the start, before the folder was first looked through, arrived for
+            // it: its event may have come before the folder was watched. (A file written in
+            // the start's own tick of the kernel's coarse clock may be stamped before it.)
+            const auto started = startedNs_.find(entry.Id);
+            std::vector<FileState> found;
+            for (const FileState& file : files) {
+                if (started != startedNs_.end() && file.modifiedNs > started->second) {
+                    WatchQueue.push_back(
+                        {file.path, entry.Id, false, file, std::chrono::steady_clock::now()});
+                } else {
+                    found.push_back(file);
+                }
+            }
+            Memory().RememberAsFound(key, found);
             return;
         }
         std::vector<std::string> present;

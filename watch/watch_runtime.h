@@ -120,6 +120,9 @@ class WatchRuntime {
     MainThreadHandOver& handOver_;
     WatchEnvironment env_;
     std::map<std::uint64_t, std::unique_ptr<TFileSystemWatcher>> monitors_;
+    // When each running watch was started (nanoseconds of the real-time clock, as file
+    // times are): what its folder held before is not its own to convert.
+    std::map<std::uint64_t, std::int64_t> startedNs_;
     OwnOutputs ownOutputs_;
     ConversionMemory& Memory();
     std::unique_ptr<ConversionMemory> memory_;

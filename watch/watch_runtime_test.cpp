@@ -327,6 +327,26 @@ TEST_F(WatchRuntimeTest, ABurstThatOverflowsTheKernelsQueueIsConvertedWhole) {
     EXPECT_EQ(outputs, count);
 }
 
+TEST_F(WatchRuntimeTest, ANewWatchConvertsWhatArrivesBeforeItsFirstLookButNotWhatWasThere) {
+    // The folder is first looked through one interval after the start: a file written in
+    // between arrived for the watch, though no change reports it.
+    WriteFileBytes(root_ / "in/old.prn", kReport);
+    const auto yesterday = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time(root_ / "in/old.prn", yesterday);
+    WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", "", "No",
+                                            "6=CSV(Comma delimited)(*.csv)");
+    ASSERT_TRUE(runtime_->StartWatchEntry(entry));
+    WriteFileBytes(root_ / "in/new.prn", kReport);
+    // Stamped as written a moment after the start (the kernel's clock has a coarse tick).
+    std::filesystem::last_write_time(
+        root_ / "in/new.prn",
+        std::filesystem::file_time_type::clock::now() + std::chrono::milliseconds(50));
+    DrainUntil(1);
+    EXPECT_TRUE(std::filesystem::exists(root_ / "out/new.csv"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "out/old.csv"));
+    EXPECT_EQ(log_.lines.size(), 1u);
+}
+
 TEST_F(WatchRuntimeTest, ACatchUpQueuesOnlyWhatIsDue) {
     // What the monitor asks for after the kernel lost changes: the folder is looked
     // through, and only files not converted as they are now are queued.
