@@ -70,6 +70,7 @@ TEST_F(HeadlessServiceTest, EveryResultAndErrorIsALineOnStandardError) {
         std::filesystem::create_directories(root_ / "out");
         for (const auto& file : std::filesystem::directory_iterator(root_ / "in"))
             std::filesystem::remove(file.path());
+        std::filesystem::remove(root_ / "home/error.log");  // each run's error is waited for
         if (*c.display) setenv("DISPLAY", c.display, 1);
         ProgramProcess service(root_.path(), c.arguments, /*withoutDisplay=*/!*c.display);
         unsetenv("DISPLAY");
