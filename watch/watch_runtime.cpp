@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,10 +35,11 @@ std::string WatchKey(const WatchEntry& entry) {
 }
 
 // The regular files of a watch's folder that pass its filter, without following links.
-void CollectFiles(const std::string& folder, bool subTree, const std::string& filters,
+// False when `folder` itself cannot be opened.
+bool CollectFiles(const std::string& folder, bool subTree, const std::string& filters,
                   std::vector<FileState>& files) {
     DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
+    if (!dir) return false;
     std::vector<std::string> folders;
     while (const dirent* item = readdir(dir)) {
         const std::string name = item->d_name;
@@ -54,6 +56,14 @@ void CollectFiles(const std::string& folder, bool subTree, const std::string& fi
     }
     closedir(dir);
     for (const std::string& sub : folders) CollectFiles(sub, subTree, filters, files);
+    return true;
+}
+
+// Now on the kernel's coarse real-time clock, the one it stamps files with.
+std::int64_t CoarseNowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 }  // namespace
@@ -129,9 +139,7 @@ bool WatchRuntime::StartWatchEntry(WatchEntry& entry) {
     monitor->Tag = static_cast<long>(id);
     TFileSystemWatcher& started = *monitor;
     monitors_[id] = std::move(monitor);
-    startedNs_[id] = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    NoteWhatWasThere(entry);
     started.SetActive(true);
     SetStatus(entry, WatchingText());
     return true;
@@ -163,6 +171,27 @@ void WatchRuntime::StopAllWatches() {
     startedNs_.clear();
 }
 
+void WatchRuntime::NoteWhatWasThere(const WatchEntry& entry) {
+    try {
+        const std::string key = WatchKey(entry);
+        if (Memory().Knows(key)) return;
+        // Before the folder is watched: whatever is not in it now came for the watch,
+        // however close to the start, and is converted by its first look or its event.
+        std::vector<FileState> files;
+        if (CollectFiles(WithTrailingSlash(entry.SourcePath),
+                         entry.SubFolderText == WatchList::YesText(),
+                         WatchList::FileFilterOf(entry.FilterColumn), files)) {
+            Memory().RememberAsFound(key, files);
+            return;
+        }
+    } catch (const std::exception& e) {
+        env_.log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(e.what())));
+    }
+    // A folder that is not there yet (a share not mounted): its first look goes by the
+    // files' times instead.
+    startedNs_[entry.Id] = CoarseNowNs();
+}
+
 void WatchRuntime::CatchUp(WatchEntry& entry) {
     const std::string key = WatchKey(entry);
     std::vector<FileState> files;
@@ -170,14 +199,13 @@ void WatchRuntime::CatchUp(WatchEntry& entry) {
                  WatchList::FileFilterOf(entry.FilterColumn), files);
     try {
         if (!Memory().Knows(key)) {
-            // A new watch: what was there before it started is not its own. A file stamped
-            // later than the start, before the folder was first looked through, arrived for
-            // it: its event may have come before the folder was watched. (A file written in
-            // the start's own tick of the kernel's coarse clock may be stamped before it.)
+            // A new watch whose folder came after its start: what the folder brought is not
+            // its own, but a file stamped from the start on arrived for it (one written in
+            // the start's own tick, just before it, too: better converted once than lost).
             const auto started = startedNs_.find(entry.Id);
             std::vector<FileState> found;
             for (const FileState& file : files) {
-                if (started != startedNs_.end() && file.modifiedNs > started->second) {
+                if (started != startedNs_.end() && file.modifiedNs >= started->second) {
                     WatchQueue.push_back(
                         {file.path, entry.Id, false, file, std::chrono::steady_clock::now()});
                 } else {

@@ -105,13 +105,16 @@ class WatchRuntime {
     // Converts one file of a watch; whether it was converted.
     bool ConvertWatchedFile(const std::string& path, WatchEntry& entry);
     // Queues every file of a watch's folder that is due: not converted by it yet, or
-    // changed since. At a watch's first run, what is there is only noted.
+    // changed since. At the first look of a watch whose folder came after its start,
+    // what the folder brought is only noted.
     void CatchUp(WatchEntry& entry);
 
     std::deque<TWatchResultNode> WatchQueue;
 
   private:
     void SetStatus(WatchEntry& entry, const std::string& status);
+    // A watch's first start: notes what its folder holds, as not its own to convert.
+    void NoteWhatWasThere(const WatchEntry& entry);
     // Whether the file, as it is `now`, stayed as the node last saw it for the settle
     // time; otherwise the node waits in settling_ and false is returned.
     bool Settled(const TWatchResultNode& node, const FileState& now);
@@ -120,8 +123,9 @@ class WatchRuntime {
     MainThreadHandOver& handOver_;
     WatchEnvironment env_;
     std::map<std::uint64_t, std::unique_ptr<TFileSystemWatcher>> monitors_;
-    // When each running watch was started (nanoseconds of the real-time clock, as file
-    // times are): what its folder held before is not its own to convert.
+    // When each new watch whose folder could not be looked through at its start was
+    // started (nanoseconds of the kernel's coarse real-time clock, which file times come
+    // from): what its folder held before is not its own.
     std::map<std::uint64_t, std::int64_t> startedNs_;
     OwnOutputs ownOutputs_;
     ConversionMemory& Memory();

@@ -327,24 +327,37 @@ TEST_F(WatchRuntimeTest, ABurstThatOverflowsTheKernelsQueueIsConvertedWhole) {
     EXPECT_EQ(outputs, count);
 }
 
-TEST_F(WatchRuntimeTest, ANewWatchConvertsWhatArrivesBeforeItsFirstLookButNotWhatWasThere) {
-    // The folder is first looked through one interval after the start: a file written in
-    // between arrived for the watch, though no change reports it.
-    WriteFileBytes(root_ / "in/old.prn", kReport);
+TEST_F(WatchRuntimeTest, ANewWatchConvertsWhatArrivesAfterItsStartButNotWhatWasThere) {
+    // A file written at once after the start lands before the folder is first looked
+    // through and shares the start's tick of the clock files are stamped with; a folder
+    // that comes only after the start (a share mounted later) brings its old files along.
     const auto yesterday = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
-    std::filesystem::last_write_time(root_ / "in/old.prn", yesterday);
-    WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", "", "No",
-                                            "6=CSV(Comma delimited)(*.csv)");
-    ASSERT_TRUE(runtime_->StartWatchEntry(entry));
-    WriteFileBytes(root_ / "in/new.prn", kReport);
-    // Stamped as written a moment after the start (the kernel's clock has a coarse tick).
-    std::filesystem::last_write_time(
-        root_ / "in/new.prn",
-        std::filesystem::file_time_type::clock::now() + std::chrono::milliseconds(50));
-    DrainUntil(1);
-    EXPECT_TRUE(std::filesystem::exists(root_ / "out/new.csv"));
-    EXPECT_FALSE(std::filesystem::exists(root_ / "out/old.csv"));
-    EXPECT_EQ(log_.lines.size(), 1u);
+    for (const bool folderThere : {true, false}) {
+        SCOPED_TRACE(folderThere ? "folder there at the start" : "folder made after the start");
+        const std::string in = root_ / (folderThere ? "in" : "later");
+        std::filesystem::remove_all(root_ / "out");
+        std::filesystem::create_directories(root_ / "out");
+        log_.lines.clear();
+        if (folderThere) {
+            WriteFileBytes(in + "/old.prn", kReport);
+            std::filesystem::last_write_time(in + "/old.prn", yesterday);
+        }
+        WatchEntry& entry = list_.AddWatchEntry(true, in, root_ / "out", "*.prn", "", "No",
+                                                "6=CSV(Comma delimited)(*.csv)");
+        ASSERT_TRUE(runtime_->StartWatchEntry(entry));
+        if (!folderThere) {
+            std::filesystem::create_directories(root_ / "elsewhere");
+            WriteFileBytes(root_ / "elsewhere/old.prn", kReport);
+            std::filesystem::last_write_time(root_ / "elsewhere/old.prn", yesterday);
+            std::filesystem::rename(root_ / "elsewhere", in);
+        }
+        WriteFileBytes(in + "/new.prn", kReport);
+        DrainUntil(1);
+        EXPECT_TRUE(std::filesystem::exists(root_ / "out/new.csv"));
+        EXPECT_FALSE(std::filesystem::exists(root_ / "out/old.csv"));
+        EXPECT_EQ(log_.lines.size(), 1u);
+        runtime_->StopWatchEntry(entry);
+    }
 }
 
 TEST_F(WatchRuntimeTest, ACatchUpQueuesOnlyWhatIsDue) {
