@@ -59,6 +59,14 @@ bool CollectFiles(const std::string& folder, bool subTree, const std::string& fi
     return true;
 }
 
+// The files of a watch's folder that pass its filter; false when the folder cannot be
+// opened.
+bool CollectWatchedFiles(const WatchEntry& entry, std::vector<FileState>& files) {
+    return CollectFiles(WithTrailingSlash(entry.SourcePath),
+                        entry.SubFolderText == WatchList::YesText(),
+                        WatchList::FileFilterOf(entry.FilterColumn), files);
+}
+
 // Now on the kernel's coarse real-time clock, the one it stamps files with.
 std::int64_t CoarseNowNs() {
     timespec now{};
@@ -178,9 +186,7 @@ void WatchRuntime::NoteWhatWasThere(const WatchEntry& entry) {
         // Before the folder is watched: whatever is not in it now came for the watch,
         // however close to the start, and is converted by its first look or its event.
         std::vector<FileState> files;
-        if (CollectFiles(WithTrailingSlash(entry.SourcePath),
-                         entry.SubFolderText == WatchList::YesText(),
-                         WatchList::FileFilterOf(entry.FilterColumn), files)) {
+        if (CollectWatchedFiles(entry, files)) {
             Memory().RememberAsFound(key, files);
             return;
         }
@@ -195,8 +201,7 @@ void WatchRuntime::NoteWhatWasThere(const WatchEntry& entry) {
 void WatchRuntime::CatchUp(WatchEntry& entry) {
     const std::string key = WatchKey(entry);
     std::vector<FileState> files;
-    CollectFiles(WithTrailingSlash(entry.SourcePath), entry.SubFolderText == WatchList::YesText(),
-                 WatchList::FileFilterOf(entry.FilterColumn), files);
+    CollectWatchedFiles(entry, files);
     try {
         if (!Memory().Knows(key)) {
             // A new watch whose folder came after its start: what the folder brought is not
