@@ -156,19 +156,25 @@ void ManualBatch::ConvertListEntry(int index) {
 bool ManualBatch::ConvertAndReport(const std::string& source, const std::string& destination,
                                    const std::string& formatCodeText, const std::string& options,
                                    const std::string& layout) {
-    std::string cellProblems;
+    CellFindings findings;
+    findings.plainNumbers = env_.plainNumbers();
     const BatchEnvironment::Conversion conversion = [&](UserInterface& ui) {
         return ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,
                                       destination, formatCodeText, options, ui, env_.regional,
-                                      cellProblems);
+                                      findings);
     };
     std::string error =
         env_.runConversion ? env_.runConversion(conversion, env_.ui) : conversion(env_.ui);
-    if (!cellProblems.empty()) {
+    if (!findings.warnings.empty()) {
+        // Written as it should be; the cells the warning names are text, as written.
+        env_.log.AddWarningLog(FormatTranslated("Warning, %s was converted to %s, but %s", source,
+                                                destination, findings.warnings));
+    }
+    if (!findings.problems.empty()) {
         // Written, every cell kept; but what the layout promised does not hold.
         env_.log.AddErrorLog(FormatTranslated("Error, %s was converted to %s, but %s", source,
-                                              destination, cellProblems));
-        RecordOutcome(source, destination, cellProblems);
+                                              destination, findings.problems));
+        RecordOutcome(source, destination, findings.problems);
         return true;
     }
     bool success = error.empty();

@@ -27,6 +27,8 @@ struct BatchEnvironment {
     const RegionalSettings& regional;
     std::function<FormatChoice()> format;
     std::function<bool()> deleteSourceAfterConversion = [] { return false; };
+    // Text formats write numbers as "-1234.56" and dates as yyyy-mm-dd.
+    std::function<bool()> plainNumbers = [] { return false; };
     std::function<LocalTime()> clock = LocalTime::Now;
     std::function<std::string()> currentDirectory = {};  // the process's, when not set
     // A stop asked for from outside the window (Ctrl+C on the command line).

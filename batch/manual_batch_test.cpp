@@ -107,8 +107,8 @@ TEST_F(ManualBatchTest, SourcesAreDeletedOnlyAfterTheirOwnSuccess) {
     EXPECT_TRUE(std::filesystem::exists(root_ / "in/a.csv"));
     EXPECT_TRUE(std::filesystem::exists(root_ / "in/empty.prn"));
     EXPECT_EQ(testing::ReadFileBytes(root_ / "in/same.csv"), "x  1\r\n");
-    EXPECT_THAT(log_.errors,
-                ElementsAre(HasSubstr("Division by zero"), HasSubstr("is the source file itself")));
+    EXPECT_THAT(log_.errors, ElementsAre(HasSubstr("is empty: it holds no text to convert"),
+                                         HasSubstr("is the source file itself")));
 }
 
 TEST_F(ManualBatchTest, StopRequestIsConfirmedBeforeTheNextEntry) {
@@ -202,8 +202,12 @@ TEST_F(ManualBatchTest, EachEntryKeepsItsOutcomeAndTheRunItsFailures) {
     };
     const Row rows[] = {
         {1, 0, ""},
-        {0, 1, (root_ / "in/empty.prn") + ": Division by zero"},
-        {2, 1, (root_ / "in/sub/empty.prn") + ": Division by zero"},
+        {0, 1,
+         (root_ / "in/empty.prn") + ": " + (root_ / "in/empty.prn") +
+             " is empty: it holds no text to convert"},
+        {2, 1,
+         (root_ / "in/sub/empty.prn") + ": " + (root_ / "in/sub/empty.prn") +
+             " is empty: it holds no text to convert"},
         {0, 1, (root_ / "in/sub") + ": no file matches *.dat"},
         {0, 0, ""},
     };
@@ -216,7 +220,7 @@ TEST_F(ManualBatchTest, EachEntryKeepsItsOutcomeAndTheRunItsFailures) {
     EXPECT_EQ(batch.filesConverted, 3);
     ASSERT_EQ(batch.failures.size(), 3u);
     EXPECT_EQ(batch.failures[0].file, root_ / "in/empty.prn");
-    EXPECT_EQ(batch.failures[0].reason, "Division by zero");
+    EXPECT_THAT(batch.failures[0].reason, HasSubstr("is empty: it holds no text to convert"));
     EXPECT_EQ(batch.outputFolder, (root_ / "in/sub") + "/");
     EXPECT_TRUE(batch.runErrors.empty());
 }

@@ -82,8 +82,9 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
                                    const std::string& destination,
                                    const std::string& formatCodeText, const std::string& options,
                                    UserInterface& ui, const RegionalSettings& regional,
-                                   std::string& cellProblems) {
-    cellProblems.clear();
+                                   CellFindings& findings) {
+    findings.problems.clear();
+    findings.warnings.clear();
     std::optional<ReportLayout> layout;
     if (!layoutName.empty() || !layouts.folder().empty()) {
         try {
@@ -92,11 +93,15 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
             return failure.what();
         }
     }
-    LayoutUse use{layout ? &*layout : nullptr, {}};
+    LayoutUse use{layout ? &*layout : nullptr};
+    use.plainNumbers = findings.plainNumbers;
     ui.ProcessPendingEvents();  // the window takes clicks before each file
     std::string error =
         ConvertSourceFile(source, destination, formatCodeText, options, regional, &use);
-    if (error.empty()) cellProblems = use.cellProblems;
+    if (error.empty()) {
+        findings.problems = use.cellProblems;
+        findings.warnings = use.decimalWarnings;
+    }
     return error;
 }
 

@@ -40,16 +40,26 @@ class ReportLayouts {
     std::string folder_;
 };
 
+// What a conversion found in the cells it wrote; each empty when there was nothing.
+struct CellFindings {
+    // Cells of a layout's number columns that are no numbers: an error of the conversion.
+    std::string problems;
+    // Cells kept as text for their decimal separator: a warning.
+    std::string warnings;
+    // Text formats write numbers and dates in plain form (the setting or the switch;
+    // a layout's key decides over it).
+    bool plainNumbers = false;
+};
+
 // ConvertSourceFile under the layout the report follows: the one named `layoutName`,
 // else the one whose mask matches `reportPath` (the name the user knows the report by;
 // a report from a pipe has none). Returns the error text, empty when the destination
-// was written; `cellProblems` then names the cells of number columns that are no
-// numbers (empty when there are none).
+// was written; `findings` then says what it found in the cells.
 std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::string& layoutName,
                                    const std::string& reportPath, const std::string& source,
                                    const std::string& destination,
                                    const std::string& formatCodeText, const std::string& options,
                                    UserInterface& ui, const RegionalSettings& regional,
-                                   std::string& cellProblems);
+                                   CellFindings& findings);
 
 }  // namespace colvanta

@@ -21,10 +21,10 @@ TEST(ConvertFollowingLayout, TheWindowTakesClicksBeforeEachFile) {
     const RegionalSettings regional{"$", ",", ".", TextEncoding::SingleByte};
     const ReportLayouts none("");
     for (const char* code : {"6", "-4158", "-4143"}) {
-        std::string cellProblems;
+        CellFindings findings;
         const std::string out = folder / (std::string("out") + code);
         EXPECT_EQ(ConvertFollowingLayout(none, "", folder / "in.prn", folder / "in.prn", out, code,
-                                         "", ui, regional, cellProblems),
+                                         "", ui, regional, findings),
                   "");
     }
     EXPECT_EQ(ReadFileBytes(folder / "out6"), "a,1\r\n");

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;
     }
-    colvanta::LayoutUse use{layout ? &*layout : nullptr, {}};
+    colvanta::LayoutUse use{layout ? &*layout : nullptr};
     const std::string error =
         colvanta::ConvertSourceFile(argv[1], argv[2], argv[3], "", regional, &use);
     if (!error.empty()) {

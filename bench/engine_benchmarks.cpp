@@ -1,8 +1,8 @@
 // Micro-benchmarks of the conversion's inner steps, for tuning them one at a time:
 //   build/bench/engine_benchmarks
 #include "common/byte_sink.h"
-#include "engine/cell_number.h"
 #include "engine/column_layout.h"
+#include "engine/column_typing.h"
 #include "engine/prn_table.h"
 
 #include <benchmark/benchmark.h>

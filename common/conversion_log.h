@@ -13,6 +13,9 @@ class ConversionLog {
     virtual void AddResultLog(const std::string& line) = 0;
     // An error: kept in the error list, logged with the time, and saved at once.
     virtual void AddErrorLog(const std::string& message) = 0;
+    // A warning: logged with the time as an error is, told where errors are told, but
+    // no error of the run (the output was written as it should be).
+    virtual void AddWarningLog(const std::string& message) = 0;
     virtual void ClearErrors() = 0;
     virtual bool HasErrors() const = 0;
     virtual void SaveLogs() = 0;

@@ -1,5 +1,6 @@
 #include "engine/cell_date.h"
 
+#include <array>
 #include <cctype>
 
 namespace colvanta {
@@ -14,99 +15,236 @@ int DaysInMonth(int year, int month) {
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// Reads between `minDigits` and `maxDigits` digits at `at`.
-bool ReadDigits(std::string_view text, std::size_t& at, std::size_t minDigits,
-                std::size_t maxDigits, int& value) {
-    std::size_t count = 0;
-    value = 0;
-    while (at < text.size() && count < maxDigits &&
-           std::isdigit(static_cast<unsigned char>(text[at]))) {
-        value = value * 10 + (text[at] - '0');
-        ++at;
-        ++count;
-    }
-    return count >= minDigits;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-// `text` against a pattern of d, dd, m, mm, yy, yyyy and literal separators; patterns
-// with other fields (month names, weekdays) read nothing.
-std::optional<CellDate> ParseByPattern(std::string_view text, std::string_view pattern,
-                                       bool& shaped) {
-    CellDate date;
-    bool sawDay = false, sawMonth = false, sawYear = false;
-    std::size_t at = 0;
-    for (std::size_t p = 0; p < pattern.size();) {
-        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(pattern[p])));
-        std::size_t run = 1;
-        while (p + run < pattern.size() &&
-               std::tolower(static_cast<unsigned char>(pattern[p + run])) == letter)
-            ++run;
-        if (letter == 'd' || letter == 'm' || letter == 'y') {
-            int value = 0;
-            if (letter == 'd' && run <= 2) {
-                if (sawDay || !ReadDigits(text, at, run, 2, value)) return std::nullopt;
-                date.day = value;
-                sawDay = true;
-            } else if (letter == 'm' && run <= 2) {
-                if (sawMonth || !ReadDigits(text, at, run, 2, value)) return std::nullopt;
-                date.month = value;
-                sawMonth = true;
-            } else if (letter == 'y' && (run == 2 || run == 4)) {
-                if (sawYear || !ReadDigits(text, at, run, run, value)) return std::nullopt;
-                date.year = run == 2 ? (value < 50 ? 2000 + value : 1900 + value) : value;
-                sawYear = true;
-            } else {
-                return std::nullopt;
-            }
-            p += run;
-            continue;
+// A letter of a month name: ASCII letters and every byte of a UTF-8 character.
+bool IsNameByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The capitals of German month names: "MÄR", "MÄRZ".
+    for (std::size_t at; (at = lower.find("\xC3\x84")) != std::string::npos;)
+        lower[at + 1] = '\xA4';
+    return lower;
+}
+
+// Month names besides the regional ones: English and German, short and long.
+constexpr std::array<std::pair<std::string_view, int>, 38> kMonthNames = {{
+    {"jan", 1},       {"feb", 2},      {"mar", 3},       {"apr", 4},       {"may", 5},
+    {"jun", 6},       {"jul", 7},      {"aug", 8},       {"sep", 9},       {"sept", 9},
+    {"oct", 10},      {"nov", 11},     {"dec", 12},      {"january", 1},   {"february", 2},
+    {"march", 3},     {"april", 4},    {"june", 6},      {"july", 7},      {"august", 8},
+    {"september", 9}, {"october", 10}, {"november", 11}, {"december", 12}, {"mär", 3},
+    {"mrz", 3},       {"mai", 5},      {"okt", 10},      {"dez", 12},      {"januar", 1},
+    {"februar", 2},   {"märz", 3},     {"juni", 6},      {"juli", 7},      {"oktober", 10},
+    {"dezember", 12}, {"jänner", 1},   {"jän", 1},
+}};
+
+// The month `word` names, 0 when none; `full` when it is a long name.
+int MonthOfName(std::string_view word, const RegionalSettings& regional, bool& full) {
+    const std::string lower = LowerAscii(word);
+    for (int i = 0; i < 12; ++i) {
+        if (!regional.longMonthNames[i].empty() &&
+            lower == LowerAscii(regional.longMonthNames[i])) {
+            full = lower.size() > 3;
+            return i + 1;
         }
-        if (std::isalpha(static_cast<unsigned char>(pattern[p])) || pattern[p] == '"' ||
-            pattern[p] == '\'')
-            return std::nullopt;
-        if (at >= text.size() || text[at] != pattern[p]) return std::nullopt;
-        ++at;
-        ++p;
+        if (!regional.shortMonthNames[i].empty() &&
+            lower == LowerAscii(regional.shortMonthNames[i])) {
+            full = false;
+            return i + 1;
+        }
     }
-    if (at != text.size() || !sawDay || !sawMonth || !sawYear) return std::nullopt;
-    shaped = true;
-    if (date.year < 1900 || date.month < 1 || date.month > 12 || date.day < 1 ||
-        date.day > DaysInMonth(date.year, date.month))
-        return std::nullopt;
-    return date;
+    for (const auto& [name, month] : kMonthNames) {
+        if (lower == name) {
+            full = name.size() > 4 || name == "june" || name == "july" || name == "juni" ||
+                   name == "juli" || name == "märz";
+            return month;
+        }
+    }
+    return 0;
 }
 
-// The spreadsheet format of a pattern: the same letters, in lower case.
-std::string NumberFormatOf(std::string_view pattern) {
-    std::string format;
-    for (const char c : pattern)
-        format += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return format;
+// Reads a run of digits at `at`: its value and length.
+std::size_t ReadRun(std::string_view text, std::size_t& at, int& value) {
+    const std::size_t start = at;
+    value = 0;
+    while (at < text.size() && IsDigit(text[at]) && at - start < 5)
+        value = value * 10 + (text[at++] - '0');
+    return at - start;
+}
+
+// Separators between a day, a month name and a year: spaces, "-", "/", ".", ",".
+std::string_view ReadSeparators(std::string_view text, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '-' || text[at] == '/' ||
+                                text[at] == '.' || text[at] == ','))
+        ++at;
+    return text.substr(start, at - start);
+}
+
+int FullYear(int value, std::size_t digits) {
+    return digits == 2 ? (value < 50 ? 2000 + value : 1900 + value) : value;
+}
+
+std::optional<CellDate> Valid(int year, int month, int day, std::string format) {
+    if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month))
+        return std::nullopt;
+    return CellDate{year, month, day, std::move(format)};
+}
+
+// A number format's literal text: quoted unless it is a plain separator.
+std::string Literal(std::string_view text) {
+    if (text.find_first_not_of(" -/.,") == std::string_view::npos) return std::string(text);
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string Field(char letter, std::size_t width) {
+    return std::string(width, letter);
+}
+
+// d.m.yyyy, m/d/yy, yyyy-mm-dd: three runs of digits with one separator.
+bool ReadNumericDate(std::string_view text, DateReadings& readings) {
+    int values[3] = {};
+    std::size_t widths[3] = {};
+    std::size_t at = 0;
+    char separator = 0;
+    for (int part = 0; part < 3; ++part) {
+        widths[part] = ReadRun(text, at, values[part]);
+        if (widths[part] == 0) return false;
+        if (part == 2) break;
+        if (at >= text.size()) return false;
+        const char c = text[at];
+        if ((c != '/' && c != '.' && c != '-') || (separator != 0 && c != separator)) return false;
+        separator = c;
+        ++at;
+    }
+    if (at != text.size()) return false;
+    const std::string sep(1, separator);
+    if (widths[0] == 4) {
+        if (widths[1] > 2 || widths[2] > 2) return false;
+        readings.shaped = readings.ordered = true;
+        readings.dayFirst =
+            Valid(values[0], values[1], values[2],
+                  "yyyy" + sep + Field('m', widths[1]) + sep + Field('d', widths[2]));
+        return true;
+    }
+    if (widths[0] > 2 || widths[1] > 2 || (widths[2] != 2 && widths[2] != 4)) return false;
+    readings.shaped = true;
+    const int year = FullYear(values[2], widths[2]);
+    const std::string yearField = Field('y', widths[2]);
+    readings.dayFirst =
+        Valid(year, values[1], values[0],
+              Field('d', widths[0]) + sep + Field('m', widths[1]) + sep + yearField);
+    readings.monthFirst =
+        Valid(year, values[0], values[1],
+              Field('m', widths[0]) + sep + Field('d', widths[1]) + sep + yearField);
+    return true;
+}
+
+// dd-Mon-yy, dd Mon yyyy, 12. Januar 2026.
+bool ReadDayMonthName(std::string_view text, const RegionalSettings& regional,
+                      DateReadings& readings) {
+    std::size_t at = 0;
+    int day = 0, year = 0;
+    const std::size_t dayWidth = ReadRun(text, at, day);
+    if (dayWidth == 0 || dayWidth > 2) return false;
+    const std::string_view first = ReadSeparators(text, at);
+    const std::size_t nameStart = at;
+    while (at < text.size() && IsNameByte(text[at])) ++at;
+    bool full = false;
+    const int month = MonthOfName(text.substr(nameStart, at - nameStart), regional, full);
+    if (first.empty() || month == 0) return false;
+    const std::string_view second = ReadSeparators(text, at);
+    const std::size_t yearWidth = ReadRun(text, at, year);
+    if (second.empty() || at != text.size() || (yearWidth != 2 && yearWidth != 4)) return false;
+    readings.shaped = readings.ordered = true;
+    readings.dayFirst = Valid(FullYear(year, yearWidth), month, day,
+                              Field('d', dayWidth) + Literal(first) + (full ? "mmmm" : "mmm") +
+                                  Literal(second) + Field('y', yearWidth));
+    return true;
+}
+
+// Mon dd yyyy, Mon dd, yyyy, January 12, 2026.
+bool ReadMonthNameDay(std::string_view text, const RegionalSettings& regional,
+                      DateReadings& readings) {
+    std::size_t at = 0;
+    while (at < text.size() && IsNameByte(text[at])) ++at;
+    bool full = false;
+    const int month = MonthOfName(text.substr(0, at), regional, full);
+    if (month == 0) return false;
+    const std::string_view first = ReadSeparators(text, at);
+    int day = 0, year = 0;
+    const std::size_t dayWidth = ReadRun(text, at, day);
+    const std::string_view second = ReadSeparators(text, at);
+    const std::size_t yearWidth = ReadRun(text, at, year);
+    if (first.empty() || dayWidth == 0 || dayWidth > 2 || second.empty() || at != text.size() ||
+        (yearWidth != 2 && yearWidth != 4))
+        return false;
+    readings.shaped = readings.ordered = true;
+    readings.dayFirst = Valid(FullYear(year, yearWidth), month, day,
+                              std::string(full ? "mmmm" : "mmm") + Literal(first) +
+                                  Field('d', dayWidth) + Literal(second) + Field('y', yearWidth));
+    return true;
+}
+
+// 2026年1月12日.
+bool ReadChineseDate(std::string_view text, DateReadings& readings) {
+    std::size_t at = 0;
+    int year = 0, month = 0, day = 0;
+    if (ReadRun(text, at, year) != 4 || !text.substr(at).starts_with("年")) return false;
+    at += std::string_view("年").size();
+    const std::size_t monthWidth = ReadRun(text, at, month);
+    if (monthWidth == 0 || monthWidth > 2 || !text.substr(at).starts_with("月")) return false;
+    at += std::string_view("月").size();
+    const std::size_t dayWidth = ReadRun(text, at, day);
+    if (dayWidth == 0 || dayWidth > 2) return false;
+    const bool dayMark = text.substr(at).starts_with("日");
+    if (dayMark) at += std::string_view("日").size();
+    if (at != text.size()) return false;
+    readings.shaped = readings.ordered = true;
+    readings.dayFirst = Valid(year, month, day,
+                              "yyyy\"年\"" + Field('m', monthWidth) + "\"月\"" +
+                                  Field('d', dayWidth) + (dayMark ? "\"日\"" : ""));
+    return true;
 }
 
 }  // namespace
 
-std::optional<CellDate> ParseCellDate(std::string_view text, const RegionalSettings& regional,
-                                      bool* shapedLikeADate) {
-    bool shaped = false;
-    if (shapedLikeADate) *shapedLikeADate = false;
+DateReadings ReadDate(std::string_view text, const RegionalSettings& regional) {
+    DateReadings readings;
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     // Cheap refusals first: every date holds a digit and is short.
-    if (text.empty() || text.size() > 10 || !std::isdigit(static_cast<unsigned char>(text[0])))
-        return std::nullopt;
-    for (const std::string_view pattern :
-         {std::string_view(regional.shortDateFormat), std::string_view("yyyy-mm-dd")}) {
-        if (auto date = ParseByPattern(text, pattern, shaped)) {
-            date->numberFormat = NumberFormatOf(pattern);
-            return date;
-        }
+    if (text.size() < 5 || text.size() > 32) return readings;
+    if (IsDigit(text[0])) {
+        if (ReadNumericDate(text, readings) || ReadChineseDate(text, readings) ||
+            ReadDayMonthName(text, regional, readings))
+            return readings;
+    } else if (IsNameByte(text[0]) && text.find_first_of("0123456789") != std::string_view::npos) {
+        ReadMonthNameDay(text, regional, readings);
     }
-    if (shapedLikeADate) *shapedLikeADate = shaped;
-    return std::nullopt;
+    return readings;
+}
+
+bool RegionalDayFirst(const RegionalSettings& regional) {
+    const std::string pattern = LowerAscii(regional.shortDateFormat);
+    const std::size_t day = pattern.find('d');
+    const std::size_t month = pattern.find('m');
+    return day != std::string::npos && month != std::string::npos && day < month;
 }
 
 std::optional<CellDate> ParseOrderedDate(std::string_view text, DateOrder order,
                                          const RegionalSettings& regional) {
-    if (order == DateOrder::Regional) return ParseCellDate(text, regional);
+    if (order == DateOrder::Regional)
+        return ReadDate(text, regional).For(RegionalDayFirst(regional));
     if (text.empty() || text.size() > 10 || !std::isdigit(static_cast<unsigned char>(text[0])))
         return std::nullopt;
     // Three runs of digits with one and the same separator between them.

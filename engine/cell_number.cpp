@@ -1,31 +1,81 @@
 #include "engine/cell_number.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
-#include <string>
 
 namespace colvanta {
 namespace {
 
-// Removes every occurrence of `symbol`, left to right, in one pass (what the removal
-// joins together is not looked at again).
-void RemoveAll(std::string& text, std::string_view symbol) {
-    if (symbol.empty()) return;
-    std::size_t at = text.find(symbol);
-    if (at == std::string::npos) return;
-    std::size_t kept = at;
-    for (std::size_t from = at + symbol.size();; from = at + symbol.size()) {
-        at = text.find(symbol, from);
-        const std::size_t end = at == std::string::npos ? text.size() : at;
-        text.replace(kept, end - from, text, from, end - from);
-        kept += end - from;
-        if (at == std::string::npos) break;
-    }
-    text.resize(kept);
-}
-
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// Separators of digit groups: comma, full stop, space, no-break space, narrow no-break
+// space, apostrophe, right single quotation mark.
+constexpr std::array<std::string_view, 7> kGroupSeparators = {
+    ",", ".", " ", "\xC2\xA0", "\xE2\x80\xAF", "'", "\xE2\x80\x99"};
+
+// Longer symbols first, so that "US$" is not read as "US" and "$".
+constexpr std::array<std::string_view, 26> kCurrencySymbols = {
+    "US$", "HK$", "R$", "C$", "A$", "S$", "Fr.", "Rs.", "$",  "€",  "£",  "¥",  "₹",
+    "₩",   "₽", "₺",  "₪",  "₫",  "฿",  "₱",   "₴",   "zł", "Kč", "kr", "Rs", "Ft"};
+
+// Spaces a currency may stand apart from its number by.
+std::size_t SpaceAt(std::string_view s, std::size_t at) {
+    if (at < s.size() && s[at] == ' ') return 1;
+    if (s.substr(at).starts_with("\xC2\xA0")) return 2;
+    if (s.substr(at).starts_with("\xE2\x80\xAF")) return 3;
+    return 0;
+}
+
+std::size_t SpaceBefore(std::string_view s, std::size_t end) {
+    if (end >= 1 && s[end - 1] == ' ') return 1;
+    if (s.substr(0, end).ends_with("\xC2\xA0")) return 2;
+    if (s.substr(0, end).ends_with("\xE2\x80\xAF")) return 3;
+    return 0;
+}
+
+std::string_view TrimSpaces(std::string_view s) {
+    for (;;) {
+        if (const std::size_t n = SpaceAt(s, 0);
+            n > 0 || (!s.empty() && s[0] <= 0x20 && s[0] >= 0)) {
+            s.remove_prefix(n > 0 ? n : 1);
+            continue;
+        }
+        if (const std::size_t n = SpaceBefore(s, s.size());
+            n > 0 || (!s.empty() && s.back() <= 0x20 && s.back() >= 0)) {
+            s.remove_suffix(n > 0 ? n : 1);
+            continue;
+        }
+        return s;
+    }
+}
+
+bool IsUpperAscii(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// The currency symbol or three-letter code `s` starts with (`atEnd`: ends with).
+std::string_view CurrencyAt(std::string_view s, bool atEnd, const NumberSyntaxRules& rules) {
+    std::string_view best;
+    auto consider = [&](std::string_view symbol) {
+        if (symbol.empty() || symbol.size() <= best.size()) return;
+        if (atEnd ? s.ends_with(symbol) : s.starts_with(symbol)) best = symbol;
+    };
+    for (const std::string& symbol : rules.currencies) consider(symbol);
+    if (rules.onlyTheseCurrencies) return best;
+    for (const std::string_view symbol : kCurrencySymbols) consider(symbol);
+    if (best.empty() && s.size() > 3) {
+        // A code such as EUR stands apart from the letters around it.
+        const std::string_view code = atEnd ? s.substr(s.size() - 3) : s.substr(0, 3);
+        const bool apart = atEnd ? SpaceBefore(s, s.size() - 3) > 0 || IsDigit(s[s.size() - 4])
+                                 : SpaceAt(s, 3) > 0 || IsDigit(s[3]);
+        if (IsUpperAscii(code[0]) && IsUpperAscii(code[1]) && IsUpperAscii(code[2]) && apart)
+            best = code;
+    }
+    return best;
 }
 
 // Rounds digits * 10^scale to an integer, ties to even. Fails when the magnitude
@@ -67,60 +117,13 @@ FixedPoint DivideBy100(FixedPoint value) {
     return quotient;
 }
 
-// A text that follows the number syntax: the digits of its mantissa (integer and
-// fraction together) and the power of ten that scales them.
-struct DecimalText {
-    bool negative = false;
-    std::string_view digits;
-    std::int64_t integerDigits = 0;
-    std::int64_t exponent = 0;  // value = digits * 10^exponent
-};
-
-// The number syntax: spaces, a sign, digits with an optional decimal separator and
-// fraction (at least one byte), an optional exponent, spaces.
-std::optional<DecimalText> ReadNumber(std::string_view s, std::string_view decimalSeparator) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    DecimalText number;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) number.negative = s[i++] == '-';
-    const std::size_t mantissaStart = i;
-    thread_local std::string digits;  // reused: cells are typed one after another
-    digits.clear();
-    std::int64_t fractionDigits = 0;
-    while (i < s.size() && IsDigit(s[i])) digits.push_back(s[i++]);
-    number.integerDigits = static_cast<std::int64_t>(digits.size());
-    if (!decimalSeparator.empty() && s.compare(i, decimalSeparator.size(), decimalSeparator) == 0) {
-        i += decimalSeparator.size();
-        while (i < s.size() && IsDigit(s[i])) {
-            digits.push_back(s[i++]);
-            ++fractionDigits;
-        }
-    }
-    if (i == mantissaStart) return std::nullopt;
-    std::int64_t exponent = 0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) negativeExponent = s[i++] == '-';
-        while (i < s.size() && IsDigit(s[i]) && exponent < 500)
-            exponent = exponent * 10 + (s[i++] - '0');
-        if (i < s.size() && IsDigit(s[i])) return std::nullopt;
-        if (negativeExponent) exponent = -exponent;
-    }
-    while (i < s.size() && s[i] == ' ') ++i;
-    if (i != s.size()) return std::nullopt;
-    number.digits = digits;
-    number.exponent = exponent - fractionDigits;
-    return number;
-}
-
-// The value rounded to four decimals, when it fits the fixed-point range.
-std::optional<FixedPoint> ToFixedPoint(const DecimalText& number) {
+// digits * 10^exponent rounded to four decimals, when it fits the fixed-point range.
+std::optional<FixedPoint> ToFixedPoint(bool negative, std::string_view digits,
+                                       std::int64_t exponent) {
     constexpr auto kMax = static_cast<unsigned __int128>(std::numeric_limits<FixedPoint>::max());
-    const auto magnitude =
-        ScaleDigits(number.digits, number.exponent + 4, number.negative ? kMax + 1 : kMax);
+    const auto magnitude = ScaleDigits(digits, exponent + 4, negative ? kMax + 1 : kMax);
     if (!magnitude) return std::nullopt;
-    if (number.negative) return static_cast<FixedPoint>(-static_cast<__int128>(*magnitude));
+    if (negative) return static_cast<FixedPoint>(-static_cast<__int128>(*magnitude));
     return static_cast<FixedPoint>(*magnitude);
 }
 
@@ -154,79 +157,195 @@ double NearestDouble(std::string_view digits, std::int64_t exponent) {
     return value;
 }
 
+// Digit groups as lengths: three after a first of one to three, or the Indian lakh
+// grouping (a first of one or two, then twos, then a last three).
+bool GroupsAreValid(const std::vector<std::size_t>& groups) {
+    if (groups.size() < 2) return true;
+    const bool western = groups[0] >= 1 && groups[0] <= 3 &&
+                         std::all_of(groups.begin() + 1, groups.end(),
+                                     [](std::size_t length) { return length == 3; });
+    if (western) return true;
+    if (groups.size() < 3 || groups[0] < 1 || groups[0] > 2 || groups.back() != 3) return false;
+    return std::all_of(groups.begin() + 1, groups.end() - 1,
+                       [](std::size_t length) { return length == 2; });
+}
+
+// The separator of digit groups at `at`, followed by a digit; empty when none.
+std::string_view GroupSeparatorAt(std::string_view s, std::size_t at,
+                                  const NumberSyntaxRules& rules) {
+    auto fits = [&](std::string_view separator) {
+        return !separator.empty() && separator != rules.decimal &&
+               s.substr(at).starts_with(separator) && at + separator.size() < s.size() &&
+               IsDigit(s[at + separator.size()]);
+    };
+    if (rules.thousands) return fits(*rules.thousands) ? std::string_view(*rules.thousands) : "";
+    for (const std::string_view separator : kGroupSeparators) {
+        if (fits(separator)) return separator;
+    }
+    return {};
+}
+
+// The number between its signs and symbols: digit groups, decimals, an exponent.
+bool ReadDigits(std::string_view s, const NumberSyntaxRules& rules, CellNumber& number) {
+    thread_local std::vector<std::size_t> groups;
+    groups.clear();
+    std::string& digits = number.digits;
+    digits.clear();
+    std::size_t i = 0;
+    std::string_view separator;
+    std::size_t groupStart = 0;
+    for (;;) {
+        while (i < s.size() && IsDigit(s[i])) digits.push_back(s[i++]);
+        groups.push_back(digits.size() - groupStart);
+        const std::string_view next = GroupSeparatorAt(s, i, rules);
+        if (next.empty() || (!separator.empty() && next != separator) || groups.back() == 0) break;
+        separator = next;
+        i += next.size();
+        groupStart = digits.size();
+    }
+    const std::size_t integerDigits = digits.size();
+    if (integerDigits >= 2 && digits.front() == '0') return false;  // a code: 00123
+    if (!separator.empty() && (digits.front() == '0' || !GroupsAreValid(groups))) return false;
+    std::int64_t fractionDigits = 0;
+    if (!rules.decimal.empty() && s.substr(i).starts_with(rules.decimal)) {
+        i += rules.decimal.size();
+        while (i < s.size() && IsDigit(s[i])) {
+            digits.push_back(s[i++]);
+            ++fractionDigits;
+        }
+    }
+    if (digits.empty()) return false;
+    std::int64_t exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E') && separator.empty()) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) negativeExponent = s[i++] == '-';
+        while (i < s.size() && IsDigit(s[i]) && exponent < 500)
+            exponent = exponent * 10 + (s[i++] - '0');
+        if (i < s.size() && IsDigit(s[i])) return false;
+        if (negativeExponent) exponent = -exponent;
+        number.look.exponent = true;
+    }
+    if (i != s.size()) return false;
+    number.exponent = exponent - fractionDigits;
+    number.look.grouped = !separator.empty();
+    number.look.decimals = static_cast<int>(fractionDigits);
+    return true;
+}
+
 }  // namespace
 
-std::optional<CellNumber> ParseStrippedNumber(std::string_view text, std::string_view first,
-                                              std::string_view second,
-                                              std::string_view decimalSeparator) {
-    thread_local std::string stripped;  // reused: cells are typed one after another
-    stripped.assign(text);
-    const bool percentage = stripped.find('%') != std::string::npos;
-    if (percentage) {
-        RemoveAll(stripped, "%");
-    } else {
-        RemoveAll(stripped, first);
-        RemoveAll(stripped, second);
+std::optional<CellNumber> ReadCellNumber(std::string_view text, const NumberSyntaxRules& rules) {
+    std::string_view s = TrimSpaces(text);
+    // Cheap refusal: most labels hold no digit.
+    if (s.empty() || s.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
+    CellNumber number;
+    NumberLook& look = number.look;
+    bool open = false, close = false, sign = false, plus = false, trailingMinus = false;
+    for (bool more = true; more && !s.empty();) {
+        more = false;
+        if (s[0] == '(' && !open && !sign) {
+            open = more = true;
+            s.remove_prefix(1);
+        } else if ((s[0] == '-' || s[0] == '+') && !sign) {
+            sign = more = true;
+            plus = s[0] == '+';
+            s.remove_prefix(1);
+        } else if (look.currency.empty()) {
+            if (const std::string_view symbol = CurrencyAt(s, false, rules); !symbol.empty()) {
+                look.currency = symbol;
+                look.currencyFirst = more = true;
+                s.remove_prefix(symbol.size());
+                if (const std::size_t n = SpaceAt(s, 0)) {
+                    look.currencySpaced = true;
+                    s.remove_prefix(n);
+                }
+            }
+        }
     }
-    const std::optional<DecimalText> number = ReadNumber(stripped, decimalSeparator);
-    if (!number) return std::nullopt;
-    const std::optional<FixedPoint> fixedPoint = ToFixedPoint(*number);
+    for (bool more = true; more && !s.empty();) {
+        more = false;
+        if (s.back() == ')' && !close) {
+            close = more = true;
+            s.remove_suffix(1);
+        } else if (s.back() == '-' && !trailingMinus && !close) {
+            trailingMinus = more = true;
+            s.remove_suffix(1);
+        } else if (s.back() == '%' && !look.percent) {
+            look.percent = more = true;
+            s.remove_suffix(1);
+            s.remove_suffix(SpaceBefore(s, s.size()));
+        } else if (look.currency.empty()) {
+            if (const std::string_view symbol = CurrencyAt(s, true, rules); !symbol.empty()) {
+                look.currency = symbol;
+                more = true;
+                s.remove_suffix(symbol.size());
+                if (const std::size_t n = SpaceBefore(s, s.size())) {
+                    look.currencySpaced = true;
+                    s.remove_suffix(n);
+                }
+            }
+        }
+    }
+    if (s.empty() || (!IsDigit(s[0]) && !s.starts_with(rules.decimal))) return std::nullopt;
+    if (open != close) return std::nullopt;
+    look.parentheses = open;
+    const int negatives = (sign && !plus) + trailingMinus + open;
+    if (negatives > 1 || (plus && (trailingMinus || open))) return std::nullopt;
+    if (look.percent && !look.currency.empty()) return std::nullopt;
+    number.decorated = !look.currency.empty() || look.percent || open || trailingMinus;
+    if (number.decorated && !rules.decorations) return std::nullopt;
+    if ((open || trailingMinus) && !rules.parenthesesAndTrailingMinus) return std::nullopt;
+    if (!ReadDigits(s, rules, number)) return std::nullopt;
+    number.negative = negatives == 1;
+    if (look.percent) number.exponent -= 2;
+    // The range test is the design's: four decimals of the value as written.
+    const std::optional<FixedPoint> fixedPoint =
+        ToFixedPoint(number.negative, number.digits, number.exponent + (look.percent ? 2 : 0));
     if (!fixedPoint) return std::nullopt;
-    CellNumber cell;
-    cell.fixedPoint = percentage ? DivideBy100(*fixedPoint) : *fixedPoint;
-    cell.value = NearestDouble(number->digits, number->exponent - (percentage ? 2 : 0));
-    if (number->negative && cell.value != 0) cell.value = -cell.value;
-    cell.leadingZeros = number->integerDigits >= 2 && number->digits.front() == '0';
-    return cell;
-}
-
-namespace {
-
-std::optional<CellNumber> ParseSignedNumber(std::string_view text,
-                                            const RegionalSettings& regional) {
-    std::optional<CellNumber> number = ParseStrippedNumber(
-        text, regional.currencySymbol, regional.thousandsSeparator, regional.decimalSeparator);
-    if (!number && !regional.onlyRegionalNumbers)
-        number = ParseStrippedNumber(text, "$", ",", regional.decimalSeparator);
+    number.fixedPoint = look.percent ? DivideBy100(*fixedPoint) : *fixedPoint;
+    number.value = NearestDouble(number.digits, number.exponent);
+    if (number.negative && number.value != 0) number.value = -number.value;
     return number;
 }
 
-// "(1,234.50)" or "1,234.50-": the number inside, negated; a sign inside is no number.
-std::optional<CellNumber> ParseAccountingNegative(std::string_view text,
-                                                  const RegionalSettings& regional) {
-    const auto first = text.find_first_not_of(' ');
-    const auto last = text.find_last_not_of(' ');
-    if (first == std::string_view::npos || first == last) return std::nullopt;
-    text = text.substr(first, last - first + 1);
-    std::string_view inner;
-    if (text.front() == '(' && text.back() == ')') {
-        inner = text.substr(1, text.size() - 2);
-    } else if (text.back() == '-') {
-        inner = text.substr(0, text.size() - 1);
-    } else {
-        return std::nullopt;
+std::string CellNumber::PlainText() const {
+    std::string_view d = digits;
+    while (d.size() > 1 && d.front() == '0') d.remove_prefix(1);
+    const bool zero = d.find_first_not_of('0') == std::string_view::npos;
+    std::string text = negative && !zero ? "-" : "";
+    const auto size = static_cast<std::int64_t>(d.size());
+    if (exponent > 20 || -exponent > size + 20) {
+        // Far from the decimal point: scientific, still exact.
+        std::string_view significant = d;
+        while (significant.size() > 1 && significant.back() == '0') significant.remove_suffix(1);
+        text += significant.front();
+        if (significant.size() > 1) text += "." + std::string(significant.substr(1));
+        return text + "e" + std::to_string(exponent + size - 1);
     }
-    if (inner.find_first_of("+-()") != std::string_view::npos) return std::nullopt;
-    std::optional<CellNumber> number = ParseSignedNumber(inner, regional);
-    if (!number) return std::nullopt;
-    number->fixedPoint = -number->fixedPoint;
-    if (number->value != 0) number->value = -number->value;
-    return number;
+    if (exponent >= 0) return text + std::string(d) + std::string(exponent, '0');
+    const std::int64_t pointAt = size + exponent;
+    if (pointAt <= 0) return text + "0." + std::string(-pointAt, '0') + std::string(d);
+    return text + std::string(d.substr(0, pointAt)) + "." + std::string(d.substr(pointAt));
 }
 
-}  // namespace
-
-std::optional<CellNumber> ParseCellNumber(std::string_view text, const RegionalSettings& regional) {
-    // A number needs a digit or a decimal separator; most labels have neither.
-    if (text.find_first_of("0123456789") == std::string_view::npos &&
-        text.find(regional.decimalSeparator) == std::string_view::npos) {
-        return std::nullopt;
+std::string NumberFormatOf(const NumberLook& look) {
+    if (look.exponent) return look.percent ? "0.00E+00%" : "";
+    // Beyond 15 digits a double holds nothing more to show.
+    const int decimals = std::min(look.decimals, 15);
+    if (!look.grouped && decimals == 0 && !look.percent && look.currency.empty() &&
+        !look.parentheses)
+        return {};
+    std::string format = look.grouped ? "#,##0" : "0";
+    if (decimals > 0) format += "." + std::string(static_cast<std::size_t>(decimals), '0');
+    if (look.percent) format += '%';
+    if (!look.currency.empty()) {
+        const std::string space = look.currencySpaced ? " " : "";
+        format = look.currencyFirst ? "\"" + look.currency + space + "\"" + format
+                                    : format + "\"" + space + look.currency + "\"";
     }
-    std::optional<CellNumber> number = ParseSignedNumber(text, regional);
-    if (!number && regional.accountingNegatives) number = ParseAccountingNegative(text, regional);
-    // Codes such as cost centre 00123 keep their zeros as text.
-    if (number && number->leadingZeros) return std::nullopt;
-    return number;
+    if (look.parentheses) format += ";(" + format + ")";
+    return format;
 }
 
 }  // namespace colvanta

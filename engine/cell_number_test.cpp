@@ -1,5 +1,7 @@
 #include "engine/cell_number.h"
 
+#include "engine/column_typing.h"
+
 #include "engine/csv_quote.h"
 
 #include <gtest/gtest.h>
@@ -39,18 +41,23 @@ TEST(ParseCellNumber, ReadsNumbersWithUsSeparators) {
         {"1e3", 1000},
         {"1E+2", 100},
         {"25e-1", 2.5},
-        {"1e", 1},  // an exponent without digits is 0
-        {".", 0},
+        {"1e", 1},            // an exponent without digits is 0
+        {".", std::nullopt},  // a digit at least: a lone "." marks a missing value
         {"  42  ", 42},
         {"+3", 3},
         {"50%", 0.5},
         {"%", std::nullopt},
         {"$5%", std::nullopt},  // with "%" neither "$" nor "," is removed
-        {"1,000%", std::nullopt},
-        {"(12)", std::nullopt},
-        {"12-", std::nullopt},
+        {"1,000%", 10},
+        {"(12)", -12},  // read alone, as a column of numbers reads it
+        {"12-", -12},
+        {"(-12)", std::nullopt},
+        {"(12", std::nullopt},
         {"- 12", std::nullopt},
-        {"1 234", std::nullopt},
+        {"1 234", 1234},
+        {"12 34", std::nullopt},
+        {"1,2345", std::nullopt},
+        {"42,10", std::nullopt},  // "," groups three digits, never two
         {"1.2.3", std::nullopt},
         {"-", std::nullopt},
         {"+", std::nullopt},
@@ -199,13 +206,9 @@ TEST(ParseCellNumber, TheRangeTestStaysOnFourDecimals) {
 TEST(ParseCellNumber, UsesTheRegionalSeparatorsFirst) {
     const RegionalSettings german{"€", ".", ",", TextEncoding::SingleByte};
     const NumberCase cases[] = {
-        {"1.234,5", 1234.5},
-        {"1.234,5 €", 1234.5},
-        {"12,5%", 0.125},
-        {"$1,5", 15},  // the fixed pass removes "$" and "," too: 15
-        {"1.5", 15},   // "." is removed as the thousands separator
-        {"0,000023", 0.000023},
-        {"0.123", std::nullopt},  // 0123 once "." is removed: a code
+        {"1.234,5", 1234.5},    {"1.234,5 €", 1234.5},   {"12,5%", 0.125},
+        {"$1,5", 1.5},          {"1.5", std::nullopt},    // "." groups three digits here
+        {"0,000023", 0.000023}, {"0.123", std::nullopt},  // 0123 once "." is removed: a code
     };
     for (const NumberCase& c : cases) {
         EXPECT_EQ(ValueOf(c.text, german), c.value) << '"' << c.text << '"';

@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "common/translate.h"
+#include "engine/line_reader.h"
 #include "engine/xls_file.h"
 #include "engine/xlsx_table_writer.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // The checks that need no destination yet, so that a refused source leaves no file.
 void CheckConvertible(TableFormat format, const SourceLayout& layout, std::size_t columnCount) {
-    if (layout.lineCount == 0) throw Failure(Translate("Division by zero"));
+    if (layout.lineCount == 0) throw EmptyReport();
     const auto columns = static_cast<std::int64_t>(columnCount);
     if (format == TableFormat::Xls) {
         if (layout.lineCount > kWorkbookMaxRows)

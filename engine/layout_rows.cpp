@@ -2,7 +2,6 @@
 
 #include "common/translate.h"
 #include "engine/cell_date.h"
-#include "engine/cell_number.h"
 #include "engine/csv_quote.h"
 #include "engine/line_reader.h"
 #include "engine/source_layout.h"
@@ -132,30 +131,13 @@ bool HasFormFeed(const std::vector<ByteSource*>& parts) {
     return found;
 }
 
-void CellProblems::Add(std::int64_t row, std::size_t column, std::string_view text) {
-    ++count;
-    if (named.size() < kNamed) named.push_back({row, column, std::string(text)});
+bool LayoutPlan::checksNumbers() const {
+    return std::find(keptTypes.begin(), keptTypes.end(), ColumnType::Number) != keptTypes.end();
 }
 
-void CellProblems::Merge(const CellProblems& later, std::int64_t rowsBefore) {
-    count += later.count;
-    for (const Cell& cell : later.named) {
-        if (named.size() >= kNamed) break;
-        named.push_back({cell.row + rowsBefore, cell.column, cell.text});
-    }
-}
-
-std::string CellProblems::Message() const {
-    if (count == 0) return {};
-    std::string cells;
-    for (const Cell& cell : named) {
-        if (!cells.empty()) cells += ", ";
-        cells +=
-            ColumnLetters(cell.column) + std::to_string(cell.row + 1) + " \"" + cell.text + "\"";
-    }
-    if (count > static_cast<std::int64_t>(named.size())) cells += ", ...";
-    return FormatTranslated("cells of number columns that are not numbers (%d): %s",
-                            static_cast<long long>(count), cells);
+bool LayoutRowMaker::IsNumberOfColumn(std::size_t column, std::string_view cell) const {
+    if (!plan_.typing) return ParseCellNumber(cell, plan_.regional).has_value();
+    return plan_.typing->Type(column, cell, ColumnType::Number).kind == TypedCell::Kind::Number;
 }
 
 LayoutRowMaker::LayoutRowMaker(const LayoutPlan& plan, TextEncoding encoding, bool firstPart)
@@ -218,7 +200,7 @@ void LayoutRowMaker::WriteShaped(TableWriter& writer, bool heading) {
                 dates_.append(kCellSlack, '\0');
             }
         } else if (plan_.keptTypes[k] == ColumnType::Number && !IsRuleLine(cell) &&
-                   !ParseCellNumber(cell, plan_.regional)) {
+                   !IsNumberOfColumn(k, cell)) {
             // A rule under the figures ("---------") rules off a total: no figure.
             problems_.Add(rows_ - 1, k, cell);
         }

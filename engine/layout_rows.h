@@ -2,7 +2,9 @@
 
 #include "common/regional_settings.h"
 #include "engine/byte_source.h"
+#include "engine/cell_problems.h"
 #include "engine/column_layout.h"
+#include "engine/column_typing.h"
 #include "engine/page_headings.h"
 #include "engine/report_layout.h"
 #include "engine/table_writers.h"
@@ -25,12 +27,16 @@ struct LayoutPlan {
     std::vector<std::size_t> keptColumns;  // the report's columns that are written
     std::vector<ColumnType> keptTypes;     // their types
     bool typed = false;                    // a kept column has a type other than auto
+    // How cells are read, once the columns have decided; none before.
+    const TableTyping* typing = nullptr;
 
     bool byBreaks() const { return !layout->breaks.empty(); }
     // Pages are followed line by line: their repeated headings are dropped.
     bool walksPages() const { return layout->dropRepeatedHeadings; }
     // The first page's headings are needed: to drop them later, or to leave them untyped.
     bool needsHeadings() const { return walksPages() || typed; }
+    // A kept column is a number column: its cells are checked.
+    bool checksNumbers() const;
 };
 
 // Settles the columns of a plan: the spans, the kept columns and their types. Throws
@@ -55,24 +61,6 @@ std::string FirstLineKey(ByteSource& firstPart);
 // Whether a form feed is anywhere in the parts.
 bool HasFormFeed(const std::vector<ByteSource*>& parts);
 
-// Cells of number columns that do not read as numbers.
-struct CellProblems {
-    struct Cell {
-        std::int64_t row = 0;  // 0-based, of the part until merged
-        std::size_t column = 0;
-        std::string text;
-    };
-    static constexpr std::size_t kNamed = 5;  // the first ones are named in the log line
-    std::int64_t count = 0;
-    std::vector<Cell> named;
-
-    void Add(std::int64_t row, std::size_t column, std::string_view text);
-    // Adds a later part's problems, its rows after `rowsBefore` rows.
-    void Merge(const CellProblems& later, std::int64_t rowsBefore);
-    // "2 cells of number columns are not numbers: C4 "n/a", C9 "--"", empty when none.
-    std::string Message() const;
-};
-
 // The rows of one part of a report under a layout: page headings dropped or left
 // untyped, lines cut at the breaks or placed into the detected columns, columns skipped,
 // dates made ISO, cells of number columns checked.
@@ -91,6 +79,7 @@ class LayoutRowMaker {
 
   private:
     LineShape Shape();
+    bool IsNumberOfColumn(std::size_t column, std::string_view cell) const;
     void WriteShaped(TableWriter& writer, bool heading);
 
     const LayoutPlan& plan_;

@@ -27,6 +27,10 @@ void NulsToSpaces(char* bytes, std::size_t size) {
 NotATextReport::NotATextReport()
     : Failure(FormatTranslated("%s is not a text report", Translate("The source"))) {}
 
+EmptyReport::EmptyReport()
+    : Failure(
+          FormatTranslated("%s is empty: it holds no text to convert", Translate("The source"))) {}
+
 LineReader::LineReader(ByteSource& source, std::size_t chunkSize)
     : source_(source),
       ownBuffer_(std::max<std::size_t>(chunkSize, 2) + kCellSlack),

@@ -21,6 +21,12 @@ class NotATextReport : public Failure {
     NotATextReport();
 };
 
+// Thrown for a source without a line of text; the caller names the file.
+class EmptyReport : public Failure {
+  public:
+    EmptyReport();
+};
+
 // Splits a source into lines at CR LF, a lone CR or a lone LF, in chunks so that only a
 // chunk and the current line are held. Every NUL byte reads as a space, and a final line
 // break adds no empty line. Throws NotATextReport for a line longer than kMaxLineBytes

@@ -47,10 +47,27 @@ struct ReleaseLongLineBuffer {
 // time, so that no row of millions of columns is held.
 constexpr std::size_t kRowAtOnceColumns = 1 << 16;
 
-// What the second pass made of one part under a layout.
+// What the second pass made of one part.
 struct PartRows {
     std::int64_t rows = 0;
+    CellProblems problems;  // cells of a layout's number columns that are no numbers
+    CellProblems warnings;  // cells kept as text for their decimal separator
+};
+
+// What the second pass made of the whole table.
+struct TableRows {
     CellProblems problems;
+    CellProblems warnings;
+
+    void Add(const PartRows& part, std::int64_t rowsBefore) {
+        problems.Merge(part.problems, rowsBefore);
+        warnings.Merge(part.warnings, rowsBefore);
+    }
+    void Report(LayoutUse* use) const {
+        if (!use) return;
+        use->cellProblems = problems.Message();
+        use->decimalWarnings = warnings.DecimalWarning();
+    }
 };
 
 // Second pass over one part: places each line's fields and hands the row to the writer.
@@ -70,7 +87,7 @@ void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
             maker.Line(line, writer);
         }
         if (lines != expectedLines) FailChangedSource();
-        if (done) *done = {maker.rows(), maker.problems()};
+        if (done) *done = {maker.rows(), maker.problems(), writer.decimalWarnings()};
         return;
     }
     LineScanner scanner(layout.encoding, true);
@@ -94,6 +111,52 @@ void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
         }
     }
     if (lines != expectedLines) FailChangedSource();
+    if (done) *done = {lines, {}, writer.decimalWarnings()};
+}
+
+// Each column's cells looked at once more, now that the columns are known, so that the
+// column decides how its numbers and dates read before the first is written.
+std::vector<ColumnEvidence> GatherEvidence(const std::vector<ByteSource*>& parts,
+                                           const SourceLayout& layout, const TableTyping& typing,
+                                           unsigned threads, std::size_t chunkSize,
+                                           const LayoutPlan* plan) {
+    std::vector<ColumnEvidence> columns;
+    RunInOrder(
+        parts.size(), threads,
+        [&](std::size_t i) {
+            ColumnEvidenceWriter writer(typing);
+            WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], writer, chunkSize, plan);
+            return std::move(writer.evidence());
+        },
+        [&](std::size_t, const std::vector<ColumnEvidence>& part) {
+            if (columns.size() < part.size()) columns.resize(part.size());
+            for (std::size_t k = 0; k < part.size(); ++k) columns[k].Merge(part[k]);
+            return 0;
+        },
+        [](std::size_t, const std::vector<ColumnEvidence>&, int) {});
+    return columns;
+}
+
+// How the table's cells read: decided from the columns' evidence where anything reads
+// them (workbooks, plain numbers, a layout's number columns); undecided otherwise, as
+// text formats keep every cell as written.
+bool SettleTyping(TableFormat format, TableTyping& typing, const std::vector<ByteSource*>& parts,
+                  const SourceLayout& layout, unsigned threads, std::size_t chunkSize,
+                  LayoutPlan* plan) {
+    const bool workbook = format == TableFormat::Xls || format == TableFormat::Xlsx;
+    if (!workbook && !typing.plainNumbers && !(plan && plan->checksNumbers())) return false;
+    typing.Decide(GatherEvidence(parts, layout, typing, threads, chunkSize, plan));
+    if (plan) plan->typing = &typing;
+    return workbook || typing.plainNumbers;
+}
+
+TableTyping TypingFor(const RegionalSettings& regional, const LayoutUse* use,
+                      TextEncoding encoding) {
+    const ReportLayout* layout = use ? use->layout : nullptr;
+    TableTyping typing(regional, layout && layout->numbers ? &*layout->numbers : nullptr, encoding);
+    typing.plainNumbers =
+        layout && layout->plainNumbers ? *layout->plainNumbers : use && use->plainNumbers;
+    return typing;
 }
 
 // Where an .xlsx goes: the library writes a file by its name.
@@ -103,10 +166,11 @@ struct WorkbookFile {
 };
 
 // The second pass, part after part, into one writer.
-CellProblems WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& parts,
-                            const SourceLayout& layout, ByteSink& sink,
-                            const RegionalSettings& regional, std::size_t chunkSize,
-                            const LayoutPlan* plan, const WorkbookFile& workbookFile = {}) {
+TableRows WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& parts,
+                         const SourceLayout& layout, ByteSink& sink,
+                         const RegionalSettings& regional, const TableTyping* typing,
+                         std::size_t chunkSize, const LayoutPlan* plan,
+                         const WorkbookFile& workbookFile = {}) {
     std::unique_ptr<TableWriter> writer;
     if (format == TableFormat::Xlsx) {
         writer = std::make_unique<XlsxTableWriter>(workbookFile.path, workbookFile.sheetName,
@@ -117,25 +181,29 @@ CellProblems WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& 
         if (layout.utf8Bom) sink.Write(kUtf8Bom);
         writer = std::make_unique<TextTableWriter>(sink, format);
     }
-    CellProblems problems;
+    if (typing) writer->SetTyping(typing);
+    TableRows table;
     std::int64_t rows = 0;
     for (std::size_t i = 0; i < layout.partLineCounts.size(); ++i) {
         PartRows done;
         WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], *writer, chunkSize, plan,
                   &done);
-        problems.Merge(done.problems, rows);
+        // The writer counts its warnings' rows from the table's first row.
+        table.problems.Merge(done.problems, rows);
         rows += done.rows;
     }
     writer->Finish();
-    return problems;
+    table.warnings = writer->decimalWarnings();
+    return table;
 }
 
 // The second pass over text parts on several threads. Each part's rows are made in a
 // buffer of the thread's; in part order a part only takes the next offset of the
 // output, and is then written there while the next parts are being made.
-CellProblems WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>& parts,
-                              const SourceLayout& layout, ReplacementFile& output, unsigned threads,
-                              std::size_t chunkSize, const LayoutPlan* plan) {
+TableRows WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>& parts,
+                           const SourceLayout& layout, ReplacementFile& output, unsigned threads,
+                           const TableTyping* typing, std::size_t chunkSize,
+                           const LayoutPlan* plan) {
     std::uint64_t nextOffset = 0;
     if (layout.utf8Bom) {
         output.WriteAt(0, kUtf8Bom);
@@ -145,7 +213,7 @@ CellProblems WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>
         const ByteBuffer* bytes;
         PartRows rows;
     };
-    CellProblems problems;
+    TableRows table;
     std::int64_t rowsBefore = 0;
     RunInOrder(
         layout.partLineCounts.size(), threads,
@@ -153,6 +221,7 @@ CellProblems WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>
             thread_local ByteBuffer rows;  // reused by every part this thread makes
             rows.Clear();
             TextTableWriter writer(rows, format);
+            if (typing) writer.SetTyping(typing);
             MadePart made{&rows, {}};
             WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], writer, chunkSize, plan,
                       &made.rows);
@@ -161,14 +230,14 @@ CellProblems WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>
         [&](std::size_t, const MadePart& made) {
             const std::uint64_t offset = nextOffset;
             nextOffset += made.bytes->size();
-            problems.Merge(made.rows.problems, rowsBefore);
+            table.Add(made.rows, rowsBefore);
             rowsBefore += made.rows.rows;
             return offset;
         },
         [&](std::size_t, const MadePart& made, std::uint64_t offset) {
             output.WriteAt(offset, made.bytes->view());
         });
-    return problems;
+    return table;
 }
 
 // Where the parts of a report under a layout lie: after its skipped lines, and, when
@@ -258,12 +327,13 @@ void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
     LayoutPlan* layoutPlan = plan ? &*plan : nullptr;
     const SourceLayout layout =
         ScanConvertibleLayout(format, parts, regional, 1, chunkSize, layoutPlan);
-    const RegionalSettings& typing = plan ? plan->regional : regional;
-    auto report = [&](const CellProblems& problems) {
-        if (use) use->cellProblems = problems.Message();
-    };
+    const RegionalSettings& typingRegional = plan ? plan->regional : regional;
+    TableTyping typing = TypingFor(regional, use, layout.encoding);
+    const TableTyping* typed =
+        SettleTyping(format, typing, parts, layout, 1, chunkSize, layoutPlan) ? &typing : nullptr;
     if (format != TableFormat::Xlsx) {
-        report(WriteInOnePass(format, parts, layout, sink, typing, chunkSize, layoutPlan));
+        WriteInOnePass(format, parts, layout, sink, typingRegional, typed, chunkSize, layoutPlan)
+            .Report(use);
         return;
     }
     // The library writes a file: an unnamed one, copied to the sink.
@@ -274,8 +344,9 @@ void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
         int fd;
         ~Closer() { close(fd); }
     } closer{fd};
-    report(WriteInOnePass(format, parts, layout, sink, typing, chunkSize, layoutPlan,
-                          {"/proc/self/fd/" + std::to_string(fd), "Sheet1"}));
+    WriteInOnePass(format, parts, layout, sink, typingRegional, typed, chunkSize, layoutPlan,
+                   {"/proc/self/fd/" + std::to_string(fd), "Sheet1"})
+        .Report(use);
     char buffer[1 << 16];
     for (off_t at = 0;;) {
         const ssize_t n = pread(fd, buffer, sizeof buffer, at);
@@ -330,27 +401,35 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         LayoutPlan* planned = layoutPlan ? &*layoutPlan : nullptr;
         const SourceLayout layout =
             ScanConvertibleLayout(*format, parts, regional, plan.threads, chunkSize, planned);
-        const RegionalSettings& typing = planned ? planned->regional : regional;
+        const RegionalSettings& typingRegional = planned ? planned->regional : regional;
+        TableTyping typing = TypingFor(regional, use, layout.encoding);
+        const TableTyping* typed =
+            SettleTyping(*format, typing, parts, layout, plan.threads, chunkSize, planned)
+                ? &typing
+                : nullptr;
 
         // Created only now: a source that cannot be converted leaves no file behind. It
         // is readable by whom the source is, so that a copy never shows more of it.
         ReplacementFile output(destination, file.permissions());
-        CellProblems problems;
+        TableRows table;
         if (*format == TableFormat::Xlsx) {
-            problems = WriteInOnePass(*format, parts, layout, output, typing, chunkSize, planned,
-                                      {output.ReopenablePath(), ExtractFileName(source)});
+            table = WriteInOnePass(*format, parts, layout, output, typingRegional, typed, chunkSize,
+                                   planned, {output.ReopenablePath(), ExtractFileName(source)});
         } else if (*format == TableFormat::Xls || parts.size() == 1) {
-            problems = WriteInOnePass(*format, parts, layout, output, typing, chunkSize, planned);
+            table = WriteInOnePass(*format, parts, layout, output, typingRegional, typed, chunkSize,
+                                   planned);
         } else {
-            problems =
-                WritePartsAtOnce(*format, parts, layout, output, plan.threads, chunkSize, planned);
+            table = WritePartsAtOnce(*format, parts, layout, output, plan.threads, typed, chunkSize,
+                                     planned);
         }
         if (file.ChangedSinceOpen()) FailChangedSource();
         output.Commit();
-        if (use) use->cellProblems = problems.Message();
+        table.Report(use);
         return {};
     } catch (const NotATextReport&) {
         return FormatTranslated("%s is not a text report", source);
+    } catch (const EmptyReport&) {
+        return FormatTranslated("%s is empty: it holds no text to convert", source);
     } catch (const Failure& failure) {
         return failure.what();
     } catch (const std::bad_alloc&) {

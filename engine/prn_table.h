@@ -26,18 +26,24 @@ struct ParallelPlan {
     static ParallelPlan ForThisMachine();
 };
 
-// The layout a conversion follows, and what it found wrong in the layout's number
-// columns: the cells named for the log line, empty when there were none.
+// The layout a conversion follows and how it writes numbers; and what it found: cells of
+// the layout's number columns that are no numbers (an error of the conversion), cells
+// kept as text for their decimal separator (a warning); each empty when there were none.
 struct LayoutUse {
+    LayoutUse(const ReportLayout* followed = nullptr) : layout(followed) {}
+
     const ReportLayout* layout = nullptr;
     std::string cellProblems;
+    // Text formats write numbers and dates in plain form; a layout's key decides over it.
+    bool plainNumbers = false;
+    std::string decimalWarnings;
 };
 
 // "xls", "tab", "csv" or "xlsx".
 std::optional<TableFormat> TableFormatByName(std::string_view name);
 
 // Both passes over `source` on this thread, the table written to `sink` in `format`.
-// Throws Failure: "Division by zero" for a source without lines, the workbook limits.
+// Throws Failure: EmptyReport for a source without lines, the workbook limits.
 void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
                       const RegionalSettings& regional, std::size_t chunkSize = 1 << 20,
                       LayoutUse* layout = nullptr);

@@ -188,7 +188,8 @@ TEST_F(ConvertPrnFile, BadInputGivesAClearErrorAndLeavesNoFile) {
     };
     const std::string out = folder_ / "out.csv";
     const Case cases[] = {
-        {"csv", folder_ / "empty.prn", out, "Division by zero"},
+        {"csv", folder_ / "empty.prn", out,
+         (folder_ / "empty.prn") + " is empty: it holds no text to convert"},
         {"csv", folder_ / "missing.prn", out, "Cannot open file " + (folder_ / "missing.prn")},
         {"csv", folder_.path(), out, "Cannot open file " + folder_.path()},
         {"csv", fifo, out, "Cannot open file " + fifo},  // must not wait for a writer

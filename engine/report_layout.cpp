@@ -139,6 +139,8 @@ void ReadLayoutSection(const LayoutKeys& keys, ReportLayout& layout) {
         layout.dropRepeatedHeadings = *headings == 1;
     if (const auto pageBreak = keys.Choice("Layout", "PageBreak", {"formfeed", "none"}))
         layout.formFeedPages = *pageBreak == 0;
+    if (const auto plain = keys.Choice("Layout", "PlainNumbers", {"no", "yes"}))
+        layout.plainNumbers = *plain == 1;
 }
 
 void ReadNumbersSection(const CSimpleIniA& ini, const LayoutKeys& keys, ReportLayout& layout) {
@@ -161,6 +163,9 @@ void ReadNumbersSection(const CSimpleIniA& ini, const LayoutKeys& keys, ReportLa
     }
     if (const auto negatives = keys.Choice("Numbers", "AccountingNegatives", {"no", "yes"}))
         numbers.accountingNegatives = *negatives == 1;
+    // Read here too: it is how numbers are written.
+    if (const auto plain = keys.Choice("Numbers", "PlainNumbers", {"no", "yes"}))
+        layout.plainNumbers = *plain == 1;
     layout.numbers = numbers;
 }
 
@@ -261,6 +266,8 @@ std::string FormatReportLayout(const ReportLayout& layout) {
     text +=
         std::string("RepeatedHeadings=") + (layout.dropRepeatedHeadings ? "drop" : "keep") + "\n";
     text += std::string("PageBreak=") + (layout.formFeedPages ? "formfeed" : "none") + "\n";
+    if (layout.plainNumbers)
+        text += std::string("PlainNumbers=") + (*layout.plainNumbers ? "yes" : "no") + "\n";
     if (layout.numbers) {
         const NumberSyntax& numbers = *layout.numbers;
         text += "[Numbers]\n";
@@ -268,8 +275,10 @@ std::string FormatReportLayout(const ReportLayout& layout) {
         if (numbers.thousandsSeparator)
             text += "Thousands=" + Quoted(*numbers.thousandsSeparator) + "\n";
         if (numbers.currencySymbol) text += "Currency=" + Quoted(*numbers.currencySymbol) + "\n";
-        text += std::string("AccountingNegatives=") + (numbers.accountingNegatives ? "yes" : "no") +
-                "\n";
+        if (numbers.accountingNegatives) {
+            text += std::string("AccountingNegatives=") +
+                    (*numbers.accountingNegatives ? "yes" : "no") + "\n";
+        }
     }
     for (const auto& [column, rule] : layout.columns) {
         text += "[Column" + std::to_string(column) + "]\n";
@@ -344,7 +353,7 @@ RegionalSettings RegionalForLayout(const RegionalSettings& regional, const Numbe
     result.decimalSeparator = InEncoding(result.decimalSeparator, encoding);
     result.thousandsSeparator = InEncoding(result.thousandsSeparator, encoding);
     result.currencySymbol = InEncoding(result.currencySymbol, encoding);
-    result.accountingNegatives = numbers.accountingNegatives;
+    result.accountingNegatives = numbers.accountingNegatives.value_or(true);
     result.onlyRegionalNumbers = true;
     return result;
 }

@@ -29,7 +29,9 @@ struct NumberSyntax {
     std::optional<std::string> decimalSeparator;
     std::optional<std::string> thousandsSeparator;
     std::optional<std::string> currencySymbol;
-    bool accountingNegatives = false;
+    // "(1,234.50)" and "1,234.50-": given, it decides; otherwise they are numbers in a
+    // column of numbers.
+    std::optional<bool> accountingNegatives;
 
     bool operator==(const NumberSyntax&) const = default;
 };
@@ -43,6 +45,8 @@ struct ReportLayout {
     std::int64_t skipLines = 0;         // lines dropped at the top
     bool dropRepeatedHeadings = false;  // page headings after the first page are dropped
     bool formFeedPages = true;          // a form feed starts a page and is removed
+    // Numbers in .csv and .txt as "-1234.56", dates as yyyy-mm-dd; none: the setting.
+    std::optional<bool> plainNumbers;
     std::optional<NumberSyntax> numbers;
     std::map<std::size_t, ColumnRule> columns;  // by 1-based column
 

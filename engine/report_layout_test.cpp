@@ -34,7 +34,7 @@ std::string CsvWithLayout(const std::string& layoutText, std::string_view report
                           std::string* cellProblems = nullptr,
                           const RegionalSettings& regional = kUs) {
     const ReportLayout layout = ParseReportLayout(layoutText, "layouts/test.ini");
-    LayoutUse use{&layout, {}};
+    LayoutUse use{&layout};
     MemorySource input(report);
     StringSink output;
     ConvertPrnStream(TableFormat::Csv, input, output, regional, 1 << 20, &use);
@@ -361,9 +361,9 @@ TEST(LayoutConversion, AGermanLedgerReadsItsOwnNumbers) {
             EXPECT_DOUBLE_EQ(number->value, *c.value) << c.text;
         }
     }
-    // Without the layout, the regional syntax (US here) reads none of them as negative.
+    // Without the layout, the regional separators (US here) read the US forms only.
     EXPECT_FALSE(ParseCellNumber("1.234,56-", kUs));
-    EXPECT_FALSE(ParseCellNumber("(80,250.50)", kUs));
+    EXPECT_EQ(ParseCellNumber("(80,250.50)", kUs)->value, -80250.5);
     // A single-byte report holds "€" as Windows-1252 does.
     const RegionalSettings latin =
         RegionalForLayout(kUs, *layout.numbers, TextEncoding::SingleByte);
@@ -418,11 +418,11 @@ TEST(LayoutConversion, PartsOnManyThreadsGiveTheTableOfOne) {
          {"[Layout]\nRepeatedHeadings=drop\n",
           "[Layout]\nRepeatedHeadings=drop\nPageBreak=none\nBreaks=11\n[Column2]\nType=number\n"}) {
         const ReportLayout layout = ParseReportLayout(layoutText, "l.ini");
-        LayoutUse one{&layout, {}};
+        LayoutUse one{&layout};
         MemorySource input(report);
         StringSink expected;
         ConvertPrnStream(TableFormat::Csv, input, expected, kUs, 1 << 20, &one);
-        LayoutUse many{&layout, {}};
+        LayoutUse many{&layout};
         ParallelPlan plan;
         plan.threads = 4;
         plan.partBytes = 4096;

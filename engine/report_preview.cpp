@@ -17,16 +17,24 @@ namespace {
 // Keeps the rows it is given, as UTF-8.
 class RowKeeper : public TableWriter {
   public:
-    explicit RowKeeper(TextEncoding encoding) : encoding_(encoding) {}
+    RowKeeper(TextEncoding encoding, const TableTyping& typing) : encoding_(encoding) {
+        SetTyping(&typing);
+    }
     void WriteRow(const std::vector<std::string_view>& cells) override {
         row.clear();
-        for (const std::string_view cell : cells) row.push_back(Utf8(cell));
+        typed.clear();
+        for (std::size_t k = 0; k < cells.size(); ++k) WriteCell(k, cells[k]);
     }
     void WriteCell(std::size_t column, std::string_view text) override {
         if (row.size() <= column) row.resize(column + 1);
+        if (typed.size() <= column) typed.resize(column + 1);
         row[column] = Utf8(text);
+        typed[column] = TypeCell(column, text, 0);
     }
-    void EndRow(std::size_t columns) override { row.resize(columns); }
+    void EndRow(std::size_t columns) override {
+        row.resize(columns);
+        typed.resize(columns);
+    }
     void Finish() override {}
 
     std::string Utf8(std::string_view text) const {
@@ -37,6 +45,7 @@ class RowKeeper : public TableWriter {
     }
 
     std::vector<std::string> row;
+    std::vector<TypedCell> typed;
 
   private:
     TextEncoding encoding_;
@@ -70,9 +79,25 @@ ReportPreview PreviewOf(ByteSource& whole, const RegionalSettings& regional,
             preview.breaks.push_back(plan.detected[k].StartPos);
     }
     preview.types = plan.keptTypes;
-    preview.typing = plan.regional;
+
+    // The columns decide how their cells read from all their cells, as a conversion's do.
+    TableTyping typing(regional, plan.layout->numbers ? &*plan.layout->numbers : nullptr,
+                       scanned.encoding);
+    {
+        ColumnEvidenceWriter evidence(typing);
+        LayoutRowMaker maker(plan, scanned.encoding, true);
+        LineReader reader(*text);
+        reader.Rewind();
+        std::string_view line;
+        for (bool first = true; reader.Next(line); first = false) {
+            if (first) SkipUtf8Bom(line, scanned.encoding);
+            maker.Line(line, evidence);
+        }
+        typing.Decide(evidence.evidence());
+        plan.typing = &typing;
+    }
     LayoutRowMaker maker(plan, scanned.encoding, true);
-    RowKeeper keeper(scanned.encoding);
+    RowKeeper keeper(scanned.encoding, typing);
     LineReader reader(*text);
     reader.Rewind();
     std::string formFeedFree;
@@ -86,6 +111,7 @@ ReportPreview PreviewOf(ByteSource& whole, const RegionalSettings& regional,
         shown.dropped = !maker.Line(line, keeper);
         if (!shown.dropped) {
             shown.cells = keeper.row;
+            shown.typed = keeper.typed;
             shown.heading = maker.lastWasHeading();
         }
         preview.lines.push_back(std::move(shown));
@@ -124,6 +150,8 @@ ReportPreview NamingTheReport(const std::string& path, Preview&& preview) {
         return preview();
     } catch (const NotATextReport&) {
         throw Failure(FormatTranslated("%s is not a text report", path));
+    } catch (const EmptyReport&) {
+        throw Failure(FormatTranslated("%s is empty: it holds no text to convert", path));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/regional_settings.h"
+#include "engine/column_typing.h"
 #include "engine/report_layout.h"
 
 #include <cstddef>
@@ -18,11 +19,11 @@ struct ReportPreview {
         bool dropped = false;  // a repeated page heading: no row of the table
         bool heading = false;  // a heading that stays: its cells are not typed
         std::vector<std::string> cells;  // its row (UTF-8), as the table gets it
+        std::vector<TypedCell> typed;    // how a workbook stores each cell
     };
     bool detected = true;              // the columns were detected, not a layout's breaks
     std::vector<std::int64_t> breaks;  // display columns (1-based) where columns 2.. start
     std::vector<ColumnType> types;     // of the table's columns
-    RegionalSettings typing;           // the number syntax its cells are typed by
     std::vector<Line> lines;
 };
 

@@ -52,7 +52,7 @@ TEST(ReportPreview, ShowsTheCellsTheConversionWrites) {
         "[Layout]\nBreaks=12,22\nRepeatedHeadings=drop\n[Column1]\nType=date\nDateOrder=DMY\n"
         "[Column2]\nType=skip\n",
         "l.ini");
-    LayoutUse use{&layout, {}};
+    LayoutUse use{&layout};
     ASSERT_EQ(ConvertPrnTable("tab", folder / "r.prn", folder / "r.txt", kUs,
                               ParallelPlan::ForThisMachine(), &use),
               "");

@@ -1,6 +1,5 @@
 #include "engine/table_writers.h"
 
-#include "engine/cell_number.h"
 #include "engine/column_scan.h"
 #include "engine/csv_quote.h"
 #include "engine/source_text.h"
@@ -25,7 +24,29 @@ TextTableWriter::TextTableWriter(ByteSink& sink, TableFormat format)
 TextTableWriter::TextTableWriter(ByteBuffer& rows, TableFormat format)
     : csv_(format == TableFormat::Csv), rows_(rows) {}
 
+TypedCell TableWriter::TypeCell(std::size_t column, std::string_view text, std::int64_t row) {
+    const ColumnType type = TypeOf(column);
+    TypedCell typed = typing_->Type(column, text, type);
+    if (typed.contradicts && type == ColumnType::Auto)
+        warnings_.Add(row, column, TrimControlAndSpace(text));
+    return typed;
+}
+
+void ColumnEvidenceWriter::WriteRow(const std::vector<std::string_view>& cells) {
+    for (std::size_t k = 0; k < cells.size(); ++k) WriteCell(k, cells[k]);
+}
+
+void ColumnEvidenceWriter::WriteCell(std::size_t column, std::string_view text) {
+    if (evidence_.size() <= column) evidence_.resize(column + 1);
+    reader_.Observe(text, TypeOf(column), evidence_[column]);
+}
+
 void TextTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
+    if (typing() && typing()->plainNumbers) {
+        // Cell by cell: a plain number may be longer than its text.
+        WriteLongRow(cells);
+        return;
+    }
     std::size_t longest = 2 + cells.size() + kCellSlack;  // line break and separators
     for (const std::string_view cell : cells) longest += csv_ ? 2 * cell.size() + 2 : cell.size();
     if (sink_ && longest > kFlushSize) {
@@ -41,7 +62,22 @@ void TextTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
     *out++ = '\r';
     *out++ = '\n';
     rows_.CommitUpTo(out);
+    ++rowsDone_;
     if (sink_ && rows_.size() >= kFlushSize) Finish();
+}
+
+std::string_view TextTableWriter::Plain(std::size_t column, std::string_view cell) {
+    const TypedCell typed = TypeCell(column, cell, rowsDone_);
+    if (typed.kind == TypedCell::Kind::Number) {
+        plain_ = typed.number.PlainText();
+    } else if (typed.kind == TypedCell::Kind::Date) {
+        plain_ = IsoDateText(typed.date);
+    } else {
+        return cell;
+    }
+    const std::size_t size = plain_.size();
+    plain_.append(kCellSlack, '\0');
+    return std::string_view(plain_).substr(0, size);
 }
 
 void TextTableWriter::WriteLongRow(const std::vector<std::string_view>& cells) {
@@ -62,6 +98,7 @@ void TextTableWriter::WriteSeparators(std::size_t count) {
 }
 
 void TextTableWriter::WriteCell(std::size_t column, std::string_view cell) {
+    if (typing() && typing()->plainNumbers) cell = Plain(column, cell);
     WriteSeparators(column - column_);
     column_ = column;
     if (cell.size() < kPieceSize || !sink_) {
@@ -90,6 +127,7 @@ void TextTableWriter::WriteCell(std::size_t column, std::string_view cell) {
 void TextTableWriter::EndRow(std::size_t columns) {
     if (columns > 0) WriteSeparators(columns - 1 - column_);
     column_ = 0;
+    ++rowsDone_;
     AppendByte(rows_, '\r');
     AppendByte(rows_, '\n');
     if (sink_ && rows_.size() >= kFlushSize) Finish();
@@ -103,8 +141,9 @@ void TextTableWriter::Finish() {
 
 WorkbookTableWriter::WorkbookTableWriter(ByteSink& sink, TextEncoding encoding,
                                          const RegionalSettings& regional)
-    : sink_(sink), regional_(regional), encoding_(encoding) {
+    : sink_(sink), encoding_(encoding), ownTyping_(regional, nullptr, encoding) {
     workbook_.SetTextEncoding(encoding);
+    SetTyping(&ownTyping_);
 }
 
 void WorkbookTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
@@ -120,10 +159,10 @@ void WorkbookTableWriter::WriteCell(std::size_t k, std::string_view cell) {
     if (TrimControlAndSpace(cell).empty()) return;
     const auto column = static_cast<std::int64_t>(k + 1);
     const std::int64_t row = rowsDone_ + 1;
-    const ColumnType type = TypeOf(k);
-    const bool mayBeNumber = type != ColumnType::Text && type != ColumnType::Date;
-    if (const auto number = mayBeNumber ? ParseCellNumber(cell, regional_) : std::nullopt) {
-        workbook_.PutNumber(column, row, 0, number->value);
+    // Dates stay as written: this workbook has no date formats to show them.
+    if (const TypedCell typed = TypeCell(k, cell, rowsDone_);
+        typed.kind == TypedCell::Kind::Number) {
+        workbook_.PutNumber(column, row, 0, typed.number.value);
     } else if (encoding_ == TextEncoding::Utf8 && !IsAscii(cell)) {
         // Composed, so that "e" and a combining accent find their code page as "é".
         workbook_.PutLabel(column, row, 0, ComposeUtf8(cell, composed_));

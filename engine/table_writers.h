@@ -3,7 +3,9 @@
 #include "common/byte_buffer.h"
 #include "common/byte_sink.h"
 #include "common/regional_settings.h"
+#include "engine/cell_problems.h"
 #include "engine/column_layout.h"
+#include "engine/column_typing.h"
 #include "engine/report_layout.h"
 #include "engine/xls_file.h"
 
@@ -25,14 +27,40 @@ class TableWriter : public CellSink {
     // The types a layout gives the cells of the rows that follow, by column; none (the
     // default) types each cell as a report without a layout. Only workbooks type cells.
     void SetCellTypes(const std::vector<ColumnType>* types) { types_ = types; }
+    // How cells are read. Workbooks need it; text formats take it to write plain
+    // numbers.
+    void SetTyping(const TableTyping* typing) { typing_ = typing; }
+    // Cells of automatic columns kept as text since only the other decimal separator
+    // makes numbers of them; rows counted from this writer's first.
+    const CellProblems& decimalWarnings() const { return warnings_; }
 
   protected:
     ColumnType TypeOf(std::size_t column) const {
         return types_ && column < types_->size() ? (*types_)[column] : ColumnType::Auto;
     }
+    // The cell as its column reads it, the warning noted. Needs a typing.
+    TypedCell TypeCell(std::size_t column, std::string_view text, std::int64_t row);
+    const TableTyping* typing() const { return typing_; }
 
   private:
     const std::vector<ColumnType>* types_ = nullptr;
+    const TableTyping* typing_ = nullptr;
+    CellProblems warnings_;
+};
+
+// The evidence of each column, gathered from the rows it is given.
+class ColumnEvidenceWriter : public TableWriter {
+  public:
+    explicit ColumnEvidenceWriter(const TableTyping& typing) : reader_(typing) {}
+    void WriteRow(const std::vector<std::string_view>& cells) override;
+    void WriteCell(std::size_t column, std::string_view text) override;
+    void EndRow(std::size_t) override {}
+    void Finish() override {}
+    std::vector<ColumnEvidence>& evidence() { return evidence_; }
+
+  private:
+    const TableTyping& reader_;
+    std::vector<ColumnEvidence> evidence_;
 };
 
 // Tab-delimited or comma-separated lines ending in CR LF, in the source's bytes; only
@@ -53,6 +81,8 @@ class TextTableWriter : public TableWriter {
     // A row longer than a flush, written a cell at a time.
     void WriteLongRow(const std::vector<std::string_view>& cells);
     void WriteSeparators(std::size_t count);
+    // With plain numbers: the cell's number or date in plain form, or the cell.
+    std::string_view Plain(std::size_t column, std::string_view cell);
 
     ByteSink* sink_ = nullptr;
     bool csv_;
@@ -61,6 +91,8 @@ class TextTableWriter : public TableWriter {
     ByteBuffer ownRows_;
     ByteBuffer& rows_;
     std::size_t column_ = 0;  // the column of the row's next cell, or of its last one
+    std::int64_t rowsDone_ = 0;
+    std::string plain_;  // a plain number or date, with slack after it
 };
 
 // A workbook: cells that read as numbers become number cells, other non-empty cells
@@ -76,10 +108,10 @@ class WorkbookTableWriter : public TableWriter {
 
   private:
     ByteSink& sink_;
-    const RegionalSettings& regional_;
     TextEncoding encoding_;
-    std::string bomless_;   // reused for each cell with a byte-order mark inside
-    std::string composed_;  // reused for each label that needs composing
+    std::string bomless_;    // reused for each cell with a byte-order mark inside
+    std::string composed_;   // reused for each label that needs composing
+    TableTyping ownTyping_;  // until the columns' typing is given
     TXLSfile workbook_;
     std::int64_t rowsDone_ = 0;
 };

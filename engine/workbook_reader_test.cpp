@@ -52,7 +52,7 @@ TEST(WorkbookReadByXlrd, EveryCellHasItsPositionTypeAndValue) {
         {"numbers",
          "-$1,234.50  50%  1e3  (12)  007\r\n",
          TextEncoding::SingleByte,
-         {"0 0 number -1234.5", "0 1 number 0.5", "0 2 number 1000.0", "0 3 text \"(12)\"",
+         {"0 0 number -1234.5", "0 1 number 0.5", "0 2 number 1000.0", "0 3 number -12.0",
           "0 4 text \"007\""}},
         {"full values and codes",
          "Rate      Tiny      Centre  Account\r\n"

@@ -120,7 +120,7 @@ TEST(XlsxReadByOpenpyxl, TheExampleLedgerLayoutTypesItsColumns) {
     // negative amounts, page headings once.
     TempFolder folder;
     const ReportLayout layout = ReadReportLayout(SourceDir() + "/examples/layouts/ledger.ini");
-    LayoutUse use{&layout, {}};
+    LayoutUse use{&layout};
     const RegionalSettings us{"$", ",", ".", TextEncoding::SingleByte};
     ASSERT_EQ(ConvertPrnTable("xlsx", SourceDir() + "/examples/GL-2026-01.prn", folder / "GL.xlsx",
                               us, ParallelPlan::ForThisMachine(), &use),

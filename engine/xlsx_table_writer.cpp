@@ -3,12 +3,9 @@
 #include "common/failure.h"
 #include "common/path_helpers.h"
 #include "common/translate.h"
-#include "engine/cell_date.h"
-#include "engine/cell_number.h"
 #include "engine/column_scan.h"
 #include "engine/display_columns.h"
 #include "engine/source_text.h"
-#include "engine/stored_cell.h"
 
 #include <xlsxwriter.h>
 
@@ -58,7 +55,8 @@ std::string SheetNameFor(std::string_view fileName) {
 
 XlsxTableWriter::XlsxTableWriter(const std::string& path, std::string_view sheetName,
                                  TextEncoding encoding, const RegionalSettings& regional)
-    : regional_(regional), encoding_(encoding) {
+    : encoding_(encoding), ownTyping_(regional, nullptr, encoding) {
+    SetTyping(&ownTyping_);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;  // a workbook of more than 4 GB stays readable
@@ -103,15 +101,16 @@ void XlsxTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
 
 void XlsxTableWriter::WriteCell(std::size_t column, std::string_view cell) {
     if (TrimControlAndSpace(cell).empty()) return;
+    TypedCell typed = TypeCell(column, cell, row_);
     const std::string_view text = ToUtf8(cell);
     if (holding_) {
         if (held_.size() <= static_cast<std::size_t>(row_)) held_.resize(row_ + 1);
         held_.back().push_back(
-            {static_cast<std::uint16_t>(column), TypeOf(column), std::string(text)});
+            {static_cast<std::uint16_t>(column), std::move(typed), std::string(text)});
         heldBytes_ += text.size() + sizeof(HeldCell);
         return;
     }
-    Write(row_, column, text, TypeOf(column));
+    Write(row_, column, text, typed);
 }
 
 void XlsxTableWriter::EndRow(std::size_t) {
@@ -121,26 +120,27 @@ void XlsxTableWriter::EndRow(std::size_t) {
         WriteHeld();
 }
 
-lxw_format* XlsxTableWriter::DateFormat(const std::string& numberFormat) {
-    for (const auto& [text, format] : dateFormats_) {
+lxw_format* XlsxTableWriter::FormatFor(const std::string& numberFormat) {
+    if (numberFormat.empty()) return nullptr;
+    for (const auto& [text, format] : formats_) {
         if (text == numberFormat) return format;
     }
     lxw_format* format = workbook_add_format(workbook_);
     format_set_num_format(format, numberFormat.c_str());
-    dateFormats_.emplace_back(numberFormat, format);
+    formats_.emplace_back(numberFormat, format);
     return format;
 }
 
 void XlsxTableWriter::Write(std::int64_t row, std::size_t column, std::string_view text,
-                            ColumnType type) {
+                            const TypedCell& cell) {
     const auto r = static_cast<lxw_row_t>(row);
     const auto c = static_cast<lxw_col_t>(column);
-    const StoredCell cell = StoreCell(text, type, regional_);
-    if (cell.kind == StoredCell::Kind::Date) {
+    if (cell.kind == TypedCell::Kind::Date) {
         lxw_datetime when{cell.date.year, cell.date.month, cell.date.day, 0, 0, 0};
-        Check(worksheet_write_datetime(sheet_, r, c, &when, DateFormat(cell.date.numberFormat)));
-    } else if (cell.kind == StoredCell::Kind::Number) {
-        Check(worksheet_write_number(sheet_, r, c, cell.number, nullptr));
+        Check(worksheet_write_datetime(sheet_, r, c, &when, FormatFor(cell.date.numberFormat)));
+    } else if (cell.kind == TypedCell::Kind::Number) {
+        Check(worksheet_write_number(sheet_, r, c, cell.number.value,
+                                     FormatFor(NumberFormatOf(cell.number.look))));
     } else {
         if (Utf8Characters(text) > kXlsxMaxCellCharacters)
             Check(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED);
@@ -172,7 +172,7 @@ void XlsxTableWriter::WriteHeld() {
     }
     for (std::size_t r = 0; r < held_.size(); ++r) {
         for (const HeldCell& cell : held_[r])
-            Write(static_cast<std::int64_t>(r), cell.column, cell.text, cell.type);
+            Write(static_cast<std::int64_t>(r), cell.column, cell.text, cell.typed);
     }
     held_ = {};
     heldBytes_ = 0;

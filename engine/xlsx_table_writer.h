@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/regional_settings.h"
+#include "common/thread_c_locale.h"
 #include "engine/table_writers.h"
 
 #include <cstdint>
@@ -22,8 +23,8 @@ inline constexpr std::size_t kXlsxMaxCellCharacters = 32767;
 
 // An Excel workbook (.xlsx) written by libxlsxwriter in its constant-memory mode: rows
 // go to disk as they come, so memory stays flat whatever the report's size. Cells that
-// read as dates (the regional short date format, or yyyy-mm-dd) become dates with that
-// number format, cells that read as numbers number cells with their full value, other
+// read as dates become dates, cells that read as numbers number cells with their full
+// value, each with the number format of how it was written (shared), other
 // non-empty cells Unicode text (legacy single-byte and GBK sources converted); empty
 // cells are not written. The first 1,000 rows are held until the columns' widths are
 // known, so that the sheet is readable when opened.
@@ -45,20 +46,24 @@ class XlsxTableWriter : public TableWriter {
   private:
     struct HeldCell {
         std::uint16_t column;
-        ColumnType type;
+        TypedCell typed;
         std::string text;  // already UTF-8
     };
     std::string_view ToUtf8(std::string_view cell);
     void WriteHeld();
-    void Write(std::int64_t row, std::size_t column, std::string_view text, ColumnType type);
-    lxw_format* DateFormat(const std::string& numberFormat);
+    void Write(std::int64_t row, std::size_t column, std::string_view text, const TypedCell& typed);
+    // The shared format of a number format, none for General.
+    lxw_format* FormatFor(const std::string& numberFormat);
     void Check(int error) const;
 
-    const RegionalSettings& regional_;
+    // The library writes numbers and widths with printf: in the C locale on this thread,
+    // so that a decimal comma of the user's never reaches the file.
+    ThreadCLocale cLocale_;
     TextEncoding encoding_;
+    TableTyping ownTyping_;  // until the columns' typing is given
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
-    std::vector<std::pair<std::string, lxw_format*>> dateFormats_;
+    std::vector<std::pair<std::string, lxw_format*>> formats_;
     std::string utf8_;     // reused for each converted cell
     std::string bomless_;  // reused for each cell with a byte-order mark inside
     std::string text_;     // NUL-terminated copy for the library

@@ -3,8 +3,8 @@
 // The first byte chooses the legacy encoding and the reading chunk size; the rest is
 // the report. Every line must become one output line that holds every field of it.
 #include "common/failure.h"
-#include "engine/cell_number.h"
 #include "engine/column_layout.h"
+#include "engine/column_typing.h"
 #include "engine/line_reader.h"
 #include "engine/prn_table.h"
 #include "engine/report_layout.h"
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const ReportLayout& layout : layouts) {
             MemorySource source(report);
             StringSink sink;
-            LayoutUse use{&layout, {}};
+            LayoutUse use{&layout};
             try {
                 ConvertPrnStream(format, source, sink, regional, chunkSize, &use);
             } catch (const Failure&) {

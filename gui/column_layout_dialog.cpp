@@ -3,7 +3,7 @@
 #include "batch/report_layouts.h"
 #include "common/failure.h"
 #include "common/path_helpers.h"
-#include "engine/stored_cell.h"
+#include "engine/column_typing.h"
 #include "gui/qt_text.h"
 #include "gui/report_text_view.h"
 
@@ -54,13 +54,13 @@ std::string NameFor(const std::string& mask) {
     return name.empty() ? std::string("layout") : name;
 }
 
-QString KindText(StoredCell::Kind kind) {
+QString KindText(TypedCell::Kind kind) {
     switch (kind) {
-        case StoredCell::Kind::Number:
+        case TypedCell::Kind::Number:
             return Tr("number");
-        case StoredCell::Kind::Date:
+        case TypedCell::Kind::Date:
             return Tr("date");
-        case StoredCell::Kind::Text:
+        case TypedCell::Kind::Text:
             return Tr("text");
         default:
             return {};
@@ -224,7 +224,7 @@ void ColumnLayoutDialog::TakeLayout(const ReportLayout& layout) {
     decimal_->setText(Text(numbers.decimalSeparator.value_or("")));
     thousands_->setText(Text(numbers.thousandsSeparator.value_or("")));
     currency_->setText(Text(numbers.currencySymbol.value_or("")));
-    accounting_->setChecked(numbers.accountingNegatives);
+    accounting_->setChecked(numbers.accountingNegatives.value_or(false));
     text_->SetBreaks(layout.breaks);
     filling_ = false;
     Refresh();
@@ -246,7 +246,8 @@ ReportLayout ColumnLayoutDialog::CurrentLayout() const {
     numbers.decimalSeparator = given(decimal_);
     numbers.thousandsSeparator = given(thousands_);
     numbers.currencySymbol = given(currency_);
-    numbers.accountingNegatives = accounting_->isChecked();
+    // Unchecked leaves it to the column: a column of numbers reads them.
+    if (accounting_->isChecked()) numbers.accountingNegatives = true;
     if (numbers != NumberSyntax{}) layout.numbers = numbers;
     const std::size_t columns = layout.breaks.size() + 1;
     for (const auto& [column, rule] : columns_) {
@@ -312,15 +313,20 @@ void ColumnLayoutDialog::FillTable(const ReportPreview& all) {
                 item->setForeground(greyed);
                 item->setToolTip(Tr("skipped: not written"));
             } else {
-                const StoredCell stored =
-                    StoreCell(line.cells[k], line.heading ? ColumnType::Auto : type, all.typing);
-                const bool heading = line.heading && stored.kind != StoredCell::Kind::Empty;
-                const StoredCell::Kind kind = heading ? StoredCell::Kind::Text : stored.kind;
+                const TypedCell stored = k < line.typed.size() ? line.typed[k] : TypedCell{};
+                const bool heading = line.heading && stored.kind != TypedCell::Kind::Empty;
+                const TypedCell::Kind kind = heading ? TypedCell::Kind::Text : stored.kind;
                 item->setData(Qt::UserRole, static_cast<int>(kind));
                 item->setToolTip(KindText(kind));
-                if (kind == StoredCell::Kind::Number) {
+                if (kind == TypedCell::Kind::Number || kind == TypedCell::Kind::Date) {
+                    // What is stored, where it reads otherwise than the report writes it.
+                    const std::string value = stored.StoredText();
+                    if (value != line.cells[k]) item->setText(Text(line.cells[k] + " → " + value));
+                    item->setToolTip(KindText(kind) + " · " + Text(stored.LookText()));
+                }
+                if (kind == TypedCell::Kind::Number) {
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                } else if (kind == StoredCell::Kind::Date) {
+                } else if (kind == TypedCell::Kind::Date) {
                     QFont font = item->font();
                     font.setItalic(true);
                     item->setFont(font);

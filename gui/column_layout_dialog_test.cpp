@@ -1,7 +1,7 @@
 // The column dialog, offscreen: breaks moved by the mouse and the keyboard change the
 // table, and a saved layout converts into the cells the table showed.
 #include "gui/column_layout_dialog.h"
-#include "engine/stored_cell.h"
+#include "engine/column_typing.h"
 #include "gui/qt_text.h"
 #include "gui/report_text_view.h"
 #include "shell/program_process_test_support.h"
@@ -131,7 +131,7 @@ TEST_F(ColumnLayoutDialogTest, OptionsAndTypesChangeTheTableAtOnce) {
     const auto kindOf = [&](int row, int column) {
         return dialog_.table()->item(row, column)->data(Qt::UserRole).toInt();
     };
-    EXPECT_EQ(kindOf(2, 2), static_cast<int>(StoredCell::Kind::Number));
+    EXPECT_EQ(kindOf(2, 2), static_cast<int>(TypedCell::Kind::Number));
     // Set from the column header's menu.
     QHeaderView* header = dialog_.table()->horizontalHeader();
     QTimer::singleShot(50, [] {
@@ -144,7 +144,7 @@ TEST_F(ColumnLayoutDialogTest, OptionsAndTypesChangeTheTableAtOnce) {
     });
     emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(2) + 4, 4));
     EXPECT_EQ(dialog_.CurrentLayout().RuleOf(3).type, ColumnType::Text);
-    EXPECT_EQ(kindOf(2, 2), static_cast<int>(StoredCell::Kind::Text));
+    EXPECT_EQ(kindOf(2, 2), static_cast<int>(TypedCell::Kind::Text));
     EXPECT_THAT(Bytes(dialog_.table()->horizontalHeaderItem(2)->text()),
                 ::testing::HasSubstr("text"));
     dialog_.SetColumnType(1, {ColumnType::Skip, DateOrder::Regional});

@@ -83,11 +83,11 @@ TEST(InterfaceLanguage, SwitchingTranslatesTheWindowTheDialogsAndTheLog) {
     const Case cases[] = {
         {"de", "German", "&Datei", "Manuelle Umwandlung", "Dateien hinzufügen", "Quelldatei",
          "Gleicher Dateipfad", "Zielpfad festlegen", "Gleicher Dateipfad",
-         "kann nicht umgewandelt werden! Grund: Division durch null",
+         "ist leer: er enthält keinen Text zum Umwandeln",
          "0 Dateien umgewandelt, 1 fehlgeschlagen.", "Excel-Arbeitsmappe (.xls)"},
         {"zh_CN", "Chinese (China)", "文件(&F)", "手动转换", "添加文件", "源文件", "相同文件路径",
-         "设置目标文件路径", "相同文件路径", "错误原因：除数为零", "已转换 0 个文件，1 个失败。",
-         "Excel 工作簿 (.xls)"},
+         "设置目标文件路径", "相同文件路径", "为空：其中没有可转换的文本",
+         "已转换 0 个文件，1 个失败。", "Excel 工作簿 (.xls)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

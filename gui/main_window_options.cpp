@@ -37,6 +37,8 @@ void TFormMain::BuildOptionMenu(QMenu* menu) {
         {"deleteSourceFiles", N_("Delete Source Files After Conversion"), "Ctrl+F11",
          &ApplicationCore::deleteSourceAfterConversion,
          &ApplicationCore::SetDeleteSourceAfterConversion},
+        {"plainNumbers", N_("Plain Numbers and ISO Dates in .csv and .txt"), "",
+         &ApplicationCore::plainNumbers, &ApplicationCore::SetPlainNumbers},
     };
     QAction* log = AddAction(menu, "createLogFile", "Create &Log File");
     log->setCheckable(true);

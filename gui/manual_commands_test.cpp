@@ -151,7 +151,8 @@ TEST_F(ManualCommandsTest, ABatchWithOneFailingFileEndsWithItsError) {
         window->Action("convert")->trigger();
         EXPECT_EQ(summary.shown, 1);
         EXPECT_EQ(summary.heading, "2 files converted, 1 failed.");
-        EXPECT_EQ(summary.lines, (home / "empty.prn") + ": Division by zero");
+        EXPECT_EQ(summary.lines, (home / "empty.prn") + ": " + (home / "empty.prn") +
+                                     " is empty: it holds no text to convert");
         EXPECT_EQ(summary.icon, QMessageBox::Warning);
     }
     EXPECT_TRUE(std::filesystem::exists(home / "a.csv"));
@@ -167,11 +168,13 @@ TEST_F(ManualCommandsTest, ABatchWithOneFailingFileEndsWithItsError) {
     EXPECT_EQ(Bytes(result(0)->text()), "converted");
     EXPECT_FALSE(result(0)->icon().isNull());
     EXPECT_EQ(Bytes(result(1)->text()), "failed");
-    EXPECT_EQ(Bytes(result(1)->toolTip()), (home / "empty.prn") + ": Division by zero");
+    EXPECT_EQ(Bytes(result(1)->toolTip()), (home / "empty.prn") + ": " + (home / "empty.prn") +
+                                               " is empty: it holds no text to convert");
     EXPECT_FALSE(result(1)->icon().isNull());
     EXPECT_FALSE(view->item(1, 0)->icon().isNull());  // beside the source too
     EXPECT_EQ(Bytes(view->item(1, 0)->toolTip()),
-              (home / "empty.prn") + "\nfailed\n" + (home / "empty.prn") + ": Division by zero");
+              (home / "empty.prn") + "\nfailed\n" + (home / "empty.prn") + ": " +
+                  (home / "empty.prn") + " is empty: it holds no text to convert");
 
     core->list().entries[1].Checked = false;
     {

@@ -114,10 +114,11 @@ TEST_F(WatcherTabTest, OnlyAFailedWatchConversionIsNotifiedAndWatchLinesGoToThei
                core->watchList()[0].Status == "watching";
     });
     EXPECT_THAT(notified, ElementsAre("A watched file could not be converted | " +
-                                      (home / "in/empty.prn") + "\nDivision by zero"));
+                                      (home / "in/empty.prn") + "\n" + (home / "in/empty.prn") +
+                                      " is empty: it holds no text to convert"));
     const std::string watchPane = Bytes(window->watchLog()->toPlainText());
     EXPECT_THAT(watchPane, ::testing::HasSubstr("successfully convert " + (home / "in/good.prn")));
-    EXPECT_THAT(watchPane, ::testing::HasSubstr("Division by zero"));
+    EXPECT_THAT(watchPane, ::testing::HasSubstr("is empty: it holds no text to convert"));
     EXPECT_EQ(Bytes(window->manualLog()->toPlainText()), "");
 }
 

@@ -23,6 +23,7 @@ constexpr const char* kKeyMinimized = "Minimized TrayIcon";
 constexpr const char* kKeyAutoCheckUpdate = "Auto Check Update Information";
 constexpr const char* kKeyDeleteSource = "Delete Source File After Conversion";
 constexpr const char* kKeyCreateLogFile = "Create Log File";
+constexpr const char* kKeyPlainNumbers = "Plain Numbers In Text Files";
 constexpr const char* kKeyManualFormat = "Manual Destination File Format";
 constexpr const char* kKeyTextDelimited = "Text File Delimited Format";
 // Read only: set by hand where the defaults (2 and 5 seconds) do not fit.
@@ -49,6 +50,7 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
     WatchEnvironment env{ui_, log_, regional_, formats_};
     env.options = [this] { return BuildConversionOptions(options_); };
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
+    env.plainNumbers = [this] { return plainNumbers; };
     env.conversionFailed = [this](const std::string& file, const std::string& reason) {
         if (onWatchFileFailed) onWatchFileFailed(file, reason);
     };
@@ -162,6 +164,8 @@ void ApplicationCore::LoadSettings() {
     autoCheckUpdate = settings_.ReadBool(kKeyAutoCheckUpdate, autoCheckUpdate);
     deleteSourceAfterConversion = settings_.ReadBool(kKeyDeleteSource, deleteSourceAfterConversion);
     log_.createLogFile = settings_.ReadBool(kKeyCreateLogFile, log_.createLogFile);
+    // Written when chosen only, so that a first start writes the keys it always wrote.
+    plainNumbers = settings_.ReadBool(kKeyPlainNumbers, plainNumbers);
     if (settings_.HasKey(kKeyManualFormat))
         SelectFormatByCode(settings_.ReadText(kKeyManualFormat, ""));
     const long index = settings_.ReadInteger(kKeyTextDelimited, options_.textDelimitedIndex);
@@ -214,6 +218,11 @@ void ApplicationCore::SetLanguage(const std::string& code) {
 void ApplicationCore::SetDeleteSourceAfterConversion(bool on) {
     deleteSourceAfterConversion = on;
     settings_.WriteBool(kKeyDeleteSource, on);
+}
+
+void ApplicationCore::SetPlainNumbers(bool on) {
+    plainNumbers = on;
+    settings_.WriteBool(kKeyPlainNumbers, on);
 }
 
 void ApplicationCore::SetCreateLogFile(bool on) {
@@ -296,6 +305,7 @@ ManualBatch ApplicationCore::MakeBatch(std::function<bool()> stopSignal) {
 ManualBatch ApplicationCore::MakeBatch(UserInterface& ui, std::function<bool()> stopSignal) {
     BatchEnvironment env{ui, log_, regional_, [this] { return CurrentFormat(); }};
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
+    env.plainNumbers = [this] { return plainNumbers; };
     env.stopSignal = std::move(stopSignal);
     env.layoutsFolder = LayoutsFolder();
     return ManualBatch(list_, std::move(env));

@@ -61,6 +61,7 @@ class ApplicationCore {
     void LoadSettings();
     void SetDeleteSourceAfterConversion(bool on);
     void SetCreateLogFile(bool on);
+    void SetPlainNumbers(bool on);
     void SetAutoRun(bool on);
     void SetAutoStartWatch(bool on);
     void SetMinimizedTrayIcon(bool on);
@@ -115,6 +116,8 @@ class ApplicationCore {
     QueuedHandOver& handOver() { return handOver_; }
 
     bool deleteSourceAfterConversion = false;
+    // .csv and .txt write numbers as "-1234.56" and dates as yyyy-mm-dd.
+    bool plainNumbers = false;
     bool autoRun = false;
     bool autoStartWatch = true;
     bool minimizedTrayIcon = false;

@@ -10,7 +10,7 @@ namespace colvanta {
 namespace {
 
 // Cells wider than this are cut in the table, so that a row stays on a terminal line.
-constexpr std::size_t kWidestCell = 24;
+constexpr std::size_t kWidestCell = 44;
 
 std::size_t Width(const std::string& text) {
     DisplayColumns columns;
@@ -110,9 +110,18 @@ std::string FormatColumnDisplay(const std::string& report, const std::string& so
         widths[k] =
             std::max(ColumnLetters(k).size(), std::string(TypeName(preview.types[k])).size());
     }
-    for (const ReportPreview::Line& line : preview.lines) {
-        for (std::size_t k = 0; k < line.cells.size() && k < widths.size(); ++k)
-            widths[k] = std::clamp(Width(line.cells[k]), widths[k], kWidestCell);
+    // A number or a date shows what is stored, so that a misreading shows before a
+    // conversion: "1.200,00 → 1200 (number, #,##0.00)".
+    std::vector<std::vector<std::string>> shown(preview.lines.size());
+    for (std::size_t i = 0; i < preview.lines.size(); ++i) {
+        const ReportPreview::Line& line = preview.lines[i];
+        for (std::size_t k = 0; k < line.cells.size(); ++k) {
+            const std::string stored =
+                line.heading || k >= line.typed.size() ? "" : line.typed[k].Described();
+            shown[i].push_back(stored.empty() ? line.cells[k] : line.cells[k] + " → " + stored);
+            if (k < widths.size())
+                widths[k] = std::clamp(Width(shown[i].back()), widths[k], kWidestCell);
+        }
     }
     std::string names = margin;
     std::string types = margin;
@@ -129,8 +138,8 @@ std::string FormatColumnDisplay(const std::string& report, const std::string& so
         }
         std::string row = numbered(i);
         for (std::size_t k = 0; k < widths.size(); ++k) {
-            row += "| " + Fitted(k < line.cells.size() ? line.cells[k] : std::string(), widths[k]) +
-                   " ";
+            row +=
+                "| " + Fitted(k < shown[i].size() ? shown[i][k] : std::string(), widths[k]) + " ";
         }
         out += Trimmed(row) + "\n";
     }

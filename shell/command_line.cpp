@@ -62,6 +62,7 @@ struct Request {
     bool showHelp = false;
     bool showVersion = false;
     bool quiet = false;
+    bool plainNumbers = false;  // "--plain-numbers"
     bool sourceGiven = false;
     bool fromStandardInput = false;
     bool toStandardOutput = false;
@@ -146,6 +147,8 @@ std::string CommandLineHelpText() {
         "--show-columns REPORT\n"
         "                 print the report's first 40 lines with the column breaks\n"
         "                 marked, and their cells, instead of converting\n"
+        "--plain-numbers  .csv and .txt get numbers in plain form (-1234.56, 0.125) and\n"
+        "                 dates as yyyy-mm-dd instead of as the report writes them\n"
         "-q, --quiet      no progress line; errors still go to standard error\n"
         "/t:n /p:text /sr:n /prf:n /prt:n /plugin /pluginsave /h\n"
         "                 accepted for compatibility; they change no output\n"
@@ -272,6 +275,8 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
             request.includeSubFolders = true;
         } else if (argument == "-q" || argument == "--quiet") {
             request.quiet = true;
+        } else if (argument == "--plain-numbers") {
+            request.plainNumbers = true;
         } else if (lower == "/h") {
             // the window stays hidden in any case
         } else if (lower == "/plugin") {
@@ -308,6 +313,8 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         }
     }
     if (console && request.quiet) console->SetQuiet(true);
+    // For this run only: the setting stays as it is.
+    if (request.plainNumbers) core.plainNumbers = true;
     if (request.showHelp || request.showVersion) {
         out << (request.showHelp ? CommandLineHelpText() : VersionText() + "\n");
         return;
@@ -338,6 +345,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         if (request.destinationFile) streams.destination = Absolute(*request.destinationFile);
         if (request.rule != SameFilePathMarker()) streams.destinationFolder = request.rule;
         streams.layout = request.layout;
+        streams.plainNumbers = core.plainNumbers;
         ConvertThroughStandardStreams(core, streams, out);
         return;
     }

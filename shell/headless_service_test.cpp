@@ -88,7 +88,8 @@ TEST_F(HeadlessServiceTest, EveryResultAndErrorIsALineOnStandardError) {
         EXPECT_THAT(outcome.err, HasSubstr("successfully convert " + (root_ / "in/a.prn") + " to " +
                                            (root_ / "out/a.csv") + "\n"));
         EXPECT_THAT(outcome.err, HasSubstr("Error, Cann't convert " + (root_ / "in/empty.prn") +
-                                           "! Error Reason is Division by zero\n"));
+                                           "! Error Reason is " + (root_ / "in/empty.prn") +
+                                           " is empty: it holds no text to convert\n"));
         EXPECT_THAT(outcome.err, Not(HasSubstr("\033")));  // no colours
         if (c.said) {
             EXPECT_THAT(outcome.err, HasSubstr(std::string(c.said) + "\n"));

@@ -127,6 +127,11 @@ void Logger::AddErrorLog(const std::string& message) {
     SaveLogs();
 }
 
+void Logger::AddWarningLog(const std::string& message) {
+    if (onError) onError(EscapedForLog(message));
+    AddNoticeLog(message);
+}
+
 void Logger::AddNoticeLog(const std::string& message) {
     AddResultLog(FormatDateTime("hh:nn:ss", clock_(), regional_) + "   " + message);
     SaveLogs();

@@ -24,6 +24,7 @@ class Logger : public ConversionLog {
 
     void AddResultLog(const std::string& line) override;
     void AddErrorLog(const std::string& message) override;
+    void AddWarningLog(const std::string& message) override;
     // A line of the day's log with the time, as an error's, that is no error of the run
     // (it does not count in the exit code); saved at once.
     void AddNoticeLog(const std::string& message);
@@ -48,7 +49,8 @@ class Logger : public ConversionLog {
     bool createLogFile = true;
     // Shows a new line in the window's log pane.
     std::function<void(const std::string&)> onLine;
-    // Tells of an error as it is recorded (standard error, on the command line).
+    // Tells of an error or a warning as it is recorded (standard error, on the command
+    // line).
     std::function<void(const std::string&)> onError;
 
   private:

@@ -63,10 +63,12 @@ TEST_F(SettingsTest, ChoicesComeBackAtTheNextStart) {
         core->SetManualFormat(2);
         core->SetDeleteSourceAfterConversion(true);
         core->SetTextDelimited(3);
+        core->SetPlainNumbers(true);
     }
     auto core = Start();
     EXPECT_EQ(core->CurrentFormat().codeText, "6");
     EXPECT_TRUE(core->deleteSourceAfterConversion);
+    EXPECT_TRUE(core->plainNumbers);
     EXPECT_EQ(core->options().textDelimitedIndex, 3);
 }
 

@@ -102,15 +102,21 @@ void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
         const std::string sourceName = streams.fromStandardInput ? kStandardInput : source;
         const std::string destinationName =
             streams.toStandardOutput ? kStandardOutput : destination;
-        std::string cellProblems;
+        CellFindings findings;
+        findings.plainNumbers = streams.plainNumbers;
         const std::string error = ConvertFollowingLayout(
             ReportLayouts(core.LayoutsFolder()), streams.layout,
             streams.fromStandardInput ? std::string() : source, source, destination,
-            format.codeText, format.options, core.ui(), core.regional(), cellProblems);
+            format.codeText, format.options, core.ui(), core.regional(), findings);
+        const std::string& cellProblems = findings.problems;
         if (!error.empty()) {
             log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
                                              sourceName, error));
             return;
+        }
+        if (!findings.warnings.empty()) {
+            log.AddWarningLog(FormatTranslated("Warning, %s was converted to %s, but %s",
+                                               sourceName, destinationName, findings.warnings));
         }
         // The table is written all the same: every cell is kept.
         if (!cellProblems.empty()) {

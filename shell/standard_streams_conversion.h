@@ -16,6 +16,7 @@ struct StreamsConversion {
     std::string destination;        // "-o FILE", when not standard output
     std::string destinationFolder;  // "--output-dir DIR" for a report read from standard input
     std::string layout;             // "--layout NAME"; otherwise chosen by the file's name
+    bool plainNumbers = false;      // "--plain-numbers", or the setting
 };
 
 // Converts in the run's format through a private temporary folder, logs the result as

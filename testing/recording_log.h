@@ -15,12 +15,14 @@ class RecordingLog : public ConversionLog {
         errors.push_back(message);
         if (errorsAsLines) lines.push_back("ERR " + message);
     }
+    void AddWarningLog(const std::string& message) override { warnings.push_back(message); }
     void ClearErrors() override { errors.clear(); }
     bool HasErrors() const override { return !errors.empty(); }
     void SaveLogs() override { ++saves; }
 
     std::vector<std::string> lines;
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
     bool errorsAsLines = false;  // errors also in `lines`, as the day log has them
     int saves = 0;
 };

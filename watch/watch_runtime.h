@@ -42,6 +42,7 @@ struct WatchEnvironment {
     // The conversion options text, as the option controls show it now.
     std::function<std::string()> options = [] { return std::string("\r\ntextdelimit=-1\r\n\r\n"); };
     std::function<bool()> deleteSourceAfterConversion = [] { return false; };
+    std::function<bool()> plainNumbers = [] { return false; };
     std::function<LocalTime()> clock = LocalTime::Now;
     // Called when an entry's Status changes (the window's tray feedback).
     std::function<void(WatchEntry&)> statusChanged = [](WatchEntry&) {};

@@ -99,7 +99,8 @@ TEST_F(WatchRuntimeTest, OnlyFilesThatFailAreToldWithTheirReason) {
     EXPECT_FALSE(runtime_->ConvertWatchedFile(root_ / "in/a.prn", unknown));
     EXPECT_THAT(failed_,
                 ::testing::ElementsAre(
-                    (root_ / "in/empty.prn") + ": Division by zero",
+                    (root_ / "in/empty.prn") + ": " + (root_ / "in/empty.prn") +
+                        " is empty: it holds no text to convert",
                     (root_ / "in/a.prn") + ": Error, File Format 9=Nothing(*.x) do not exist!"));
 }
 

@@ -1,0 +1,169 @@
+#include "engine/column_typing.h"
+
+#include "engine/column_scan.h"
+#include "engine/page_headings.h"
+#include "engine/source_text.h"
+
+#include <charconv>
+
+namespace colvanta {
+std::string TypedCell::StoredText() const {
+    if (kind == Kind::Date) return IsoDateText(date);
+    if (kind != Kind::Number) return {};
+    // The shortest text that reads back as the same double, without an exponent where
+    // a person would write none.
+    char value[400];
+    const double magnitude = number.value < 0 ? -number.value : number.value;
+    const bool fixed = magnitude == 0 || (magnitude >= 1e-5 && magnitude < 1e16);
+    const auto end =
+        fixed ? std::to_chars(value, value + sizeof value, number.value, std::chars_format::fixed)
+              : std::to_chars(value, value + sizeof value, number.value);
+    return std::string(value, end.ptr);
+}
+
+std::string TypedCell::LookText() const {
+    if (kind == Kind::Date) return "date, " + date.numberFormat;
+    if (kind != Kind::Number) return {};
+    const std::string format = NumberFormatOf(number.look);
+    return "number, " + (format.empty() ? std::string("General") : format);
+}
+
+std::string TypedCell::Described() const {
+    if (kind != Kind::Number && kind != Kind::Date) return {};
+    return StoredText() + " (" + LookText() + ")";
+}
+
+void ColumnEvidence::Merge(const ColumnEvidence& other) {
+    dotDecimal += other.dotDecimal;
+    commaDecimal += other.commaDecimal;
+    dayFirst += other.dayFirst;
+    monthFirst += other.monthFirst;
+    numbers += other.numbers;
+    texts += other.texts;
+}
+
+TableTyping::TableTyping(const RegionalSettings& regional, const NumberSyntax* syntax,
+                         TextEncoding encoding)
+    : regional_(regional), encoding_(encoding) {
+    NumberSyntaxRules& rules = undecided_.numbers;
+    rules.decimal = regional.decimalSeparator;
+    if (!regional.currencySymbol.empty()) rules.currencies.push_back(regional.currencySymbol);
+    if (syntax) {
+        // The layout's own text is UTF-8, whatever the report's bytes are.
+        if (syntax->decimalSeparator) {
+            rules.decimal = *syntax->decimalSeparator;
+            decimalGiven_ = true;
+        }
+        if (syntax->thousandsSeparator) rules.thousands = *syntax->thousandsSeparator;
+        if (syntax->currencySymbol) {
+            rules.currencies.clear();
+            if (!syntax->currencySymbol->empty())
+                rules.currencies.push_back(*syntax->currencySymbol);
+            rules.onlyTheseCurrencies = true;
+        }
+        if (syntax->accountingNegatives)
+            rules.parenthesesAndTrailingMinus = *syntax->accountingNegatives;
+    }
+    rules.decorations = false;
+    undecided_.dayFirst = RegionalDayFirst(regional);
+}
+
+std::string_view TableTyping::Utf8(std::string_view cell) const {
+    if (encoding_ == TextEncoding::Utf8 || IsAscii(cell)) return cell;
+    thread_local std::string utf8;
+    LegacyToUtf8(cell, encoding_, utf8);
+    return utf8;
+}
+
+NumberSyntaxRules TableTyping::WithDecimal(const NumberSyntaxRules& rules,
+                                           std::string decimal) const {
+    NumberSyntaxRules other = rules;
+    other.decimal = std::move(decimal);
+    return other;
+}
+
+void TableTyping::Observe(std::string_view cell, ColumnType type, ColumnEvidence& evidence) const {
+    if (type == ColumnType::Text || type == ColumnType::Skip || type == ColumnType::Date) return;
+    const std::string_view text = TrimControlAndSpace(Utf8(cell));
+    if (text.empty() || IsRuleLine(text)) return;
+    const DateReadings date = ReadDate(text, regional_);
+    if (date.shaped) {
+        evidence.dayFirst += date.OnlyDayFirst();
+        evidence.monthFirst += date.OnlyMonthFirst();
+        return;
+    }
+    NumberSyntaxRules rules = undecided_.numbers;
+    rules.decorations = true;
+    if (decimalGiven_ || text.find_first_of(".,") == std::string_view::npos) {
+        ++(ReadCellNumber(text, rules) ? evidence.numbers : evidence.texts);
+        return;
+    }
+    const std::optional<CellNumber> dot = ReadCellNumber(text, WithDecimal(rules, "."));
+    const std::optional<CellNumber> comma = ReadCellNumber(text, WithDecimal(rules, ","));
+    evidence.dotDecimal += dot && !comma;
+    evidence.commaDecimal += comma && !dot;
+    ++(dot || comma ? evidence.numbers : evidence.texts);
+}
+
+void TableTyping::Decide(const std::vector<ColumnEvidence>& columns) {
+    columns_.assign(columns.size(), undecided_);
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const ColumnEvidence& evidence = columns[k];
+        ColumnReading& reading = columns_[k];
+        if (!decimalGiven_ && evidence.dotDecimal != evidence.commaDecimal)
+            reading.numbers.decimal.assign(1,
+                                           evidence.dotDecimal > evidence.commaDecimal ? '.' : ',');
+        reading.numbers.decorations = evidence.numbers > 0 && evidence.numbers >= evidence.texts;
+        if (evidence.dayFirst != evidence.monthFirst)
+            reading.dayFirst = evidence.dayFirst > evidence.monthFirst;
+    }
+}
+
+TypedCell TableTyping::Type(std::size_t column, std::string_view cell, ColumnType type) const {
+    TypedCell typed;
+    const std::string_view text = TrimControlAndSpace(Utf8(cell));
+    if (text.empty()) return typed;
+    typed.kind = TypedCell::Kind::Text;
+    if (type == ColumnType::Text || type == ColumnType::Skip) return typed;
+    const ColumnReading& reading = column < columns_.size() ? columns_[column] : undecided_;
+    if (type == ColumnType::Date) {
+        // A layout's date column comes as yyyy-mm-dd where it was a date.
+        if (const auto date = ParseOrderedDate(text, DateOrder::YMD, regional_)) {
+            typed.kind = TypedCell::Kind::Date;
+            typed.date = *date;
+        }
+        return typed;
+    }
+    const DateReadings date = ReadDate(text, regional_);
+    if (date.shaped) {
+        // A date is never a number: one that cannot be stays text.
+        if (const auto day = date.For(reading.dayFirst); day && type != ColumnType::Number) {
+            typed.kind = TypedCell::Kind::Date;
+            typed.date = *day;
+        }
+        return typed;
+    }
+    NumberSyntaxRules rules = reading.numbers;
+    if (type == ColumnType::Number) rules.decorations = true;
+    if (auto number = ReadCellNumber(text, rules)) {
+        typed.kind = TypedCell::Kind::Number;
+        typed.number = std::move(*number);
+        return typed;
+    }
+    const std::string other = rules.decimal == "," ? "." : ",";
+    typed.contradicts = ReadCellNumber(text, WithDecimal(rules, other)).has_value();
+    return typed;
+}
+
+std::optional<CellNumber> ParseCellNumber(std::string_view text, const RegionalSettings& regional) {
+    NumberSyntaxRules rules;
+    rules.decimal = regional.decimalSeparator;
+    if (regional.onlyRegionalNumbers) rules.thousands = regional.thousandsSeparator;
+    if (!regional.currencySymbol.empty()) rules.currencies.push_back(regional.currencySymbol);
+    rules.onlyTheseCurrencies = regional.onlyRegionalNumbers;
+    rules.parenthesesAndTrailingMinus =
+        regional.accountingNegatives || !regional.onlyRegionalNumbers;
+    return ReadCellNumber(text, rules);
+}
+
+}  // namespace colvanta

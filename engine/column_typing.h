@@ -1,0 +1,85 @@
+#pragma once
+
+#include "common/regional_settings.h"
+#include "engine/cell_date.h"
+#include "engine/cell_number.h"
+#include "engine/report_layout.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace colvanta {
+
+// How a workbook stores one cell, and how a text format writes it in plain form.
+struct TypedCell {
+    enum class Kind { Empty, Text, Number, Date };
+    Kind kind = Kind::Empty;
+    CellNumber number;
+    CellDate date;
+    // Text that is a number only with the other decimal separator than its column's.
+    bool contradicts = false;
+
+    // The value stored: "1200", "0.125", "2026-01-02"; empty for text.
+    std::string StoredText() const;
+    // Its type and look: "number, #,##0.00", "date, dd.mm.yyyy"; empty for text.
+    std::string LookText() const;
+    // "1200 (number, #,##0.00)"; empty for text.
+    std::string Described() const;
+};
+
+// What the cells of one column say about how it writes its numbers and dates.
+struct ColumnEvidence {
+    std::int64_t dotDecimal = 0;    // numbers only with "." as the decimal separator
+    std::int64_t commaDecimal = 0;  // numbers only with ","
+    std::int64_t dayFirst = 0;      // dates only with the day before the month
+    std::int64_t monthFirst = 0;
+    std::int64_t numbers = 0;  // cells that read as numbers in some way
+    std::int64_t texts = 0;    // other cells; blanks, rules and dates aside
+
+    void Merge(const ColumnEvidence& other);
+};
+
+// How the cells of a table are read: the regional settings and a layout's number syntax,
+// and, once the cells' evidence is in, what each column decided. A column decides its
+// decimal separator by the cells that read only one way (then the region's), the order
+// of day and month likewise, and whether it is a column of numbers, where currencies,
+// percentages, parentheses and trailing minus signs make numbers too.
+class TableTyping {
+  public:
+    // `syntax`: a layout's [Numbers] keys, which decide where given.
+    TableTyping(const RegionalSettings& regional, const NumberSyntax* syntax,
+                TextEncoding encoding);
+
+    // Adds what one cell (in the report's bytes) of a column of `type` says.
+    void Observe(std::string_view cell, ColumnType type, ColumnEvidence& evidence) const;
+    // Settles each column from its evidence.
+    void Decide(const std::vector<ColumnEvidence>& columns);
+
+    TypedCell Type(std::size_t column, std::string_view cell, ColumnType type) const;
+
+    // Text formats write numbers as "-1234.56" and dates as yyyy-mm-dd.
+    bool plainNumbers = false;
+
+  private:
+    struct ColumnReading {
+        NumberSyntaxRules numbers;
+        bool dayFirst = false;
+    };
+    std::string_view Utf8(std::string_view cell) const;
+    NumberSyntaxRules WithDecimal(const NumberSyntaxRules& rules, std::string decimal) const;
+
+    RegionalSettings regional_;
+    TextEncoding encoding_;
+    bool decimalGiven_ = false;
+    ColumnReading undecided_;  // a column no evidence speaks of
+    std::vector<ColumnReading> columns_;
+};
+
+// Whether a cell reads as a number by the regional settings alone, as a column of numbers
+// reads it (for telling headings from data before the columns have decided).
+std::optional<CellNumber> ParseCellNumber(std::string_view text, const RegionalSettings& regional);
+
+}  // namespace colvanta
