@@ -28,11 +28,13 @@ std::string SourceDir() {
     return dir ? dir : ".";
 }
 
-// The sheet's name, then every non-empty cell as "row column type value", 0-based.
-std::vector<std::string> ReadWithOpenpyxl(const std::string& workbook) {
+// The sheet's name, then every non-empty cell as "row column type value", 0-based; with
+// `formats`, a number's format after its value.
+std::vector<std::string> ReadWithOpenpyxl(const std::string& workbook, bool formats = false) {
     int status = -1;
     const std::string output = testing::RunCommand(
-        "/usr/bin/python3 '" + SourceDir() + "/engine/testdata/read_xlsx.py' '" + workbook + "'",
+        "/usr/bin/python3 '" + SourceDir() + "/engine/testdata/read_xlsx.py' '" + workbook + "'" +
+            (formats ? " --formats" : ""),
         &status);
     EXPECT_EQ(status, 0) << "openpyxl could not read " << workbook;
     std::vector<std::string> cells;
@@ -169,6 +171,96 @@ TEST(XlsxReadByOpenpyxl, TheExampleLedgerLayoutTypesItsColumns) {
         "13 3 number 1180.0",
     };
     EXPECT_EQ(cells, expected);
+}
+
+TEST(XlsxReadByOpenpyxl, NumbersKeepTheirValueAndLookWhateverTheRegion) {
+    // Reports from abroad, converted under a C locale: each column reads its own
+    // separators, and each number keeps how it was written.
+    const RegionalSettings c{"", ",", ".", TextEncoding::SingleByte};
+    struct Case {
+        const char* name;
+        std::string report;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {"german ledger",
+         "Datum       Konto  Betrag EUR\r\n"
+         "02.01.2026  4000     1.200,00\r\n"
+         "05.01.2026  4100        42,10\r\n"
+         "15.01.2026  8400      315,50-\r\n"
+         "16.01.2026  4300     (820,40)\r\n",
+         {"sheet german ledger", "0 0 text \"Datum\"", "0 1 text \"Konto\"",
+          "0 2 text \"Betrag EUR\"", "1 0 date 2026-01-02 dd.mm.yyyy", "1 1 number 4000.0 General",
+          "1 2 number 1200.0 #,##0.00", "2 0 date 2026-01-05 dd.mm.yyyy",
+          "2 1 number 4100.0 General", "2 2 number 42.1 0.00", "3 0 date 2026-01-15 dd.mm.yyyy",
+          "3 1 number 8400.0 General", "3 2 number -315.5 0.00", "4 0 date 2026-01-16 dd.mm.yyyy",
+          "4 1 number 4300.0 General", "4 2 number -820.4 0.00;(0.00)"}},
+        {"us statement",
+         "Date        Payee         Amount       Share\r\n"
+         "01/13/2026  Blue Shield   $1,237.50    12.5%\r\n"
+         "01/14/2026  Refund        (1,234.56)   -12%\r\n"
+         "01/15/2026  Deposit       1,800.00     100%\r\n",
+         {"sheet us statement", "0 0 text \"Date\"", "0 1 text \"Payee\"", "0 2 text \"Amount\"",
+          "0 3 text \"Share\"", "1 0 date 2026-01-13 mm/dd/yyyy", "1 1 text \"Blue Shield\"",
+          "1 2 number 1237.5 \"$\"#,##0.00", "1 3 number 0.125 0.0%",
+          "2 0 date 2026-01-14 mm/dd/yyyy", "2 1 text \"Refund\"",
+          "2 2 number -1234.56 #,##0.00;(#,##0.00)", "2 3 number -0.12 0%",
+          "3 0 date 2026-01-15 mm/dd/yyyy", "3 1 text \"Deposit\"", "3 2 number 1800.0 #,##0.00",
+          "3 3 number 1.0 0%"}},
+        {"swiss report",
+         "Filiale   Umsatz CHF       Datum\r\n"
+         "Basel     1\u2019234\u2019567.80   31.12.25\r\n"
+         "Bern      CHF 12\u2019500.00   01.12.25\r\n"
+         "Chur      980.05           02.12.25\r\n",
+         {"sheet swiss report", "0 0 text \"Filiale\"", "0 1 text \"Umsatz CHF\"",
+          "0 2 text \"Datum\"", "1 0 text \"Basel\"", "1 1 number 1234567.8 #,##0.00",
+          "1 2 date 2025-12-31 dd.mm.yy", "2 0 text \"Bern\"",
+          "2 1 number 12500.0 \"CHF \"#,##0.00", "2 2 date 2025-12-01 dd.mm.yy",
+          "3 0 text \"Chur\"", "3 1 number 980.05 0.00", "3 2 date 2025-12-02 dd.mm.yy"}},
+    };
+    TempFolder folder;
+    for (const Case& c2 : cases) {
+        const std::string source = folder / (std::string(c2.name) + ".prn");
+        const std::string workbook = folder / (std::string(c2.name) + ".xlsx");
+        WriteFileBytes(source, c2.report);
+        ASSERT_EQ(ConvertPrnToXlsx(source, workbook, c), "") << c2.name;
+        EXPECT_EQ(ReadWithOpenpyxl(workbook, true), c2.cells) << c2.name;
+    }
+}
+
+TEST(XlsxReadByLibreOffice, ShowsTheNumbersAsTheReportWritesThem) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "LibreOffice is not installed (scripts/install-deps.sh installs it)";
+    TempFolder folder;
+    // Each number as LibreOffice shows it in the workbook (en-US): grouping, decimals,
+    // currency, percent and parentheses as written.
+    const std::string report =
+        "Payee         Amount        Share\r\n"
+        "Blue Shield   $1,237.50     12.5%\r\n"
+        "Refund        (1,234.56)    -12%\r\n"
+        "Deposit       1,800.00      0.50%\r\n"
+        "Fee           7.5           3\r\n";
+    WriteFileBytes(folder / "r.prn", report);
+    const RegionalSettings us{"$", ",", ".", TextEncoding::SingleByte};
+    ASSERT_EQ(ConvertPrnToXlsx(folder / "r.prn", folder / "r.xlsx", us), "");
+    ASSERT_EQ(ConvertPrnToCsv(folder / "r.prn", folder / "expected.csv", us), "");
+    int status = -1;
+    testing::RunCommand("cd '" + folder.path() + "' && HOME='" + folder.path() +
+                            "' LC_ALL=C.UTF-8 soffice --headless --convert-to "
+                            "'csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true' "
+                            "--outdir out r.xlsx >/dev/null 2>&1",
+                        &status);
+    ASSERT_EQ(status, 0);
+    std::string back = ReadFileBytes(folder / "out/r.csv");
+    std::string expected = ReadFileBytes(folder / "expected.csv");
+    for (std::string* text : {&back, &expected}) {  // line ends are the writer's choice
+        std::string lf;
+        for (const char c : *text) {
+            if (c != '\r') lf += c;
+        }
+        *text = lf;
+    }
+    EXPECT_EQ(back, expected);
 }
 
 TEST(XlsxReadByLibreOffice, ConvertsBackToTheSameCells) {
