@@ -21,11 +21,16 @@ std::string TypedCell::StoredText() const {
     return std::string(value, end.ptr);
 }
 
-std::string TypedCell::LookText() const {
-    if (kind == Kind::Date) return "date, " + date.numberFormat;
+std::string TypedCell::FormatText() const {
+    if (kind == Kind::Date) return date.numberFormat;
     if (kind != Kind::Number) return {};
     const std::string format = NumberFormatOf(number.look);
-    return "number, " + (format.empty() ? std::string("General") : format);
+    return format.empty() ? "General" : format;
+}
+
+std::string TypedCell::LookText() const {
+    if (kind != Kind::Number && kind != Kind::Date) return {};
+    return (kind == Kind::Date ? "date, " : "number, ") + FormatText();
 }
 
 std::string TypedCell::Described() const {

@@ -24,6 +24,8 @@ struct TypedCell {
 
     // The value stored: "1200", "0.125", "2026-01-02"; empty for text.
     std::string StoredText() const;
+    // Its number format: "#,##0.00", "General", "dd.mm.yyyy"; empty for text.
+    std::string FormatText() const;
     // Its type and look: "number, #,##0.00", "date, dd.mm.yyyy"; empty for text.
     std::string LookText() const;
     // "1200 (number, #,##0.00)"; empty for text.

@@ -322,7 +322,7 @@ void ColumnLayoutDialog::FillTable(const ReportPreview& all) {
                     // What is stored, where it reads otherwise than the report writes it.
                     const std::string value = stored.StoredText();
                     if (value != line.cells[k]) item->setText(Text(line.cells[k] + " → " + value));
-                    item->setToolTip(KindText(kind) + " · " + Text(stored.LookText()));
+                    item->setToolTip(KindText(kind) + ", " + Text(stored.FormatText()));
                 }
                 if (kind == TypedCell::Kind::Number) {
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -190,5 +190,22 @@ TEST_F(ColumnLayoutDialogTest, AReportThatCannotBeReadSaysWhy) {
     EXPECT_EQ(dialog_.table()->rowCount(), 0);
 }
 
+TEST_F(ColumnLayoutDialogTest, NumbersAndDatesShowWhatIsStored) {
+    // A misreading shows before converting: the stored value beside the report's text.
+    WriteFileBytes(folder_ / "GL.prn",
+                   "Datum       Betrag\r\n"
+                   "15.01.2026  1.200,00\r\n"
+                   "16.01.2026  42,10\r\n"
+                   "17.01.2026  7\r\n");
+    dialog_.OpenReport(folder_ / "GL.prn");
+    const std::vector<std::string> rows = TableRows(*dialog_.table());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], "15.01.2026 → 2026-01-15\t1.200,00 → 1200");
+    EXPECT_EQ(rows[2], "16.01.2026 → 2026-01-16\t42,10 → 42.1");
+    EXPECT_EQ(rows[3], "17.01.2026 → 2026-01-17\t7");
+    EXPECT_EQ(Bytes(dialog_.table()->item(1, 1)->toolTip()), "number, #,##0.00");
+    EXPECT_EQ(Bytes(dialog_.table()->item(1, 0)->toolTip()), "date, dd.mm.yyyy");
+}
+
 }  // namespace
 }  // namespace colvanta

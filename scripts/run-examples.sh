@@ -19,3 +19,31 @@ ls -l "$out"
 echo
 echo "== $out/sales.csv"
 cat "$out/sales.csv"
+
+# The German ledger gives the same numbers whatever the machine's locale: its columns
+# decide how they read, not LC_NUMERIC.
+if ! locale -a 2>/dev/null | tr -d - | grep -qix 'de_DE.utf8'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1 || true
+fi
+if locale -a 2>/dev/null | tr -d - | grep -qix 'de_DE.utf8'; then
+  for loc in C.UTF-8 de_DE.UTF-8; do
+    mkdir -p "$out/$loc"
+    LC_ALL=$loc "$root/build/colvanta" --quiet --format csv --plain-numbers \
+      --output-dir "$out/$loc" "$root/examples/GL-2026-01.prn"
+    LC_ALL=$loc "$root/build/colvanta" --quiet --format xlsx --output-dir "$out/$loc" \
+      "$root/examples/GL-2026-01.prn"
+  done
+  cmp "$out/C.UTF-8/GL-2026-01.csv" "$out/de_DE.UTF-8/GL-2026-01.csv"
+  if /usr/bin/python3 -c 'import openpyxl' 2>/dev/null; then
+    for loc in C.UTF-8 de_DE.UTF-8; do
+      /usr/bin/python3 "$root/engine/testdata/read_xlsx.py" "$out/$loc/GL-2026-01.xlsx" \
+        --formats >"$out/$loc/GL-2026-01.cells"
+    done
+    cmp "$out/C.UTF-8/GL-2026-01.cells" "$out/de_DE.UTF-8/GL-2026-01.cells"
+  fi
+  echo
+  echo "== GL-2026-01 under C.UTF-8 and de_DE.UTF-8: the same numbers"
+  cat "$out/C.UTF-8/GL-2026-01.csv"
+else
+  echo "(no de_DE.UTF-8 locale and none can be made: the locale check is skipped)"
+fi

@@ -181,6 +181,11 @@ TEST_F(LayoutCommandLineTest, ShowColumnsPrintsTheBreaksAndTheCells) {
         testing::RunProgram(root_.path(), {"--show-columns", "other.prn"});
     EXPECT_THAT(other.out,
                 AllOf(HasSubstr("columns detected"), HasSubstr("| CODE NAME  |      | QTY")));
+    // Numbers and dates show what is stored, so that a misreading shows before converting.
+    WriteFileBytes(root_ / "de.prn", "Datum       Betrag\r\n15.01.2026  1.200,00\r\n");
+    const testing::Outcome german = testing::RunProgram(root_.path(), {"--show-columns", "de.prn"});
+    EXPECT_THAT(german.out, HasSubstr("    2 | 15.01.2026 → 2026-01-15 (date, dd.mm.yyyy) | "
+                                      "1.200,00 → 1200 (number, #,##0.00)\n"));
     const testing::Outcome missing =
         testing::RunProgram(root_.path(), {"--show-columns", "x/none.prn"});
     EXPECT_EQ(missing.exitCode, 1);

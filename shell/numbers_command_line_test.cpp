@@ -28,8 +28,7 @@ std::string SourceDir() {
 // Makes the locale when the machine lacks it; false when it cannot (not root).
 bool HaveLocale(const std::string& name, const std::string& input) {
     // locale -a spells "de_DE.UTF-8" as "de_DE.utf8".
-    const std::string check =
-        "locale -a 2>/dev/null | tr -d - | grep -qix '" + input + ".utf8'";
+    const std::string check = "locale -a 2>/dev/null | tr -d - | grep -qix '" + input + ".utf8'";
     if (std::system(check.c_str()) == 0) return true;
     const std::string make = "localedef -i " + input + " -f UTF-8 " + name + " >/dev/null 2>&1";
     return std::system(make.c_str()) == 0 && std::system(check.c_str()) == 0;
@@ -46,10 +45,10 @@ class NumbersCommandLineTest : public ::testing::Test {
     }
     std::string Cells(const std::string& workbook) {
         int status = -1;
-        const std::string cells = testing::RunCommand(
-            "/usr/bin/python3 '" + SourceDir() + "/engine/testdata/read_xlsx.py' '" + workbook +
-                "' --formats",
-            &status);
+        const std::string cells =
+            testing::RunCommand("/usr/bin/python3 '" + SourceDir() +
+                                    "/engine/testdata/read_xlsx.py' '" + workbook + "' --formats",
+                                &status);
         EXPECT_EQ(status, 0) << "openpyxl could not read " << workbook;
         return cells;
     }
@@ -69,9 +68,9 @@ TEST_F(NumbersCommandLineTest, TheExampleLedgerGivesTheSameWorkbookInEveryLocale
             GTEST_SKIP() << "cannot make the locale " << locale << " (localedef needs root)";
         }
         const std::string out = root_ / ("out-" + input);
-        const Outcome run = Run({"--format", "xlsx", "--output-dir", out,
-                                 SourceDir() + "/examples/GL-2026-01.prn"},
-                                locale);
+        const Outcome run =
+            Run({"--format", "xlsx", "--output-dir", out, SourceDir() + "/examples/GL-2026-01.prn"},
+                locale);
         ASSERT_EQ(run.exitCode, 0) << locale << ": " << run.err;
         const std::string cells = Cells(out + "/GL-2026-01.xlsx");
         EXPECT_THAT(cells, HasSubstr("4 3 number 1200.0 #,##0.00\n")) << locale;
@@ -126,9 +125,11 @@ TEST_F(NumbersCommandLineTest, PlainNumbersAndTheOtherSeparatorsWarning) {
             EXPECT_THAT(run.err, Not(HasSubstr("Warning"))) << c.file;
         }
         if (*c.written) {
-            EXPECT_EQ(ReadFileBytes(root_ / (std::string("out/") + c.file)), c.written) << c.switches.size();
+            EXPECT_EQ(ReadFileBytes(root_ / (std::string("out/") + c.file)), c.written)
+                << c.switches.size();
         } else {
-            EXPECT_THAT(Cells(root_ / (std::string("out/") + c.file)), HasSubstr("3 1 text \"12.5\"\n"));
+            EXPECT_THAT(Cells(root_ / (std::string("out/") + c.file)),
+                        HasSubstr("3 1 text \"12.5\"\n"));
         }
     }
     // The option's setting does the same, and stays off until chosen.
@@ -139,7 +140,8 @@ TEST_F(NumbersCommandLineTest, AnEmptyReportSaysSo) {
     WriteFileBytes(root_ / "empty.prn", "");
     const Outcome run = Run({"--format", "csv", root_ / "empty.prn"}, "C.UTF-8");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_THAT(run.err, HasSubstr((root_ / "empty.prn") + " is empty: it holds no text to convert"));
+    EXPECT_THAT(run.err,
+                HasSubstr((root_ / "empty.prn") + " is empty: it holds no text to convert"));
     EXPECT_FALSE(std::filesystem::exists(root_ / "empty.csv"));
 }
 
