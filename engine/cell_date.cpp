@@ -165,6 +165,9 @@ bool ReadDayMonthName(std::string_view text, const RegionalSettings& regional,
     const std::string_view second = ReadSeparators(text, at);
     const std::size_t yearWidth = ReadRun(text, at, year);
     if (second.empty() || at != text.size() || (yearWidth != 2 && yearWidth != 4)) return false;
+    // A two-digit year only as dd-Mon-yy: "28 Feb 17" is a size and a day in a listing.
+    if (yearWidth == 2 && !((first == "-" && second == "-") || (first == "/" && second == "/")))
+        return false;
     readings.shaped = readings.ordered = true;
     readings.dayFirst = Valid(FullYear(year, yearWidth), month, day,
                               Field('d', dayWidth) + Literal(first) + (full ? "mmmm" : "mmm") +
@@ -186,7 +189,7 @@ bool ReadMonthNameDay(std::string_view text, const RegionalSettings& regional,
     const std::string_view second = ReadSeparators(text, at);
     const std::size_t yearWidth = ReadRun(text, at, year);
     if (first.empty() || dayWidth == 0 || dayWidth > 2 || second.empty() || at != text.size() ||
-        (yearWidth != 2 && yearWidth != 4))
+        yearWidth != 4)
         return false;
     readings.shaped = readings.ordered = true;
     readings.dayFirst = Valid(FullYear(year, yearWidth), month, day,

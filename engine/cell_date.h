@@ -22,9 +22,9 @@ struct CellDate {
 };
 
 // What a text shaped like a date can mean. Shapes: d.m.yyyy, dd.mm.yy, m/d/yyyy (".",
-// "/" or "-" between the fields), yyyy-mm-dd, yyyy/mm/dd, dd-Mon-yy, dd Mon yyyy,
-// Mon dd yyyy, Mon dd, yyyy and yyyy年m月d日, with month names in English, German and
-// the regional language. Two-digit years are 1950-2049; years before 1900 are none.
+// "/" or "-" between the fields), yyyy-mm-dd, yyyy/mm/dd, dd-Mon-yy (or yyyy), dd Mon
+// yyyy, Mon dd yyyy, Mon dd, yyyy and yyyy年m月d日, with month names in English, German
+// and the regional language. Two-digit years are 1950-2049; years before 1900 are none.
 struct DateReadings {
     bool shaped = false;   // shaped like a date, whether or not it is one (31.02.2026)
     bool ordered = false;  // the shape says which field is the day: `dayFirst` holds it
