@@ -1,5 +1,6 @@
 // Converts one file with the conversion entry, as the program does:
 //   convert_file <source> <destination> <format code> [layout file]
+// PLAIN_NUMBERS=1 in the environment writes plain numbers into text formats.
 #include "common/failure.h"
 #include "common/regional_settings.h"
 #include "engine/convert_source_file.h"
@@ -7,7 +8,9 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
@@ -25,6 +28,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     colvanta::LayoutUse use{layout ? &*layout : nullptr};
+    const char* plain = std::getenv("PLAIN_NUMBERS");
+    use.plainNumbers = plain && std::string(plain) == "1";
     const std::string error =
         colvanta::ConvertSourceFile(argv[1], argv[2], argv[3], "", regional, &use);
     if (!error.empty()) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Converts generated reports of 10, 100 and 400 MB to .csv and .txt, and a
-# 60,000-line report to .xls, and prints throughput, peak memory and the ratio of
-# each conversion's time to `wc -l` on the same file in the same run.
+# Converts generated reports of 10, 100 and 400 MB to .csv, .csv with plain numbers
+# (every cell typed), .txt and (up to 100 MB) .xlsx, and a 60,000-line report to .xls,
+# and prints throughput, peak memory and the ratio of each conversion's time to `wc -l`
+# on the same file in the same run.
 #   bench/run.sh [build folder]   (sizes can be changed with BENCH_SIZES="10 100")
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,7 +35,9 @@ for mb in $sizes; do
   report="$data/report-${mb}MB.prn"
   [ -s "$report" ] || "$generate" "$mb" >"$report"
   run_case "$report" csv 6 .csv
+  PLAIN_NUMBERS=1 run_case "$report" csv-plain 6 .csv
   run_case "$report" txt -4158 .txt
+  if [ "$mb" -le 100 ]; then run_case "$report" xlsx 51 .xlsx; fi
 done
 report="$data/report-60000-lines.prn"
 [ -s "$report" ] || "$generate" 1000 60000 >"$report"

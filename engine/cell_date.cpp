@@ -1,5 +1,6 @@
 #include "engine/cell_date.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -25,13 +26,21 @@ bool IsNameByte(char c) {
            static_cast<unsigned char>(c) >= 0x80;
 }
 
-std::string LowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // The capitals of German month names: "MÄR", "MÄRZ".
-    for (std::size_t at; (at = lower.find("\xC3\x84")) != std::string::npos;)
-        lower[at + 1] = '\xA4';
-    return lower;
+// One byte of a name folded: ASCII letters to lower case, and the second byte of "Ä" to
+// that of "ä" (German month names in capitals: "MÄR").
+char Folded(std::string_view text, std::size_t at) {
+    const char c = text[at];
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    if (c == '\x84' && at > 0 && text[at - 1] == '\xC3') return '\xA4';
+    return c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Folded(a, i) != Folded(b, i)) return false;
+    }
+    return true;
 }
 
 // Month names besides the regional ones: English and German, short and long.
@@ -48,21 +57,20 @@ constexpr std::array<std::pair<std::string_view, int>, 38> kMonthNames = {{
 
 // The month `word` names, 0 when none; `full` when it is a long name.
 int MonthOfName(std::string_view word, const RegionalSettings& regional, bool& full) {
-    const std::string lower = LowerAscii(word);
+    // The longest month names are some twelve bytes, even in UTF-8.
+    if (word.size() < 3 || word.size() > 24) return 0;
     for (int i = 0; i < 12; ++i) {
-        if (!regional.longMonthNames[i].empty() &&
-            lower == LowerAscii(regional.longMonthNames[i])) {
-            full = lower.size() > 3;
+        if (!regional.longMonthNames[i].empty() && SameName(word, regional.longMonthNames[i])) {
+            full = word.size() > 3;
             return i + 1;
         }
-        if (!regional.shortMonthNames[i].empty() &&
-            lower == LowerAscii(regional.shortMonthNames[i])) {
+        if (!regional.shortMonthNames[i].empty() && SameName(word, regional.shortMonthNames[i])) {
             full = false;
             return i + 1;
         }
     }
     for (const auto& [name, month] : kMonthNames) {
-        if (lower == name) {
+        if (SameName(word, name)) {
             full = name.size() > 4 || name == "june" || name == "july" || name == "juni" ||
                    name == "juli" || name == "märz";
             return month;
@@ -159,12 +167,15 @@ bool ReadDayMonthName(std::string_view text, const RegionalSettings& regional,
     const std::string_view first = ReadSeparators(text, at);
     const std::size_t nameStart = at;
     while (at < text.size() && IsNameByte(text[at])) ++at;
-    bool full = false;
-    const int month = MonthOfName(text.substr(nameStart, at - nameStart), regional, full);
-    if (first.empty() || month == 0) return false;
+    const std::string_view name = text.substr(nameStart, at - nameStart);
     const std::string_view second = ReadSeparators(text, at);
     const std::size_t yearWidth = ReadRun(text, at, year);
-    if (second.empty() || at != text.size() || (yearWidth != 2 && yearWidth != 4)) return false;
+    if (first.empty() || second.empty() || at != text.size() || (yearWidth != 2 && yearWidth != 4))
+        return false;
+    // The name last: the shape refuses most texts more cheaply.
+    bool full = false;
+    const int month = MonthOfName(name, regional, full);
+    if (month == 0) return false;
     // A two-digit year only as dd-Mon-yy: "28 Feb 17" is a size and a day in a listing.
     if (yearWidth == 2 && !((first == "-" && second == "-") || (first == "/" && second == "/")))
         return false;
@@ -180,9 +191,7 @@ bool ReadMonthNameDay(std::string_view text, const RegionalSettings& regional,
                       DateReadings& readings) {
     std::size_t at = 0;
     while (at < text.size() && IsNameByte(text[at])) ++at;
-    bool full = false;
-    const int month = MonthOfName(text.substr(0, at), regional, full);
-    if (month == 0) return false;
+    const std::string_view name = text.substr(0, at);
     const std::string_view first = ReadSeparators(text, at);
     int day = 0, year = 0;
     const std::size_t dayWidth = ReadRun(text, at, day);
@@ -191,6 +200,9 @@ bool ReadMonthNameDay(std::string_view text, const RegionalSettings& regional,
     if (first.empty() || dayWidth == 0 || dayWidth > 2 || second.empty() || at != text.size() ||
         yearWidth != 4)
         return false;
+    bool full = false;
+    const int month = MonthOfName(name, regional, full);
+    if (month == 0) return false;
     readings.shaped = readings.ordered = true;
     readings.dayFirst = Valid(FullYear(year, yearWidth), month, day,
                               std::string(full ? "mmmm" : "mmm") + Literal(first) +
@@ -231,16 +243,16 @@ DateReadings ReadDate(std::string_view text, const RegionalSettings& regional) {
         if (ReadNumericDate(text, readings) || ReadChineseDate(text, readings) ||
             ReadDayMonthName(text, regional, readings))
             return readings;
-    } else if (IsNameByte(text[0]) && text.find_first_of("0123456789") != std::string_view::npos) {
+    } else if (IsNameByte(text[0]) && std::any_of(text.begin(), text.end(), IsDigit)) {
         ReadMonthNameDay(text, regional, readings);
     }
     return readings;
 }
 
 bool RegionalDayFirst(const RegionalSettings& regional) {
-    const std::string pattern = LowerAscii(regional.shortDateFormat);
-    const std::size_t day = pattern.find('d');
-    const std::size_t month = pattern.find('m');
+    const std::string& pattern = regional.shortDateFormat;
+    const std::size_t day = pattern.find_first_of("dD");
+    const std::size_t month = pattern.find_first_of("mM");
     return day != std::string::npos && month != std::string::npos && day < month;
 }
 

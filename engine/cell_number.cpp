@@ -38,6 +38,11 @@ std::size_t SpaceBefore(std::string_view s, std::size_t end) {
 }
 
 std::string_view TrimSpaces(std::string_view s) {
+    // Most cells come trimmed.
+    auto plain = [](char c) {
+        return c > 0x20 && c != '\xC2' && c != '\xE2' && c != '\xAF' && c != '\xA0';
+    };
+    if (!s.empty() && plain(s.front()) && plain(s.back())) return s;
     for (;;) {
         if (const std::size_t n = SpaceAt(s, 0);
             n > 0 || (!s.empty() && s[0] <= 0x20 && s[0] >= 0)) {
@@ -59,9 +64,12 @@ bool IsUpperAscii(char c) {
 
 // The currency symbol or three-letter code `s` starts with (`atEnd`: ends with).
 std::string_view CurrencyAt(std::string_view s, bool atEnd, const NumberSyntaxRules& rules) {
+    // No currency starts or ends with a digit: most cells are done here.
+    if (s.empty() || IsDigit(atEnd ? s.back() : s.front())) return {};
     std::string_view best;
     auto consider = [&](std::string_view symbol) {
         if (symbol.empty() || symbol.size() <= best.size()) return;
+        if ((atEnd ? symbol.back() : symbol.front()) != (atEnd ? s.back() : s.front())) return;
         if (atEnd ? s.ends_with(symbol) : s.starts_with(symbol)) best = symbol;
     };
     for (const std::string& symbol : rules.currencies) consider(symbol);
@@ -173,6 +181,7 @@ bool GroupsAreValid(const std::vector<std::size_t>& groups) {
 // The separator of digit groups at `at`, followed by a digit; empty when none.
 std::string_view GroupSeparatorAt(std::string_view s, std::size_t at,
                                   const NumberSyntaxRules& rules) {
+    if (at >= s.size() || IsDigit(s[at])) return {};
     auto fits = [&](std::string_view separator) {
         return !separator.empty() && separator != rules.decimal &&
                s.substr(at).starts_with(separator) && at + separator.size() < s.size() &&
@@ -180,7 +189,7 @@ std::string_view GroupSeparatorAt(std::string_view s, std::size_t at,
     };
     if (rules.thousands) return fits(*rules.thousands) ? std::string_view(*rules.thousands) : "";
     for (const std::string_view separator : kGroupSeparators) {
-        if (fits(separator)) return separator;
+        if (separator.front() == s[at] && fits(separator)) return separator;
     }
     return {};
 }
@@ -195,7 +204,9 @@ bool ReadDigits(std::string_view s, const NumberSyntaxRules& rules, CellNumber& 
     std::string_view separator;
     std::size_t groupStart = 0;
     for (;;) {
-        while (i < s.size() && IsDigit(s[i])) digits.push_back(s[i++]);
+        const std::size_t runStart = i;
+        while (i < s.size() && IsDigit(s[i])) ++i;
+        digits.append(s.data() + runStart, i - runStart);
         groups.push_back(digits.size() - groupStart);
         const std::string_view next = GroupSeparatorAt(s, i, rules);
         if (next.empty() || (!separator.empty() && next != separator) || groups.back() == 0) break;
@@ -209,10 +220,10 @@ bool ReadDigits(std::string_view s, const NumberSyntaxRules& rules, CellNumber& 
     std::int64_t fractionDigits = 0;
     if (!rules.decimal.empty() && s.substr(i).starts_with(rules.decimal)) {
         i += rules.decimal.size();
-        while (i < s.size() && IsDigit(s[i])) {
-            digits.push_back(s[i++]);
-            ++fractionDigits;
-        }
+        const std::size_t runStart = i;
+        while (i < s.size() && IsDigit(s[i])) ++i;
+        digits.append(s.data() + runStart, i - runStart);
+        fractionDigits = static_cast<std::int64_t>(i - runStart);
     }
     if (digits.empty()) return false;
     std::int64_t exponent = 0;
@@ -238,7 +249,7 @@ bool ReadDigits(std::string_view s, const NumberSyntaxRules& rules, CellNumber& 
 std::optional<CellNumber> ReadCellNumber(std::string_view text, const NumberSyntaxRules& rules) {
     std::string_view s = TrimSpaces(text);
     // Cheap refusal: most labels hold no digit.
-    if (s.empty() || s.find_first_of("0123456789") == std::string_view::npos) return std::nullopt;
+    if (s.empty() || std::none_of(s.begin(), s.end(), IsDigit)) return std::nullopt;
     CellNumber number;
     NumberLook& look = number.look;
     bool open = false, close = false, sign = false, plus = false, trailingMinus = false;

@@ -4,6 +4,7 @@
 #include "engine/page_headings.h"
 #include "engine/source_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace colvanta {
@@ -50,7 +51,7 @@ void ColumnEvidence::Merge(const ColumnEvidence& other) {
 TableTyping::TableTyping(const RegionalSettings& regional, const NumberSyntax* syntax,
                          TextEncoding encoding)
     : regional_(regional), encoding_(encoding) {
-    NumberSyntaxRules& rules = undecided_.numbers;
+    NumberSyntaxRules& rules = base_;
     rules.decimal = regional.decimalSeparator;
     if (!regional.currencySymbol.empty()) rules.currencies.push_back(regional.currencySymbol);
     if (syntax) {
@@ -69,8 +70,21 @@ TableTyping::TableTyping(const RegionalSettings& regional, const NumberSyntax* s
         if (syntax->accountingNegatives)
             rules.parenthesesAndTrailingMinus = *syntax->accountingNegatives;
     }
-    rules.decorations = false;
-    undecided_.dayFirst = RegionalDayFirst(regional);
+    dot_ = comma_ = base_;
+    dot_.decimal = ".";
+    comma_.decimal = ",";
+    undecided_ = ReadingWith(base_.decimal, false, RegionalDayFirst(regional));
+}
+
+TableTyping::ColumnReading TableTyping::ReadingWith(const std::string& decimal, bool decorations,
+                                                    bool dayFirst) const {
+    ColumnReading reading;
+    reading.numbers = reading.numbersAlways = reading.other = reading.otherAlways = base_;
+    reading.numbers.decimal = reading.numbersAlways.decimal = decimal;
+    reading.other.decimal = reading.otherAlways.decimal = decimal == "," ? "." : ",";
+    reading.numbers.decorations = reading.other.decorations = decorations;
+    reading.dayFirst = dayFirst;
+    return reading;
 }
 
 std::string_view TableTyping::Utf8(std::string_view cell) const {
@@ -78,13 +92,6 @@ std::string_view TableTyping::Utf8(std::string_view cell) const {
     thread_local std::string utf8;
     LegacyToUtf8(cell, encoding_, utf8);
     return utf8;
-}
-
-NumberSyntaxRules TableTyping::WithDecimal(const NumberSyntaxRules& rules,
-                                           std::string decimal) const {
-    NumberSyntaxRules other = rules;
-    other.decimal = std::move(decimal);
-    return other;
 }
 
 void TableTyping::Observe(std::string_view cell, ColumnType type, ColumnEvidence& evidence) const {
@@ -97,30 +104,43 @@ void TableTyping::Observe(std::string_view cell, ColumnType type, ColumnEvidence
         evidence.monthFirst += date.OnlyMonthFirst();
         return;
     }
-    NumberSyntaxRules rules = undecided_.numbers;
-    rules.decorations = true;
-    if (decimalGiven_ || text.find_first_of(".,") == std::string_view::npos) {
-        ++(ReadCellNumber(text, rules) ? evidence.numbers : evidence.texts);
+    const std::size_t lastDot = text.rfind('.');
+    const std::size_t lastComma = text.rfind(',');
+    if (decimalGiven_ ||
+        (lastDot == std::string_view::npos && lastComma == std::string_view::npos)) {
+        ++(ReadCellNumber(text, base_) ? evidence.numbers : evidence.texts);
         return;
     }
-    const std::optional<CellNumber> dot = ReadCellNumber(text, WithDecimal(rules, "."));
-    const std::optional<CellNumber> comma = ReadCellNumber(text, WithDecimal(rules, ","));
+    // One reading first: with both separators the last one (the other reading never
+    // holds then), else the one there is. The other is read only where it may hold too:
+    // after a reading with three decimals and nothing else (1.234), or none at all.
+    const bool dotFirst = lastComma == std::string_view::npos ||
+                          (lastDot != std::string_view::npos && lastDot > lastComma);
+    const std::optional<CellNumber> first = ReadCellNumber(text, dotFirst ? dot_ : comma_);
+    bool second = false;
+    const bool both = lastDot != std::string_view::npos && lastComma != std::string_view::npos;
+    if (!both &&
+        (!first || (first->look.decimals == 3 && !first->look.grouped && !first->look.exponent)))
+        second = ReadCellNumber(text, dotFirst ? comma_ : dot_).has_value();
+    const bool dot = dotFirst ? first.has_value() : second;
+    const bool comma = dotFirst ? second : first.has_value();
     evidence.dotDecimal += dot && !comma;
     evidence.commaDecimal += comma && !dot;
     ++(dot || comma ? evidence.numbers : evidence.texts);
 }
 
 void TableTyping::Decide(const std::vector<ColumnEvidence>& columns) {
-    columns_.assign(columns.size(), undecided_);
-    for (std::size_t k = 0; k < columns.size(); ++k) {
-        const ColumnEvidence& evidence = columns[k];
-        ColumnReading& reading = columns_[k];
+    columns_.clear();
+    columns_.reserve(columns.size());
+    for (const ColumnEvidence& evidence : columns) {
+        std::string decimal = base_.decimal;
         if (!decimalGiven_ && evidence.dotDecimal != evidence.commaDecimal)
-            reading.numbers.decimal.assign(1,
-                                           evidence.dotDecimal > evidence.commaDecimal ? '.' : ',');
-        reading.numbers.decorations = evidence.numbers > 0 && evidence.numbers >= evidence.texts;
-        if (evidence.dayFirst != evidence.monthFirst)
-            reading.dayFirst = evidence.dayFirst > evidence.monthFirst;
+            decimal.assign(1, evidence.dotDecimal > evidence.commaDecimal ? '.' : ',');
+        const bool numbers = evidence.numbers > 0 && evidence.numbers >= evidence.texts;
+        const bool dayFirst = evidence.dayFirst != evidence.monthFirst
+                                  ? evidence.dayFirst > evidence.monthFirst
+                                  : undecided_.dayFirst;
+        columns_.push_back(ReadingWith(decimal, numbers, dayFirst));
     }
 }
 
@@ -148,15 +168,14 @@ TypedCell TableTyping::Type(std::size_t column, std::string_view cell, ColumnTyp
         }
         return typed;
     }
-    NumberSyntaxRules rules = reading.numbers;
-    if (type == ColumnType::Number) rules.decorations = true;
-    if (auto number = ReadCellNumber(text, rules)) {
+    const bool always = type == ColumnType::Number;
+    if (auto number = ReadCellNumber(text, always ? reading.numbersAlways : reading.numbers)) {
         typed.kind = TypedCell::Kind::Number;
         typed.number = std::move(*number);
         return typed;
     }
-    const std::string other = rules.decimal == "," ? "." : ",";
-    typed.contradicts = ReadCellNumber(text, WithDecimal(rules, other)).has_value();
+    typed.contradicts =
+        ReadCellNumber(text, always ? reading.otherAlways : reading.other).has_value();
     return typed;
 }
 

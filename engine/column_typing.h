@@ -66,16 +66,24 @@ class TableTyping {
     bool plainNumbers = false;
 
   private:
+    // The rules a column reads by, made once: cells are many.
     struct ColumnReading {
-        NumberSyntaxRules numbers;
+        NumberSyntaxRules numbers;        // its decimal separator; decorations if it is
+                                          // a column of numbers
+        NumberSyntaxRules numbersAlways;  // decorations whatever (a layout's number column)
+        NumberSyntaxRules other;          // the other decimal separator, to tell a
+        NumberSyntaxRules otherAlways;    // cell written the other way
         bool dayFirst = false;
     };
+    ColumnReading ReadingWith(const std::string& decimal, bool decorations, bool dayFirst) const;
     std::string_view Utf8(std::string_view cell) const;
-    NumberSyntaxRules WithDecimal(const NumberSyntaxRules& rules, std::string decimal) const;
 
     RegionalSettings regional_;
     TextEncoding encoding_;
     bool decimalGiven_ = false;
+    NumberSyntaxRules base_;  // the region's and the layout's, decorations read
+    NumberSyntaxRules dot_;   // base_ with each decimal separator, for the evidence
+    NumberSyntaxRules comma_;
     ColumnReading undecided_;  // a column no evidence speaks of
     std::vector<ColumnReading> columns_;
 };

@@ -387,6 +387,12 @@ TEST(LayoutConversion, CellsOfNumberColumnsThatAreNoNumbersAreNamed) {
     CsvWithLayout("[Layout]\nBreaks=8\n[Column2]\nType=number\n", "Item   Count\r\nA      1\r\n",
                   &none);
     EXPECT_EQ(none, "");
+    // A number column decides its decimal separator as any column does; a cell written
+    // the other way is no number of it, an error here rather than a warning.
+    std::string otherWay;
+    CsvWithLayout("[Column2]\nType=number\n",
+                  "Item   Amount\r\nA      1.234,50\r\nB      7,25\r\nC      12.5\r\n", &otherWay);
+    EXPECT_EQ(otherWay, "cells of number columns that are not numbers (1): B4 \"12.5\"");
 }
 
 TEST(LayoutConversion, ColumnsTheReportLacksFailTheConversion) {

@@ -131,6 +131,15 @@ lxw_format* XlsxTableWriter::FormatFor(const std::string& numberFormat) {
     return format;
 }
 
+lxw_format* XlsxTableWriter::FormatFor(const NumberLook& look) {
+    for (const auto& [known, format] : lookFormats_) {
+        if (known == look) return format;
+    }
+    lxw_format* format = FormatFor(NumberFormatOf(look));
+    lookFormats_.emplace_back(look, format);
+    return format;
+}
+
 void XlsxTableWriter::Write(std::int64_t row, std::size_t column, std::string_view text,
                             const TypedCell& cell) {
     const auto r = static_cast<lxw_row_t>(row);
@@ -139,8 +148,7 @@ void XlsxTableWriter::Write(std::int64_t row, std::size_t column, std::string_vi
         lxw_datetime when{cell.date.year, cell.date.month, cell.date.day, 0, 0, 0};
         Check(worksheet_write_datetime(sheet_, r, c, &when, FormatFor(cell.date.numberFormat)));
     } else if (cell.kind == TypedCell::Kind::Number) {
-        Check(worksheet_write_number(sheet_, r, c, cell.number.value,
-                                     FormatFor(NumberFormatOf(cell.number.look))));
+        Check(worksheet_write_number(sheet_, r, c, cell.number.value, FormatFor(cell.number.look)));
     } else {
         if (Utf8Characters(text) > kXlsxMaxCellCharacters)
             Check(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED);

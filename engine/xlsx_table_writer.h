@@ -54,6 +54,8 @@ class XlsxTableWriter : public TableWriter {
     void Write(std::int64_t row, std::size_t column, std::string_view text, const TypedCell& typed);
     // The shared format of a number format, none for General.
     lxw_format* FormatFor(const std::string& numberFormat);
+    // The same for a number's look, without making its text for every cell.
+    lxw_format* FormatFor(const NumberLook& look);
     void Check(int error) const;
 
     // The library writes numbers and widths with printf: in the C locale on this thread,
@@ -64,6 +66,7 @@ class XlsxTableWriter : public TableWriter {
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     std::vector<std::pair<std::string, lxw_format*>> formats_;
+    std::vector<std::pair<NumberLook, lxw_format*>> lookFormats_;
     std::string utf8_;     // reused for each converted cell
     std::string bomless_;  // reused for each cell with a byte-order mark inside
     std::string text_;     // NUL-terminated copy for the library
