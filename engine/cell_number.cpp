@@ -63,9 +63,30 @@ bool IsUpperAscii(char c) {
 }
 
 // The currency symbol or three-letter code `s` starts with (`atEnd`: ends with).
+// The bytes the usual symbols begin (or end) with, so that most texts are refused at once.
+struct SymbolEdges {
+    std::array<bool, 256> first{};
+    std::array<bool, 256> last{};
+    SymbolEdges() {
+        for (const std::string_view symbol : kCurrencySymbols) {
+            first[static_cast<unsigned char>(symbol.front())] = true;
+            last[static_cast<unsigned char>(symbol.back())] = true;
+        }
+    }
+};
+
 std::string_view CurrencyAt(std::string_view s, bool atEnd, const NumberSyntaxRules& rules) {
     // No currency starts or ends with a digit: most cells are done here.
     if (s.empty() || IsDigit(atEnd ? s.back() : s.front())) return {};
+    static const SymbolEdges kEdges;
+    const char edge = atEnd ? s.back() : s.front();
+    const bool possible =
+        IsUpperAscii(edge) ||
+        (atEnd ? kEdges.last : kEdges.first)[static_cast<unsigned char>(edge)] ||
+        std::any_of(rules.currencies.begin(), rules.currencies.end(), [&](const std::string& c) {
+            return !c.empty() && (atEnd ? c.back() : c.front()) == edge;
+        });
+    if (!possible) return {};
     std::string_view best;
     auto consider = [&](std::string_view symbol) {
         if (symbol.empty() || symbol.size() <= best.size()) return;

@@ -59,6 +59,7 @@ TEST_F(MainWindowTest, TitleMenusToolbarAndShortcuts) {
         {"autoRun", "Auto Run At System Startup", "Ctrl+F9"},
         {"autoStartWatch", "Auto Start Watch When Run", "Ctrl+F10"},
         {"deleteSourceFiles", "Delete Source Files After Conversion", "Ctrl+F11"},
+        {"plainNumbers", "Plain Numbers and ISO Dates in .csv and .txt", ""},
         {"helpContents", "Contents", "F1"},
         {"invertSelection", "Invert Selection", ""},
         {"viewResultLog", "View result log", ""},
@@ -132,6 +133,18 @@ TEST_F(MainWindowTest, DeletingSourcesIsConfirmedAndShownWhileOn) {
                     HasSubstr(std::string("Delete Source File After Conversion=") +
                               (step.on ? "1" : "0") + "\n"));
     }
+}
+
+TEST_F(MainWindowTest, PlainNumbersAreAChoiceThatIsKept) {
+    QAction* plain = window->Action("plainNumbers");
+    ASSERT_TRUE(plain->isCheckable());
+    EXPECT_FALSE(plain->isChecked());
+    plain->trigger();
+    EXPECT_TRUE(core->plainNumbers);
+    EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr("Plain Numbers In Text Files=1\n"));
+    plain->trigger();
+    EXPECT_FALSE(core->plainNumbers);
+    EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr("Plain Numbers In Text Files=0\n"));
 }
 
 TEST(MainWindowOptions, RefusedWriteIsShownAndTheChoiceStays) {
