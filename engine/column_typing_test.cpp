@@ -37,6 +37,25 @@ std::vector<TypedCell> TypeColumn(const std::vector<std::string>& cells,
 }
 
 // "number 1200 #,##0.00", "date 2026-01-02 dd.mm.yyyy", "text".
+std::string Shown(const TypedCell& cell);
+
+// The cells of one column as the column decides to store them.
+std::vector<std::string> ShownColumn(const std::vector<std::string>& cells,
+                                     const RegionalSettings& regional,
+                                     const NumberSyntax* syntax = nullptr) {
+    std::vector<std::string> shown;
+    for (const TypedCell& cell : TypeColumn(cells, regional, syntax)) shown.push_back(Shown(cell));
+    return shown;
+}
+
+// A column's cells, and what each should store, as a case of a table.
+struct ColumnCase {
+    const char* name;
+    const RegionalSettings* regional;
+    std::vector<std::string> cells;
+    std::vector<std::string> shown;
+};
+
 std::string Shown(const TypedCell& cell) {
     switch (cell.kind) {
         case TypedCell::Kind::Number:
@@ -107,19 +126,13 @@ TEST(TableTyping, ACellAloneInItsColumnReadsAsWrittenInEveryLocale) {
         {"de_DE", &kGerman, "31.02.2026", "text"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Shown(TypeColumn({c.text}, *c.regional)[0]), c.shown)
+        EXPECT_EQ(ShownColumn({c.text}, *c.regional)[0], c.shown)
             << c.locale << " \"" << c.text << '"';
     }
 }
 
 TEST(TableTyping, AColumnDecidesItsDecimalSeparatorAndNamesWhatContradicts) {
-    struct Case {
-        const char* name;
-        const RegionalSettings* regional;
-        std::vector<std::string> cells;
-        std::vector<std::string> shown;
-    };
-    const Case cases[] = {
+    const ColumnCase cases[] = {
         {"a German ledger under a US locale",
          &kUs,
          {"Betrag", "1.200,00", "42,10", "1.234", "315,50-", "(820,40)", "-----------"},
@@ -148,11 +161,8 @@ TEST(TableTyping, AColumnDecidesItsDecimalSeparatorAndNamesWhatContradicts) {
          {"Note", "42", "paid", "open"},
          {"text", "number 42 ", "text", "text"}},
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> shown;
-        for (const TypedCell& cell : TypeColumn(c.cells, *c.regional)) shown.push_back(Shown(cell));
-        EXPECT_EQ(shown, c.shown) << c.name;
-    }
+    for (const ColumnCase& c : cases)
+        EXPECT_EQ(ShownColumn(c.cells, *c.regional), c.shown) << c.name;
 }
 
 TEST(TableTyping, ALayoutsNumberKeysDecide) {
@@ -176,22 +186,12 @@ TEST(TableTyping, ALayoutsNumberKeysDecide) {
           "text (other separator)", "text", "number 5 \"€ \"0"}},
         {&noNegatives, {"12.00", "(12.00)", "12.00-"}, {"number 12 0.00", "text", "text"}},
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> shown;
-        for (const TypedCell& cell : TypeColumn(c.cells, kUs, c.syntax))
-            shown.push_back(Shown(cell));
-        EXPECT_EQ(shown, c.shown) << c.cells[0];
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(ShownColumn(c.cells, kUs, c.syntax), c.shown) << c.cells[0];
 }
 
 TEST(TableTyping, DateShapesAndTheOrderOfDayAndMonth) {
-    struct Case {
-        const char* name;
-        const RegionalSettings* regional;
-        std::vector<std::string> cells;
-        std::vector<std::string> shown;
-    };
-    const Case cases[] = {
+    const ColumnCase cases[] = {
         {"shapes that fix the order",
          &kUs,
          {"2026-01-12", "2026/1/2", "12-Jan-26", "12 Jan 2026", "Jan 12 2026", "January 12, 2026",
@@ -218,11 +218,8 @@ TEST(TableTyping, DateShapesAndTheOrderOfDayAndMonth) {
          {"date 2026-01-02 dd/mm/yyyy"}},
         {"a US region", &kUs, {"02/01/2026"}, {"date 2026-02-01 mm/dd/yyyy"}},
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> shown;
-        for (const TypedCell& cell : TypeColumn(c.cells, *c.regional)) shown.push_back(Shown(cell));
-        EXPECT_EQ(shown, c.shown) << c.name;
-    }
+    for (const ColumnCase& c : cases)
+        EXPECT_EQ(ShownColumn(c.cells, *c.regional), c.shown) << c.name;
 }
 
 TEST(CellNumber, PlainTextIsTheExactValueInCForm) {

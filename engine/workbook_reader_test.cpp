@@ -18,9 +18,7 @@ using testing::WriteFileBytes;
 
 // Every non-empty cell as "row column type value", 0-based, as xlrd reads the file.
 std::vector<std::string> ReadWithXlrd(const std::string& workbook) {
-    const char* sourceDir = std::getenv("COLVANTA_SOURCE_DIR");
-    const std::string script =
-        std::string(sourceDir ? sourceDir : ".") + "/engine/testdata/read_workbook.py";
+    const std::string script = testing::SourceDir() + "/engine/testdata/read_workbook.py";
     int status = -1;
     const std::string output =
         testing::RunCommand("/usr/bin/python3 '" + script + "' '" + workbook + "'", &status);

@@ -20,22 +20,15 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::ReadFileBytes;
+using testing::SourceDir;
 using testing::TempFolder;
 using testing::WriteFileBytes;
-
-std::string SourceDir() {
-    const char* dir = std::getenv("COLVANTA_SOURCE_DIR");
-    return dir ? dir : ".";
-}
 
 // The sheet's name, then every non-empty cell as "row column type value", 0-based; with
 // `formats`, a number's format after its value.
 std::vector<std::string> ReadWithOpenpyxl(const std::string& workbook, bool formats = false) {
     int status = -1;
-    const std::string output = testing::RunCommand(
-        "/usr/bin/python3 '" + SourceDir() + "/engine/testdata/read_xlsx.py' '" + workbook + "'" +
-            (formats ? " --formats" : ""),
-        &status);
+    const std::string output = testing::ReadXlsxWithOpenpyxl(workbook, formats, &status);
     EXPECT_EQ(status, 0) << "openpyxl could not read " << workbook;
     std::vector<std::string> cells;
     std::istringstream lines(output);
@@ -228,70 +221,59 @@ TEST(XlsxReadByOpenpyxl, NumbersKeepTheirValueAndLookWhateverTheRegion) {
     }
 }
 
-TEST(XlsxReadByLibreOffice, ShowsTheNumbersAsTheReportWritesThem) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "LibreOffice is not installed (scripts/install-deps.sh installs it)";
+// `report` converted to .xlsx, then by LibreOffice (en-US) to the .csv of the texts it
+// shows, beside the .csv the converter makes of the report itself; line ends aside.
+std::pair<std::string, std::string> ShownByLibreOffice(const std::string& report) {
     TempFolder folder;
-    // Each number as LibreOffice shows it in the workbook (en-US): grouping, decimals,
-    // currency, percent and parentheses as written.
-    const std::string report =
-        "Payee         Amount        Share\r\n"
-        "Blue Shield   $1,237.50     12.5%\r\n"
-        "Refund        (1,234.56)    -12%\r\n"
-        "Deposit       1,800.00      0.50%\r\n"
-        "Fee           7.5           3\r\n";
     WriteFileBytes(folder / "r.prn", report);
     const RegionalSettings us{"$", ",", ".", TextEncoding::SingleByte};
-    ASSERT_EQ(ConvertPrnToXlsx(folder / "r.prn", folder / "r.xlsx", us), "");
-    ASSERT_EQ(ConvertPrnToCsv(folder / "r.prn", folder / "expected.csv", us), "");
+    EXPECT_EQ(ConvertPrnToXlsx(folder / "r.prn", folder / "r.xlsx", us), "");
+    EXPECT_EQ(ConvertPrnToCsv(folder / "r.prn", folder / "expected.csv", us), "");
     int status = -1;
     testing::RunCommand("cd '" + folder.path() + "' && HOME='" + folder.path() +
                             "' LC_ALL=C.UTF-8 soffice --headless --convert-to "
                             "'csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true' "
                             "--outdir out r.xlsx >/dev/null 2>&1",
                         &status);
-    ASSERT_EQ(status, 0);
-    std::string back = ReadFileBytes(folder / "out/r.csv");
-    std::string expected = ReadFileBytes(folder / "expected.csv");
-    for (std::string* text : {&back, &expected}) {  // line ends are the writer's choice
+    EXPECT_EQ(status, 0);
+    std::pair<std::string, std::string> texts{ReadFileBytes(folder / "out/r.csv"),
+                                              ReadFileBytes(folder / "expected.csv")};
+    for (std::string* text : {&texts.first, &texts.second}) {
         std::string lf;
         for (const char c : *text) {
             if (c != '\r') lf += c;
         }
         *text = lf;
     }
-    EXPECT_EQ(back, expected);
+    return texts;
+}
+
+bool HaveLibreOffice() {
+    return std::system("command -v soffice >/dev/null 2>&1") == 0;
+}
+
+TEST(XlsxReadByLibreOffice, ShowsTheNumbersAsTheReportWritesThem) {
+    if (!HaveLibreOffice())
+        GTEST_SKIP() << "LibreOffice is not installed (scripts/install-deps.sh installs it)";
+    // Each number as LibreOffice shows it in the workbook: grouping, decimals, currency,
+    // percent and parentheses as written.
+    const auto [shown, written] = ShownByLibreOffice(
+        "Payee         Amount        Share\r\n"
+        "Blue Shield   $1,237.50     12.5%\r\n"
+        "Refund        (1,234.56)    -12%\r\n"
+        "Deposit       1,800.00      0.50%\r\n"
+        "Fee           7.5           3\r\n");
+    EXPECT_EQ(shown, written);
 }
 
 TEST(XlsxReadByLibreOffice, ConvertsBackToTheSameCells) {
-    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+    if (!HaveLibreOffice())
         GTEST_SKIP() << "LibreOffice is not installed (scripts/install-deps.sh installs it)";
-    TempFolder folder;
-    const std::string report =
+    const auto [shown, written] = ShownByLibreOffice(
         "Item          Qty   Price     City\r\n"
         "Apple          12   1.5       Zürich\r\n"
-        "Cherry 東京    -3   1234.125  😀\r\n";
-    WriteFileBytes(folder / "r.prn", report);
-    const RegionalSettings us{"$", ",", ".", TextEncoding::SingleByte};
-    ASSERT_EQ(ConvertPrnToXlsx(folder / "r.prn", folder / "r.xlsx", us), "");
-    ASSERT_EQ(ConvertPrnToCsv(folder / "r.prn", folder / "expected.csv", us), "");
-    int status = -1;
-    testing::RunCommand(
-        "cd '" + folder.path() + "' && HOME='" + folder.path() +
-            "' soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' "
-            "--outdir out r.xlsx >/dev/null 2>&1",
-        &status);
-    ASSERT_EQ(status, 0);
-    std::string back = ReadFileBytes(folder / "out/r.csv");
-    std::string expected = ReadFileBytes(folder / "expected.csv");
-    for (std::string* text : {&back, &expected}) {  // line ends are the writer's choice
-        std::string lf;
-        for (const char c : *text) {
-            if (c != '\r') lf += c;
-        }
-        *text = lf;
-    }
-    EXPECT_EQ(back, expected);
+        "Cherry 東京    -3   1234.125  😀\r\n");
+    EXPECT_EQ(shown, written);
 }
 
 TEST(XlsxTableWriter, SheetNamesHoldWhatASheetNameMay) {

@@ -17,13 +17,9 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::Outcome;
 using testing::ReadFileBytes;
+using testing::SourceDir;
 using testing::TempFolder;
 using testing::WriteFileBytes;
-
-std::string SourceDir() {
-    const char* dir = std::getenv("COLVANTA_SOURCE_DIR");
-    return dir ? dir : ".";
-}
 
 // Makes the locale when the machine lacks it; false when it cannot (not root).
 bool HaveLocale(const std::string& name, const std::string& input) {

@@ -65,4 +65,15 @@ std::string RunCommand(const std::string& command, int* status) {
     return output;
 }
 
+std::string SourceDir() {
+    const char* dir = std::getenv("COLVANTA_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+std::string ReadXlsxWithOpenpyxl(const std::string& workbook, bool formats, int* status) {
+    return RunCommand("/usr/bin/python3 '" + SourceDir() + "/engine/testdata/read_xlsx.py' '" +
+                          workbook + "'" + (formats ? " --formats" : ""),
+                      status);
+}
+
 }  // namespace colvanta::testing

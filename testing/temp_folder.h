@@ -30,4 +30,12 @@ void WriteFileBytes(const std::string& path, std::string_view bytes);
 // Runs a shell command and returns its standard output; the exit status goes to `status`.
 std::string RunCommand(const std::string& command, int* status = nullptr);
 
+// The source tree (COLVANTA_SOURCE_DIR, which CMake sets for every test; "." without it).
+std::string SourceDir();
+
+// An .xlsx's first sheet as openpyxl reads it (engine/testdata/read_xlsx.py): its name,
+// then a line per non-empty cell, "row column type value" (0-based), with `formats` a
+// number's format after its value. The script's exit status goes to `status`.
+std::string ReadXlsxWithOpenpyxl(const std::string& workbook, bool formats, int* status);
+
 }  // namespace colvanta::testing
