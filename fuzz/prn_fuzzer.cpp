@@ -94,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             MemorySource source(report);
             StringSink sink;
             LayoutUse use{&layout};
+            use.plainNumbers = format == TableFormat::Tab;  // every cell typed
             try {
                 ConvertPrnStream(format, source, sink, regional, chunkSize, &use);
             } catch (const Failure&) {
@@ -101,16 +102,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // Each line on its own as a cell, as the workbook writer would type it.
+    // Each line on its own as the cell of one column, as a workbook writer types it.
     MemorySource source(report);
     LineReader reader(source, chunkSize);
+    TableTyping typing(regional, nullptr, TextEncoding::Utf8);
+    std::vector<ColumnEvidence> evidence(1);
     std::string_view line;
+    while (reader.Next(line)) typing.Observe(line, ColumnType::Auto, evidence[0]);
+    typing.Decide(evidence);
+    reader.Rewind();
     while (reader.Next(line)) {
-        const std::optional<CellNumber> number = ParseCellNumber(line, regional);
-        // A number is never a code with leading zeros, and never -0.
-        if (number && (number->leadingZeros || (number->value == 0 && std::signbit(number->value))))
-            std::abort();
-        (void)ParseStrippedNumber(line, "", "%", ",");
+        const TypedCell cell = typing.Type(0, line, ColumnType::Auto);
+        if (cell.kind != TypedCell::Kind::Number) continue;
+        // Never -0, and the plain text reads back as the very same double.
+        const double value = cell.number.value;
+        if (value == 0 && std::signbit(value)) std::abort();
+        const std::string plain = cell.number.PlainText();
+        if (std::strtod(plain.c_str(), nullptr) != (value == 0 ? 0.0 : value)) std::abort();
     }
     return 0;
 }
