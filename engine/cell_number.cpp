@@ -80,13 +80,7 @@ std::string_view CurrencyAt(std::string_view s, bool atEnd, const NumberSyntaxRu
     if (s.empty() || IsDigit(atEnd ? s.back() : s.front())) return {};
     static const SymbolEdges kEdges;
     const char edge = atEnd ? s.back() : s.front();
-    const bool possible =
-        IsUpperAscii(edge) ||
-        (atEnd ? kEdges.last : kEdges.first)[static_cast<unsigned char>(edge)] ||
-        std::any_of(rules.currencies.begin(), rules.currencies.end(), [&](const std::string& c) {
-            return !c.empty() && (atEnd ? c.back() : c.front()) == edge;
-        });
-    if (!possible) return {};
+    const bool usual = (atEnd ? kEdges.last : kEdges.first)[static_cast<unsigned char>(edge)];
     std::string_view best;
     auto consider = [&](std::string_view symbol) {
         if (symbol.empty() || symbol.size() <= best.size()) return;
@@ -95,8 +89,10 @@ std::string_view CurrencyAt(std::string_view s, bool atEnd, const NumberSyntaxRu
     };
     for (const std::string& symbol : rules.currencies) consider(symbol);
     if (rules.onlyTheseCurrencies) return best;
-    for (const std::string_view symbol : kCurrencySymbols) consider(symbol);
-    if (best.empty() && s.size() > 3) {
+    if (usual) {
+        for (const std::string_view symbol : kCurrencySymbols) consider(symbol);
+    }
+    if (best.empty() && s.size() > 3 && IsUpperAscii(edge)) {
         // A code such as EUR stands apart from the letters around it.
         const std::string_view code = atEnd ? s.substr(s.size() - 3) : s.substr(0, 3);
         const bool apart = atEnd ? SpaceBefore(s, s.size() - 3) > 0 || IsDigit(s[s.size() - 4])

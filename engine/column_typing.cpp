@@ -98,17 +98,26 @@ void TableTyping::Observe(std::string_view cell, ColumnType type, ColumnEvidence
     if (type == ColumnType::Text || type == ColumnType::Skip || type == ColumnType::Date) return;
     const std::string_view text = TrimControlAndSpace(Utf8(cell));
     if (text.empty() || IsRuleLine(text)) return;
-    const DateReadings date = ReadDate(text, regional_);
-    if (date.shaped) {
-        evidence.dayFirst += date.OnlyDayFirst();
-        evidence.monthFirst += date.OnlyMonthFirst();
-        return;
-    }
+    // No text is both a number and shaped like a date (a date's fields are not groups of
+    // three, and it has two separators), so numbers, the many, are tried first.
     const std::size_t lastDot = text.rfind('.');
     const std::size_t lastComma = text.rfind(',');
+    auto notANumber = [&] {
+        const DateReadings date = ReadDate(text, regional_);
+        if (!date.shaped) {
+            ++evidence.texts;
+            return;
+        }
+        evidence.dayFirst += date.OnlyDayFirst();
+        evidence.monthFirst += date.OnlyMonthFirst();
+    };
     if (decimalGiven_ ||
         (lastDot == std::string_view::npos && lastComma == std::string_view::npos)) {
-        ++(ReadCellNumber(text, base_) ? evidence.numbers : evidence.texts);
+        if (ReadCellNumber(text, base_)) {
+            ++evidence.numbers;
+        } else {
+            notANumber();
+        }
         return;
     }
     // One reading first: with both separators the last one (the other reading never
@@ -126,7 +135,11 @@ void TableTyping::Observe(std::string_view cell, ColumnType type, ColumnEvidence
     const bool comma = dotFirst ? second : first.has_value();
     evidence.dotDecimal += dot && !comma;
     evidence.commaDecimal += comma && !dot;
-    ++(dot || comma ? evidence.numbers : evidence.texts);
+    if (dot || comma) {
+        ++evidence.numbers;
+    } else {
+        notANumber();
+    }
 }
 
 void TableTyping::Decide(const std::vector<ColumnEvidence>& columns) {
@@ -159,6 +172,13 @@ TypedCell TableTyping::Type(std::size_t column, std::string_view cell, ColumnTyp
         }
         return typed;
     }
+    const bool always = type == ColumnType::Number;
+    if (auto number = ReadCellNumber(text, always ? reading.numbersAlways : reading.numbers)) {
+        typed.kind = TypedCell::Kind::Number;
+        typed.number = std::move(*number);
+        return typed;
+    }
+    // No number is shaped like a date, so this comes second.
     const DateReadings date = ReadDate(text, regional_);
     if (date.shaped) {
         // A date is never a number: one that cannot be stays text.
@@ -166,12 +186,6 @@ TypedCell TableTyping::Type(std::size_t column, std::string_view cell, ColumnTyp
             typed.kind = TypedCell::Kind::Date;
             typed.date = *day;
         }
-        return typed;
-    }
-    const bool always = type == ColumnType::Number;
-    if (auto number = ReadCellNumber(text, always ? reading.numbersAlways : reading.numbers)) {
-        typed.kind = TypedCell::Kind::Number;
-        typed.number = std::move(*number);
         return typed;
     }
     typed.contradicts =
