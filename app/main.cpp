@@ -129,8 +129,10 @@ int main(int argc, char** argv) {
         systemd.Stopping();
     }
     ui.ClearProgress();
-    // POSIX keeps eight bits of the exit code: 256 errors must never read as success.
-    const int errors = std::min(core.Shutdown(), 255);
+    // POSIX keeps eight bits of the exit code, and 126 and above belong to the shell
+    // (not executable, not found) and to signals: so many errors must never read as
+    // success or as something else.
+    const int errors = std::min(core.Shutdown(), 125);
     // A conversion cut short is no success, whatever it converted before.
     return commandLineRun && colvanta::StopAsked() ? colvanta::ExitCodeOfStop() : errors;
 }

@@ -129,7 +129,8 @@ std::string CommandLineHelpText() {
     return Translate(
         "Usage: colvanta [options] SOURCE\n"
         "Converts PRN reports (text printed with space-aligned columns) into spreadsheets,\n"
-        "logs each result, and exits with the number of errors (0 when all went well).\n"
+        "logs each result, and exits with the number of errors (0 when all went well,\n"
+        "at most 125; 130 or 143 when Ctrl+C or SIGTERM stopped it).\n"
         "\n"
         "SOURCE           a file, a folder, or a mask such as in/*.prn; relative paths are\n"
         "                 taken from the working directory; a folder means its .prn files;\n"

@@ -393,11 +393,14 @@ TEST_F(CommandLineTest, AKilledServiceForgetsNothingItConverted) {
     service->Finish();
 }
 
-TEST_F(CommandLineTest, ExitCodeIsCappedAt255) {
-    for (int i = 0; i < 256; ++i)
+TEST_F(CommandLineTest, ExitCodeIsCappedAt125) {
+    // 126 and above are the shell's (not executable, not found) and the signals'.
+    for (int i = 0; i < 126; ++i)
         WriteFileBytes(root_ / ("in/empty" + std::to_string(i) + ".prn"), "");
     const Outcome run = Run({"/f:6", root_ / "in/"});
-    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(run.exitCode, 125);
+    WriteFileBytes(root_ / "in/empty126.prn", "");
+    EXPECT_EQ(Run({"/f:6", root_ / "in/"}).exitCode, 125);
 }
 
 }  // namespace
