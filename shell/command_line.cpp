@@ -64,6 +64,7 @@ struct Request {
     bool quiet = false;
     bool plainNumbers = false;  // "--plain-numbers"
     bool sourceGiven = false;
+    std::optional<std::string> missingSource;  // a name that names nothing there
     bool fromStandardInput = false;
     bool toStandardOutput = false;
     std::string sourceFolder;
@@ -200,7 +201,11 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         }
         request.sourceFolder = Absolute(ExtractFilePath(argument));
         request.sourceName = ExtractFileName(argument);
-        if (request.sourceName.find('.') == std::string::npos) request.sourceName = "*.prn";
+        // A name means what it names: an existing file is itself, whatever its extension,
+        // a mask is a mask; anything else is an error, never the folder's reports.
+        const bool mask = request.sourceName.find_first_of("*?") != std::string::npos;
+        request.missingSource.reset();
+        if (!mask && stat(argument.c_str(), &st) != 0) request.missingSource = argument;
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -348,6 +353,11 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         streams.layout = request.layout;
         streams.plainNumbers = core.plainNumbers;
         ConvertThroughStandardStreams(core, streams, out);
+        return;
+    }
+    if (request.missingSource) {
+        log.AddErrorLog(
+            FormatTranslated("Error, no such file or folder: %s", *request.missingSource));
         return;
     }
     struct stat st {};

@@ -85,6 +85,7 @@ TEST_F(CommandLineTest, ConvertsAFolderAndLogsEachFile) {
 TEST_F(CommandLineTest, ArgumentTable) {
     WriteFileBytes(root_ / "in/a.prn", kReport);
     WriteFileBytes(root_ / "in/b.prn", kReport);
+    WriteFileBytes(root_ / "in/SALESRPT", kReport);  // a report without an extension
     std::filesystem::create_directories(root_ / "in/sub");
     WriteFileBytes(root_ / "in/sub/c.prn", kReport);
     WriteFileBytes(root_ / "words.txt",
@@ -120,9 +121,13 @@ TEST_F(CommandLineTest, ArgumentTable) {
         // Failures that used to pass for success.
         {{"/f:6", root_ / "nowhere/"},
          1,
-         "Error, \"" + (root_ / "nowhere/") + "\" is not exists!",
+         "Error, no such file or folder: " + (root_ / "nowhere/") + "\n",
          {}},
-        {{"/f:6", "in/missing.prn"}, 1, "\"Cann't find files\"", {}},
+        // A name means what it names: never the folder's reports instead.
+        {{"/f:6", "in/missing.prn"}, 1, "Error, no such file or folder: in/missing.prn\n", {}},
+        {{"/f:6", "in/missin"}, 1, "Error, no such file or folder: in/missin\n", {}},
+        {{"/f:6", "in/SALESRPT"}, 0, "1 converted, 0 failed\n", {"in/SALESRPT.csv"}},
+        {{"/f:6", "in/*.zz"}, 1, "\"Cann't find files\"", {}},
         {{"/f:6"}, 1, "Error, no source given; see colvanta --help\n", {}},
         // Unknown switches convert nothing, whatever else is given.
         {{"/f6", in}, 1, "Error, unknown switch /f6; see colvanta --help\n", {}},
@@ -161,8 +166,8 @@ TEST_F(CommandLineTest, ArgumentTable) {
         std::filesystem::remove(root_ / "home/error.log");
         std::filesystem::remove_all(root_ / "out");
         std::filesystem::create_directories(root_ / "out");
-        for (const char* output :
-             {"in/a.csv", "in/b.csv", "in/a.txt", "in/b.txt", "in/a.xlsx", "result.csv"})
+        for (const char* output : {"in/a.csv", "in/b.csv", "in/a.txt", "in/b.txt", "in/a.xlsx",
+                                   "result.csv", "in/SALESRPT.csv"})
             std::filesystem::remove(root_ / output);
         const Outcome run = Run(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << label << run.err;
