@@ -63,12 +63,16 @@ struct Request {
     bool showVersion = false;
     bool quiet = false;
     bool plainNumbers = false;  // "--plain-numbers"
-    bool sourceGiven = false;
-    std::optional<std::string> missingSource;  // a name that names nothing there
+    // One source as given: a folder and a name or mask in it, or standard input.
+    struct Source {
+        std::string argument;
+        std::string folder;
+        std::string name;
+        bool missing = false;  // a name that names nothing there
+    };
+    std::vector<Source> sources;  // every one is converted, in the order given
     bool fromStandardInput = false;
     bool toStandardOutput = false;
-    std::string sourceFolder;
-    std::string sourceName;
     std::string layout;                      // "--layout NAME": every report follows it
     std::optional<std::string> showColumns;  // "--show-columns REPORT"
 };
@@ -128,17 +132,20 @@ std::string VersionText() {
 
 std::string CommandLineHelpText() {
     return Translate(
-        "Usage: colvanta [options] SOURCE\n"
+        "Usage: colvanta [options] SOURCE...\n"
         "Converts PRN reports (text printed with space-aligned columns) into spreadsheets,\n"
         "logs each result, and exits with the number of errors (0 when all went well,\n"
         "at most 125; 130 or 143 when Ctrl+C or SIGTERM stopped it).\n"
         "\n"
-        "SOURCE           a file, a folder, or a mask such as in/*.prn; relative paths are\n"
-        "                 taken from the working directory; a folder means its .prn files;\n"
-        "                 - reads the report from standard input\n"
+        "SOURCE...        files, folders or masks such as in/*.prn, each converted, one\n"
+        "                 summary for all; relative paths are taken from the working\n"
+        "                 directory; a folder means its .prn files; an existing file is\n"
+        "                 itself, any other name an error; - reads standard input\n"
+        "--               ends the options: what follows is a source, even -x or /x\n"
         "/f:FORMAT        destination format, by name or code: xls (-4143), txt (-4158),\n"
         "--format FORMAT  csv (6), xlsx (51); xls by default\n"
-        "-o FILE          one destination file (/dfn:FILE); - writes to standard output\n"
+        "-o FILE          the destination file of one source (/dfn:FILE); - writes to\n"
+        "                 standard output\n"
         "--output FILE    (text formats only when it is a terminal)\n"
         "--output-dir DIR destination folder rule (/d:DIR); the source's folder by default\n"
         "-r, --recursive  include sub-folders (/s)\n"
@@ -188,27 +195,39 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         }
         return true;
     };
-    auto setSource = [&](const std::string& argument) {
-        request.sourceGiven = true;
-        request.fromStandardInput = argument == "-";
-        if (request.fromStandardInput) return;
-        struct stat st {};
-        if (stat(argument.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            request.sourceFolder =
-                WithTrailingSlash(Absolute(argument));  // a folder, as ls takes it
-            request.sourceName = "*.prn";
+    auto addSource = [&](const std::string& argument) {
+        Request::Source source{argument, {}, {}, false};
+        if (argument == "-") {
+            request.fromStandardInput = true;
+            request.sources.push_back(source);
             return;
         }
-        request.sourceFolder = Absolute(ExtractFilePath(argument));
-        request.sourceName = ExtractFileName(argument);
-        // A name means what it names: an existing file is itself, whatever its extension,
-        // a mask is a mask; anything else is an error, never the folder's reports.
-        const bool mask = request.sourceName.find_first_of("*?") != std::string::npos;
-        request.missingSource.reset();
-        if (!mask && stat(argument.c_str(), &st) != 0) request.missingSource = argument;
+        struct stat st {};
+        if (stat(argument.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            source.folder = WithTrailingSlash(Absolute(argument));  // a folder, as ls takes it
+            source.name = "*.prn";
+        } else {
+            source.folder = Absolute(ExtractFilePath(argument));
+            source.name = ExtractFileName(argument);
+            // A name means what it names: an existing file is itself, whatever its
+            // extension, a mask is a mask; anything else is an error, never the folder's
+            // reports.
+            const bool mask = source.name.find_first_of("*?") != std::string::npos;
+            source.missing = !mask && stat(argument.c_str(), &st) != 0;
+        }
+        request.sources.push_back(source);
     };
+    bool optionsEnded = false;  // after "--" every argument is a source
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        if (optionsEnded) {
+            addSource(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
         if (argument == "/min") continue;
         const std::string lower = LowerCaseAscii(argument);
         // Switches are matched without regard to case; values keep theirs, since a
@@ -315,7 +334,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
                 FormatTranslated("Error, unknown switch %s; see colvanta --help", argument));
             return;
         } else {
-            setSource(argument);
+            addSource(argument);
         }
     }
     if (console && request.quiet) console->SetQuiet(true);
@@ -339,30 +358,30 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         ShowColumns(core, *request.showColumns, request.layout, out);
         return;
     }
-    if (!request.sourceGiven) {
+    if (request.sources.empty()) {
         log.AddErrorLog(Translate("Error, no source given; see colvanta --help"));
         return;
     }
+    // One destination file, or a stream, holds one report: refused before anything is
+    // converted.
+    const bool oneOutput =
+        request.destinationFile || request.toStandardOutput || request.fromStandardInput;
+    if (oneOutput && request.sources.size() > 1) {
+        log.AddErrorLog(
+            Translate("Error, -o, --output, /dfn: and - take one source; see colvanta --help"));
+        return;
+    }
     if (request.fromStandardInput || request.toStandardOutput) {
+        const Request::Source& only = request.sources.front();
         StreamsConversion streams;
         streams.fromStandardInput = request.fromStandardInput;
         streams.toStandardOutput = request.toStandardOutput;
-        streams.source = request.sourceFolder + request.sourceName;
+        streams.source = only.folder + only.name;
         if (request.destinationFile) streams.destination = Absolute(*request.destinationFile);
         if (request.rule != SameFilePathMarker()) streams.destinationFolder = request.rule;
         streams.layout = request.layout;
         streams.plainNumbers = core.plainNumbers;
         ConvertThroughStandardStreams(core, streams, out);
-        return;
-    }
-    if (request.missingSource) {
-        log.AddErrorLog(
-            FormatTranslated("Error, no such file or folder: %s", *request.missingSource));
-        return;
-    }
-    struct stat st {};
-    if (stat(request.sourceFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        log.AddErrorLog(FormatTranslated("Error, \"%s\" is not exists!", request.sourceFolder));
         return;
     }
     if (request.destinationFile) {
@@ -371,15 +390,30 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         request.rule = Absolute(folder) + SpecifiedFileMarker() + "\"" +
                        ExtractFileName(*request.destinationFile) + "\"";
     }
-    if (AddListEntry(core.list(), true, request.sourceFolder, request.rule, request.sourceName,
-                     request.excludeWords, request.includeSubFolders, core.ui(), core.regional()))
-        core.list().entries.back().Layout = request.layout;
+    // Each source its own entry of one batch: one summary for all, and each source's
+    // failures logged and counted while the others convert.
+    // A batch starts with an empty error list: these are logged once it has run.
+    std::vector<std::string> sourceErrors;
+    for (const Request::Source& source : request.sources) {
+        struct stat st {};
+        if (source.missing) {
+            sourceErrors.push_back(
+                FormatTranslated("Error, no such file or folder: %s", source.argument));
+        } else if (stat(source.folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            sourceErrors.push_back(FormatTranslated("Error, \"%s\" is not exists!", source.folder));
+        } else if (AddListEntry(core.list(), true, source.folder, request.rule, source.name,
+                                request.excludeWords, request.includeSubFolders, core.ui(),
+                                core.regional())) {
+            core.list().entries.back().Layout = request.layout;
+        }
+    }
     ManualBatch batch = core.MakeBatch(stopSignal);
     try {
         batch.RunManualBatch();
     } catch (const std::exception& e) {
         log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(e.what())));
     }
+    for (const std::string& error : sourceErrors) log.AddErrorLog(error);
     // Every error counts as a failure: a file that did not convert, a folder with
     // nothing to convert, a stop.
     if (!request.quiet) {

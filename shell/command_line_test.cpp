@@ -86,6 +86,7 @@ TEST_F(CommandLineTest, ArgumentTable) {
     WriteFileBytes(root_ / "in/a.prn", kReport);
     WriteFileBytes(root_ / "in/b.prn", kReport);
     WriteFileBytes(root_ / "in/SALESRPT", kReport);  // a report without an extension
+    WriteFileBytes(root_ / "-d.prn", kReport);       // a name that looks like a switch
     std::filesystem::create_directories(root_ / "in/sub");
     WriteFileBytes(root_ / "in/sub/c.prn", kReport);
     WriteFileBytes(root_ / "words.txt",
@@ -128,6 +129,20 @@ TEST_F(CommandLineTest, ArgumentTable) {
         {{"/f:6", "in/missin"}, 1, "Error, no such file or folder: in/missin\n", {}},
         {{"/f:6", "in/SALESRPT"}, 0, "1 converted, 0 failed\n", {"in/SALESRPT.csv"}},
         {{"/f:6", "in/*.zz"}, 1, "\"Cann't find files\"", {}},
+        // Every source converts; each one's failure is logged and counted.
+        {{"/f:6", "in/a.prn", "in/nosuch", "in/sub"},
+         1,
+         "Error, no such file or folder: in/nosuch\n2 converted, 1 failed\n",
+         {"in/a.csv", "in/sub/c.csv"}},
+        {{"/f:6", "in/a.prn", "-r", "in/sub", "in/SALESRPT"},
+         0,
+         "3 converted, 0 failed\n",
+         {"in/a.csv", "in/sub/c.csv", "in/SALESRPT.csv"}},
+        {{"/f:6", "-o", "out/x.csv", "in/a.prn", "in/b.prn"},
+         1,
+         "Error, -o, --output, /dfn: and - take one source; see colvanta --help\n",
+         {}},
+        {{"/f:6", "--output-dir", "out", "--", "-d.prn"}, 0, "1 converted", {"out/-d.csv"}},
         {{"/f:6"}, 1, "Error, no source given; see colvanta --help\n", {}},
         // Unknown switches convert nothing, whatever else is given.
         {{"/f6", in}, 1, "Error, unknown switch /f6; see colvanta --help\n", {}},
@@ -167,7 +182,7 @@ TEST_F(CommandLineTest, ArgumentTable) {
         std::filesystem::remove_all(root_ / "out");
         std::filesystem::create_directories(root_ / "out");
         for (const char* output : {"in/a.csv", "in/b.csv", "in/a.txt", "in/b.txt", "in/a.xlsx",
-                                   "result.csv", "in/SALESRPT.csv"})
+                                   "result.csv", "in/SALESRPT.csv", "in/sub/c.csv"})
             std::filesystem::remove(root_ / output);
         const Outcome run = Run(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << label << run.err;
@@ -275,13 +290,20 @@ TEST_F(CommandLineTest, ValuesKeepTheirCase) {
     EXPECT_TRUE(std::filesystem::exists(root_ / "Out/Result.CSV"));
 }
 
-TEST_F(CommandLineTest, LastSourceWinsAndStartupParametersAreNoSource) {
-    WriteFileBytes(root_ / "in/a.prn", kReport);
-    WriteFileBytes(root_ / "in/b.prn", kReport);
-    const Outcome run = Run({"/f:6", root_ / "in/a.prn", root_ / "in/b.prn", "/min"});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.csv"));
-    EXPECT_TRUE(std::filesystem::exists(root_ / "in/b.csv"));
+TEST_F(CommandLineTest, EverySourceConvertsAndStartupParametersAreNoSource) {
+    // What a shell makes of in/*.prn: six sources, one summary.
+    std::vector<std::string> arguments = {"/f:6"};
+    for (int i = 1; i <= 6; ++i) {
+        const std::string name = root_ / ("in/r" + std::to_string(i) + ".prn");
+        WriteFileBytes(name, kReport);
+        arguments.push_back(name);
+    }
+    arguments.push_back("/min");
+    const Outcome run = Run(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "6 converted, 0 failed\n");
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_TRUE(std::filesystem::exists(root_ / ("in/r" + std::to_string(i) + ".csv"))) << i;
 }
 
 TEST_F(CommandLineTest, HelpConvertsNothing) {
