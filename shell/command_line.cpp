@@ -8,6 +8,7 @@
 #include "common/translate.h"
 #include "common/version.h"
 #include "common/whole_number.h"
+#include "engine/format_table.h"
 #include "engine/report_preview.h"
 #include "shell/column_display.h"
 #include "shell/standard_streams_conversion.h"
@@ -94,8 +95,11 @@ Option OptionNamed(const std::string& name) {
 // detected. What goes wrong is logged.
 void ShowColumns(ApplicationCore& core, const std::string& report, const std::string& layoutName,
                  std::ostream& out) {
-    const std::string path = Absolute(report);
     try {
+        // "-" is standard input, read whole first: the columns come from every line.
+        std::optional<PrivateFolder> folder;
+        const std::string path =
+            report == "-" ? CopyStandardInput(folder.emplace()) : Absolute(report);
         const std::optional<ReportLayout> layout =
             ReportLayouts(core.LayoutsFolder()).ChooseFor(path, layoutName);
         const ReportPreview preview =
@@ -155,7 +159,8 @@ std::string CommandLineHelpText() {
         "                 default a report follows the first layout whose Mask matches\n"
         "--show-columns REPORT\n"
         "                 print the report's first 40 lines with the column breaks\n"
-        "                 marked, and their cells, instead of converting\n"
+        "                 marked, and their cells, instead of converting (- reads standard\n"
+        "                 input)\n"
         "--plain-numbers  .csv and .txt get numbers in plain form (-1234.56, 0.125) and\n"
         "                 dates as yyyy-mm-dd instead of as the report writes them\n"
         "-q, --quiet      no progress line; errors still go to standard error\n"
@@ -370,6 +375,18 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         log.AddErrorLog(
             Translate("Error, -o, --output, /dfn: and - take one source; see colvanta --help"));
         return;
+    }
+    // A report from standard input without -o or --output-dir goes to standard output,
+    // as a filter's does; a workbook there must be asked for (-o -), never made by chance.
+    if (request.fromStandardInput && !request.destinationFile && !request.toStandardOutput &&
+        request.rule == SameFilePathMarker()) {
+        if (IsWorkbookExtension(core.CurrentFormat().extension)) {
+            log.AddErrorLog(Translate(
+                "Error, a workbook read from standard input needs -o FILE, or -o - into a "
+                "pipe; see colvanta --help"));
+            return;
+        }
+        request.toStandardOutput = true;
     }
     if (request.fromStandardInput || request.toStandardOutput) {
         const Request::Source& only = request.sources.front();

@@ -235,6 +235,18 @@ TEST_F(CommandLineTest, PipesReadStandardInputAndWriteStandardOutput) {
     EXPECT_EQ(ReadFileBytes(root_ / "piped.csv"), "Item,Qty,Price\r\nApple,12,1.50\r\n");
     EXPECT_THAT(ReadFileBytes(DayLog()),
                 HasSubstr("successfully convert (standard input) to " + (root_ / "piped.csv")));
+    // Standard input without -o is a filter for text; a workbook must be asked for.
+    EXPECT_EQ(testing::RunCommand(run + "--format csv - < in/a.prn 2>/dev/null", &status),
+              "Item,Qty,Price\r\nApple,12,1.50\r\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(testing::RunCommand(run + "- < in/a.prn 2>&1", &status),
+                HasSubstr("Error, a workbook read from standard input needs -o FILE"));
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "stdin.xls"));
+    // The columns of a report from a pipe.
+    EXPECT_THAT(testing::RunCommand(run + "--show-columns - < in/a.prn", &status),
+                HasSubstr("| Apple | 12 → 12 (number, General) | 1.50 → 1.5 (number, 0.00)"));
+    EXPECT_EQ(status, 0);
     // A workbook is never written to a terminal.
     const std::string output = testing::RunCommand(
         "script -qec \"" + run + "/f:xls -o - in/a.prn; echo exit=\\$?\" /dev/null", &status);

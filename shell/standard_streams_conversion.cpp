@@ -41,29 +41,34 @@ bool CopyAll(int from, int to) {
     }
 }
 
-// A folder of this run's own, removed with everything in it.
-class PrivateFolder {
-  public:
-    PrivateFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string name = std::string(base && *base == '/' ? base : "/tmp") + "/colvanta-XXXXXX";
-        if (mkdtemp(name.data()) == nullptr)
-            throw Failure(FormatTranslated("Cannot create file %s", name));
-        path_ = name + "/";
-    }
-    ~PrivateFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
 }  // namespace
+
+PrivateFolder::PrivateFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string name = std::string(base && *base == '/' ? base : "/tmp") + "/colvanta-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr)
+        throw Failure(FormatTranslated("Cannot create file %s", name));
+    path_ = name + "/";
+}
+
+PrivateFolder::~PrivateFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string CopyStandardInput(const PrivateFolder& folder) {
+    const std::string path = folder.path() + "stdin.prn";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool copied = fd >= 0 && CopyAll(0, fd);
+    const int error = errno;
+    if (fd >= 0) close(fd);
+    if (!copied) {
+        throw Failure(FormatTranslated("Cann't read %s, error reason is %s",
+                                       std::string(kStandardInput),
+                                       std::string(std::strerror(error))));
+    }
+    return path;
+}
 
 void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversion& streams,
                                    std::ostream& out) {
@@ -78,18 +83,7 @@ void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
     try {
         const PrivateFolder folder;
         std::string source = streams.source;
-        if (streams.fromStandardInput) {
-            source = folder.path() + "stdin.prn";
-            const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            const bool copied = fd >= 0 && CopyAll(0, fd);
-            const int error = errno;
-            if (fd >= 0) close(fd);
-            if (!copied) {
-                throw Failure(FormatTranslated("Cann't read %s, error reason is %s",
-                                               std::string(kStandardInput),
-                                               std::string(std::strerror(error))));
-            }
-        }
+        if (streams.fromStandardInput) source = CopyStandardInput(folder);
         std::string destination = streams.destination;
         if (streams.toStandardOutput) {
             destination = folder.path() + "stdout" + format.extension;

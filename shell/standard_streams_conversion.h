@@ -19,6 +19,24 @@ struct StreamsConversion {
     bool plainNumbers = false;      // "--plain-numbers", or the setting
 };
 
+// A folder of this run's own under $TMPDIR (or /tmp), removed with everything in it.
+// Throws Failure when it cannot be made.
+class PrivateFolder {
+  public:
+    PrivateFolder();
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    const std::string& path() const { return path_; }  // with a final "/"
+
+  private:
+    std::string path_;
+};
+
+// Standard input copied whole into a file of `folder`, for what needs a file to read;
+// its path. Throws Failure naming standard input when it cannot be read.
+std::string CopyStandardInput(const PrivateFolder& folder);
+
 // Converts in the run's format through a private temporary folder, logs the result as
 // every conversion does, and writes the table to `out` when asked. A workbook is not
 // written to a terminal. Errors go to the log.
