@@ -64,7 +64,9 @@ std::string ReportLayouts::Save(const std::string& name, const ReportLayout& lay
 
 std::optional<ReportLayout> ReportLayouts::ChooseFor(const std::string& reportPath,
                                                      const std::string& name) const {
-    if (!name.empty()) return ReadReportLayout(PathOf(name));
+    // A name with a "/" is the path of a layout file; any other names one of the folder.
+    if (!name.empty())
+        return ReadReportLayout(name.find('/') != std::string::npos ? name : PathOf(name));
     const std::string reportName = ExtractFileName(reportPath);
     for (const std::string& file : LayoutFileNames(folder_)) {
         const std::string path = folder_ + "/" + file;

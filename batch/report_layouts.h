@@ -16,7 +16,8 @@ class ReportLayouts {
     // `folder` may be missing: then there are no layouts to choose by mask.
     explicit ReportLayouts(std::string folder) : folder_(std::move(folder)) {}
 
-    // The layout a report follows: the one named `name` when a name is given, otherwise
+    // The layout a report follows: the one named `name` when a name is given (a name
+    // with a "/" is the path of a layout file anywhere), otherwise
     // the first, in name order, one of whose masks matches the report's file name;
     // none when no layout's mask matches. Throws Failure naming the file when the named
     // layout cannot be read or is wrong, or when a layout that may match is; a layout

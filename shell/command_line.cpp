@@ -91,6 +91,12 @@ Option OptionNamed(const std::string& name) {
     return Option::None;
 }
 
+// A layout's name, or the path of a layout file (one with a "/"), made absolute so that it
+// means the same file wherever it is read.
+std::string LayoutNameOrPath(const std::string& given) {
+    return given.find('/') != std::string::npos ? Absolute(given) : given;
+}
+
 // Prints how `report` is cut: by the layout named, or the one its name chooses, or
 // detected. What goes wrong is logged.
 void ShowColumns(ApplicationCore& core, const std::string& report, const std::string& layoutName,
@@ -155,8 +161,9 @@ std::string CommandLineHelpText() {
         "-r, --recursive  include sub-folders (/s)\n"
         "--exclude WORDS  skip paths containing these words, \";\" between, * and ? (/e:)\n"
         "/ef:FILE         read the exclude words from FILE (a text file of at most 1 MiB)\n"
-        "--layout NAME    cut and type the reports by the layout NAME (/layout:NAME); by\n"
-        "                 default a report follows the first layout whose Mask matches\n"
+        "--layout NAME    cut and type the reports by the layout NAME (/layout:NAME), or by\n"
+        "                 the layout file at a path with a / (./mine.ini); by default a\n"
+        "                 report follows the first layout whose Mask matches\n"
         "--show-columns REPORT\n"
         "                 print the report's first 40 lines with the column breaks\n"
         "                 marked, and their cells, instead of converting (- reads standard\n"
@@ -276,7 +283,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
                     request.excludeWords = optionValue;
                     break;
                 case Option::Layout:
-                    request.layout = optionValue;
+                    request.layout = LayoutNameOrPath(optionValue);
                     break;
                 case Option::ShowColumns:
                     request.showColumns = optionValue;
@@ -292,7 +299,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
             if (!index) return;
             options.textDelimitedIndex = *index >= 0 && *index < kTextDelimitedItems ? *index : -1;
         } else if (StartsWith(lower, "/layout:")) {
-            request.layout = value("/layout:");
+            request.layout = LayoutNameOrPath(value("/layout:"));
         } else if (StartsWith(lower, "/ef:")) {
             request.excludeWordsFile = value("/ef:");
         } else if (StartsWith(lower, "/e:")) {

@@ -105,13 +105,20 @@ TEST_F(LayoutCommandLineTest, AReportFollowsTheNamedLayoutOrTheFirstWhoseMaskMat
          "",
          1,
          {"layouts/missing.ini", "No such file"}},
-        {"a layout name that is no file name",
+        {"a layout path that names no file",
          ledger,
          {"--format", "csv", "--layout", "../set", "GL0126.prn"},
          "GL0126.csv",
          "",
          1,
-         {"\"../set\""}},
+         {"../set", "No such file"}},
+        {"a layout by its path",
+         {},
+         {"--format", "csv", "--layout", "./mine.ini", "plain.prn"},
+         "plain.csv",
+         kByLedger,
+         0,
+         {}},
         {"a broken layout whose mask matches never falls back",
          {{"a.ini", "[Layout]\nMask=GL*.prn\nBreaks=6,x\n"}, {"ledger.ini", kLedger}},
          {"--format", "csv", "GL0126.prn"},
@@ -134,6 +141,7 @@ TEST_F(LayoutCommandLineTest, AReportFollowsTheNamedLayoutOrTheFirstWhoseMaskMat
          1,
          {"ledger.ini", "[Column9]"}},
     };
+    WriteFileBytes(root_ / "mine.ini", kLedger);  // a layout outside the layouts folder
     for (const Case& c : cases) {
         std::filesystem::remove_all(root_ / "home/layouts");
         std::filesystem::create_directories(root_ / "home/layouts");
