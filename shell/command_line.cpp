@@ -197,7 +197,14 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         if (!ParseWholeNumber<int>(text)) {
             code = FormatCodeByName(core.formats(), text);
             if (code.empty()) {
-                log.AddErrorLog(Translate("Error, Destination File Format must be integer!"));
+                // Names the formats there are: "xls (-4143), txt (-4158), ...".
+                std::string known;
+                for (const TFormatNode& node : core.formats()) {
+                    if (!known.empty()) known += ", ";
+                    known += node.Extension.substr(1) + " (" + node.CodeText + ")";
+                }
+                log.AddErrorLog(
+                    FormatTranslated("Error, unknown format %s; the formats are %s", text, known));
                 return false;
             }
         }

@@ -110,7 +110,12 @@ TEST_F(CommandLineTest, ArgumentTable) {
          "Error, File Format 7 do not exist!\nError, Cann't get Destination File Format!\n",
          {},
          "Error, File Format 7 do not exist!\r\nError, Cann't get Destination File Format!\r\n"},
-        {{"/f:x", in}, 1, "Error, Destination File Format must be integer!\n", {}},
+        {{"/f:x", in},
+         1,
+         "Error, unknown format x; the formats are xls (-4143), txt (-4158), csv (6), "
+         "xlsx (51)\n",
+         {}},
+        {{"--format", "exel", in}, 1, "Error, unknown format exel; the formats are xls", {}},
         {{"/t:99999999999", in}, 1, "Source Text File Delimited Format must be integer!", {}},
         {{"/sr:99999999999", in}, 1, "Error, /sr: must be integer!\n", {}},
         {{"/f:6", "/d:/proc/out", in}, 2, "/proc/out directory do not exist", {}},
