@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
         };
     }
     core.stopRequested = [] { return colvanta::StopAsked().load(); };
+    if (core.IsCommandLineRun()) colvanta::CatchHangupAsStop();
     switch (core.Startup()) {
         case colvanta::ApplicationCore::StartupResult::Started:
             break;

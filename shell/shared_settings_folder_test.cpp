@@ -203,7 +203,8 @@ TEST_F(SharedSettingsFolderTest, AStoppedRunLogsHowFarItCameAndFails) {
                    "[Merovask\\Colvanta]\nAuto Start Watch When Run=0\n"
                    "Delete Source File After Conversion=1\n");
     char name[32];
-    for (const int signal : {SIGTERM, SIGINT}) {
+    // A closed terminal (SIGHUP) stops it as Ctrl+C and SIGTERM do.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         for (int i = 1; i <= 60; ++i) {
             std::snprintf(name, sizeof name, "in/f%02d.prn", i);
             WriteFileBytes(root_ / name, kReport);

@@ -24,6 +24,13 @@ void CatchStopSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+void CatchHangupAsStop() {
+    struct sigaction action {};
+    action.sa_handler = AskToStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 const std::atomic<bool>& StopAsked() {
     return stopAsked;
 }
