@@ -9,6 +9,7 @@
 #include "shell/program_paths.h"
 #include "shell/run_mode.h"
 #include "shell/service_notifier.h"
+#include "shell/standard_descriptors.h"
 #include "shell/stop_signals.h"
 
 #include <signal.h>
@@ -26,6 +27,21 @@
 
 namespace {
 
+// A line of standard error, "colvanta: " first as a Unix tool's are.
+void SayOnStandardError(const std::string& text) {
+    std::fprintf(stderr, "%s%s\n", colvanta::LinePrefixFor(stderr).c_str(), text.c_str());
+}
+
+// Prints `text` to standard output; 0, or 1 when it did not get there (said).
+int PrintToStandardOutput(const std::string& text) {
+    std::cout << text;
+    const std::string problem = colvanta::StandardOutputProblem(std::cout);
+    if (problem.empty()) return 0;
+    SayOnStandardError(
+        colvanta::FormatTranslated("Error, cannot write to standard output: %s", problem));
+    return 1;
+}
+
 // Runs the window's program in place of this one, with the same arguments.
 int RunWindow(char** argv) {
     const std::string launcher = colvanta::ProgramPaths::ExecutablePath();
@@ -33,51 +49,42 @@ int RunWindow(char** argv) {
     setenv(colvanta::kLauncherVariable, launcher.c_str(), 1);
     argv[0] = const_cast<char*>(window.c_str());
     execv(window.c_str(), argv);
-    std::fprintf(stderr, "%s\n",
-                 colvanta::FormatTranslated("The window cannot be started: %s (%s)", window,
-                                            std::strerror(errno))
-                     .c_str());
+    SayOnStandardError(colvanta::FormatTranslated("The window cannot be started: %s (%s)", window,
+                                                  std::strerror(errno)));
     return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a closed standard stream must not become the lock file.
+    colvanta::OpenClosedStandardDescriptors();
     std::setlocale(LC_ALL, "");
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     // Nothing to load for these: the answer at once.
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-        std::cout << colvanta::CommandLineHelpText();
-        return 0;
-    }
-    if (arguments.size() == 1 && arguments[0] == "--version") {
-        std::cout << colvanta::VersionText() << "\n";
-        return 0;
-    }
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h"))
+        return PrintToStandardOutput(colvanta::CommandLineHelpText());
+    if (arguments.size() == 1 && arguments[0] == "--version")
+        return PrintToStandardOutput(colvanta::VersionText() + "\n");
     // Qt ends a program whose display cannot be opened: it is looked at first.
     if (arguments.empty() || arguments[0] == colvanta::kWindowOption) {
         if (colvanta::CanOpenDisplay()) return RunWindow(argv);
-        std::fprintf(stderr, "%s\n",
-                     colvanta::Translate(
-                         arguments.empty()
-                             ? "Colvanta's window needs a desktop, and no display can be opened.\n"
-                               "To convert from the command line: colvanta [options] SOURCE "
-                               "(see colvanta --help).\n"
-                               "To run the folder watcher without a window: colvanta --headless, "
-                               "or systemctl --user start colvanta-watcher."
-                             : "colvanta --window needs a desktop: no display was found.")
-                         .c_str());
+        SayOnStandardError(colvanta::Translate(
+            arguments.empty() ? "Colvanta's window needs a desktop, and no display can be opened.\n"
+                                "To convert from the command line: colvanta [options] SOURCE "
+                                "(see colvanta --help).\n"
+                                "To run the folder watcher without a window: colvanta --headless, "
+                                "or systemctl --user start colvanta-watcher."
+                              : "colvanta --window needs a desktop: no display was found."));
         return 1;
     }
     if (colvanta::WantsWindow(arguments)) {
         if (colvanta::CanOpenDisplay()) return RunWindow(argv);
         // "/min" where the display named cannot be reached (an ssh session, a desktop
         // gone): the watches run all the same, as they do with no display at all.
-        std::fprintf(stderr, "%s\n",
-                     colvanta::FormatTranslated(
-                         "No display can be opened (%s): the watches run without a window.",
-                         colvanta::NamedDisplay())
-                         .c_str());
+        SayOnStandardError(colvanta::FormatTranslated(
+            "No display can be opened (%s): the watches run without a window.",
+            colvanta::NamedDisplay()));
     }
     colvanta::CatchStopSignals();
     // A reader that goes away (| head) ends the output, not the process.

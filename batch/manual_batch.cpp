@@ -165,6 +165,7 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
     };
     std::string error =
         env_.runConversion ? env_.runConversion(conversion, env_.ui) : conversion(env_.ui);
+    for (const std::string& skipped : findings.skippedLayouts) env_.log.AddWarningLog(skipped);
     if (!findings.warnings.empty()) {
         // Written as it should be; the cells the warning names are text, as written.
         env_.log.AddWarningLog(FormatTranslated("Warning, %s was converted to %s, but %s", source,

@@ -12,6 +12,8 @@
 #include <filesystem>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <vector>
 
 namespace colvanta {
@@ -33,6 +35,15 @@ std::vector<std::string> LayoutFileNames(const std::string& folder) {
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Whether this process has not yet said that `path` cannot be read: a folder of layouts
+// read for every report must not say it for every report.
+bool FirstTimeUnreadable(const std::string& path) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return said.insert(path).second;
 }
 
 }  // namespace
@@ -63,14 +74,23 @@ std::string ReportLayouts::Save(const std::string& name, const ReportLayout& lay
 }
 
 std::optional<ReportLayout> ReportLayouts::ChooseFor(const std::string& reportPath,
-                                                     const std::string& name) const {
+                                                     const std::string& name,
+                                                     std::vector<std::string>* skipped) const {
     // A name with a "/" is the path of a layout file; any other names one of the folder.
     if (!name.empty())
         return ReadReportLayout(name.find('/') != std::string::npos ? name : PathOf(name));
     const std::string reportName = ExtractFileName(reportPath);
     for (const std::string& file : LayoutFileNames(folder_)) {
         const std::string path = folder_ + "/" + file;
-        const std::string text = ReadLayoutFile(path);
+        std::string text;
+        try {
+            text = ReadLayoutFile(path);
+        } catch (const Failure& failure) {
+            // One stray file must not stop every conversion, even of reports no layout is for.
+            if (skipped && FirstTimeUnreadable(path))
+                skipped->push_back(FormatTranslated("Warning, %s; it is skipped", failure.what()));
+            continue;
+        }
         const std::vector<std::string> masks = LayoutMasks(text);
         if (std::any_of(masks.begin(), masks.end(),
                         [&](const std::string& mask) { return MatchesFileMask(reportName, mask); }))
@@ -87,10 +107,11 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
                                    CellFindings& findings) {
     findings.problems.clear();
     findings.warnings.clear();
+    findings.skippedLayouts.clear();
     std::optional<ReportLayout> layout;
     if (!layoutName.empty() || !layouts.folder().empty()) {
         try {
-            layout = layouts.ChooseFor(reportPath, layoutName);
+            layout = layouts.ChooseFor(reportPath, layoutName, &findings.skippedLayouts);
         } catch (const Failure& failure) {
             return failure.what();
         }

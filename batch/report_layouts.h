@@ -21,9 +21,11 @@ class ReportLayouts {
     // the first, in name order, one of whose masks matches the report's file name;
     // none when no layout's mask matches. Throws Failure naming the file when the named
     // layout cannot be read or is wrong, or when a layout that may match is; a layout
-    // whose masks can be read and do not match is not looked at further.
-    std::optional<ReportLayout> ChooseFor(const std::string& reportPath,
-                                          const std::string& name) const;
+    // whose masks can be read and do not match is not looked at further. A file of the
+    // folder that cannot be read at all (a FIFO, a folder, a link loop named *.ini) is
+    // skipped: the first time this process meets it, why is added to `skipped`.
+    std::optional<ReportLayout> ChooseFor(const std::string& reportPath, const std::string& name,
+                                          std::vector<std::string>* skipped = nullptr) const;
 
     // The file of the layout named `name`. Throws Failure when the name is no plain
     // file name (it must not reach outside the folder).
@@ -50,6 +52,9 @@ struct CellFindings {
     // Text formats write numbers and dates in plain form (the setting or the switch;
     // a layout's key decides over it).
     bool plainNumbers = false;
+    // Warnings about files of the layouts folder that could not be read and were
+    // skipped, each said once per process.
+    std::vector<std::string> skippedLayouts;
 };
 
 // ConvertSourceFile under the layout the report follows: the one named `layoutName`,

@@ -47,6 +47,14 @@ std::string FormatCodeByName(const FormatTable& table, std::string_view name) {
     return {};
 }
 
+const TFormatNode* FormatByDisplayLine(const FormatTable& table, std::string_view line) {
+    const std::string wanted = LowerCaseAscii(line);
+    for (const TFormatNode& node : table) {
+        if (LowerCaseAscii(node.DisplayLine) == wanted) return &node;
+    }
+    return nullptr;
+}
+
 bool IsWorkbookExtension(std::string_view extension) {
     const std::string lower = LowerCaseAscii(extension);
     return lower == ".xls" || lower == ".xlsx";

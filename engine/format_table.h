@@ -30,6 +30,9 @@ FormatTable BuildFormatTable();
 // The code text of the format whose extension is `name` ("csv", ".CSV"), in any letter
 // case; empty when there is none.
 std::string FormatCodeByName(const FormatTable& table, std::string_view name);
+// The format whose display line is `line` ("6=CSV(Comma delimited)(*.csv)", as a watch
+// stores it), in any letter case; null when there is none.
+const TFormatNode* FormatByDisplayLine(const FormatTable& table, std::string_view line);
 // Whether the format writes a workbook (binary) rather than text.
 bool IsWorkbookExtension(std::string_view extension);
 // The name the interface shows for a format, in the current language, with its

@@ -18,6 +18,11 @@ namespace colvanta {
 namespace {
 
 constexpr off_t kLargestLayoutBytes = 1 << 20;
+// Limits far beyond any report, so that a mistyped value is refused before it makes a
+// table that cannot be held: the widest sheet has 16,384 columns.
+constexpr std::int64_t kLastBreakColumn = 1000000;
+constexpr std::size_t kMostLayoutBreaks = 16384;
+constexpr std::int64_t kMostSkipLines = 100000000;
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -81,12 +86,13 @@ class LayoutKeys {
     }
 
     std::int64_t Integer(const char* section, const char* key, const std::string& text,
-                         std::int64_t smallest) const {
+                         std::int64_t smallest, std::int64_t largest) const {
         const std::optional<std::int64_t> value = ParseWholeNumber<std::int64_t>(text);
-        if (!value || *value < smallest) {
+        if (!value || *value < smallest || *value > largest) {
             Fail(section, key, text,
-                 FormatTranslated("expected a whole number of at least %d",
-                                  static_cast<long long>(smallest)));
+                 FormatTranslated("expected a whole number from %d to %d",
+                                  static_cast<long long>(smallest),
+                                  static_cast<long long>(largest)));
         }
         return *value;
     }
@@ -100,12 +106,19 @@ std::vector<std::int64_t> ReadBreaks(const LayoutKeys& keys, const std::string& 
     std::vector<std::int64_t> breaks;
     std::size_t from = 0;
     while (from <= text.size()) {
+        // A hand-edited value must not ask for more columns than any sheet can hold.
+        if (breaks.size() == kMostLayoutBreaks) {
+            keys.Fail(
+                "Layout", "Breaks", text,
+                FormatTranslated("more than %d breaks", static_cast<long long>(kMostLayoutBreaks)));
+        }
         const std::size_t comma = std::min(text.find(',', from), text.size());
         const std::string item = Trimmed(std::string_view(text).substr(from, comma - from));
         const std::int64_t column = ParseWholeNumber<std::int64_t>(item).value_or(0);
-        if (column < 2) {
+        if (column < 2 || column > kLastBreakColumn) {
             keys.Fail("Layout", "Breaks", text,
-                      FormatTranslated("\"%s\" is no display column from 2 on", item));
+                      FormatTranslated("\"%s\" is no display column from 2 to %d", item,
+                                       static_cast<long long>(kLastBreakColumn)));
         }
         if (!breaks.empty() && column <= breaks.back()) {
             keys.Fail("Layout", "Breaks", text,
@@ -134,7 +147,7 @@ void ReadLayoutSection(const LayoutKeys& keys, ReportLayout& layout) {
     if (const auto breaks = keys.Get("Layout", "Breaks"); breaks && !breaks->empty())
         layout.breaks = ReadBreaks(keys, *breaks);
     if (const auto skip = keys.Get("Layout", "SkipLines"); skip && !skip->empty())
-        layout.skipLines = keys.Integer("Layout", "SkipLines", *skip, 0);
+        layout.skipLines = keys.Integer("Layout", "SkipLines", *skip, 0, kMostSkipLines);
     if (const auto headings = keys.Choice("Layout", "RepeatedHeadings", {"keep", "drop"}))
         layout.dropRepeatedHeadings = *headings == 1;
     if (const auto pageBreak = keys.Choice("Layout", "PageBreak", {"formfeed", "none"}))

@@ -122,6 +122,12 @@ TEST(ReportLayoutFile, ABrokenLayoutNamesItsFileAndKey) {
         {"[Layout]\nBreaks=5,,9\n", {"[Layout] Breaks="}},
         {"[Layout]\nSkipLines=-1\n", {"[Layout] SkipLines=-1"}},
         {"[Layout]\nSkipLines=two\n", {"[Layout] SkipLines=two"}},
+        // Values no report needs, refused before they make a table that cannot be held.
+        {"[Layout]\nBreaks=9000000000000000000\n",
+         {"[Layout] Breaks=9000000000000000000", "from 2 to 1000000"}},
+        {"[Layout]\nBreaks=5,1000001\n", {"\"1000001\""}},
+        {"[Layout]\nSkipLines=100000001\n", {"[Layout] SkipLines=100000001", "to 100000000"}},
+        {nullptr, {"[Layout] Breaks=2,3,", "more than 16384 breaks"}},
         {"[Layout]\nRepeatedHeadings=maybe\n", {"[Layout] RepeatedHeadings=maybe", "keep | drop"}},
         {"[Layout]\nPageBreak=yes\n", {"[Layout] PageBreak=yes", "formfeed | none"}},
         {"[Numbers]\nDecimal=\n", {"[Numbers] Decimal="}},
@@ -135,14 +141,18 @@ TEST(ReportLayoutFile, ABrokenLayoutNamesItsFileAndKey) {
         {"[Column2]\nType=date\nDateOrder=DYM\n", {"[Column2] DateOrder=DYM"}},
         {"[Layout]\nBreaks=10,20\n[Column4]\nType=text\n", {"[Column4]", "3 columns"}},
     };
+    std::string tooManyBreaks = "[Layout]\nBreaks=2";
+    for (int column = 3; column <= 16386; ++column) tooManyBreaks += "," + std::to_string(column);
     for (const Case& c : cases) {
+        const std::string text = c.text ? c.text : tooManyBreaks + "\n";
         try {
-            ParseReportLayout(c.text, "/cfg/layouts/broken.ini");
-            ADD_FAILURE() << "accepted: " << c.text;
+            ParseReportLayout(text, "/cfg/layouts/broken.ini");
+            ADD_FAILURE() << "accepted: " << text.substr(0, 80);
         } catch (const Failure& failure) {
             const std::string message = failure.what();
-            EXPECT_THAT(message, HasSubstr("/cfg/layouts/broken.ini")) << c.text;
-            for (const std::string& part : c.said) EXPECT_THAT(message, HasSubstr(part)) << c.text;
+            EXPECT_THAT(message, HasSubstr("/cfg/layouts/broken.ini")) << text.substr(0, 80);
+            for (const std::string& part : c.said)
+                EXPECT_THAT(message, HasSubstr(part)) << text.substr(0, 80);
         }
     }
 }

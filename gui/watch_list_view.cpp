@@ -17,11 +17,8 @@ namespace {
 // A watch's stored format ("6=CSV(Comma delimited)(*.csv)") by its name; a format no
 // longer known stays as stored.
 std::string ShownFormat(const FormatTable& formats, const std::string& stored) {
-    const std::string wanted = LowerCaseAscii(stored);
-    for (const TFormatNode& node : formats) {
-        if (LowerCaseAscii(node.DisplayLine) == wanted) return FormatShownName(node);
-    }
-    return stored;
+    const TFormatNode* node = FormatByDisplayLine(formats, stored);
+    return node ? FormatShownName(*node) : stored;
 }
 
 }  // namespace

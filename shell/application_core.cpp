@@ -153,11 +153,15 @@ void ApplicationCore::LoadSettings() {
                                   settings_.ReadInteger(kKeyWatchSettleSeconds, 2), 0L, 3600L)),
                               std::chrono::seconds(std::clamp(
                                   settings_.ReadInteger(kKeyNetworkPollSeconds, 5), 1L, 3600L)));
-    autoRun = settings_.ReadBool(kKeyAutoRun, autoRun);
-    try {
-        SetAutorunEntry(autoRun, paths_.executable, ConfigHome());
-    } catch (const Failure&) {
-        // the entry is refreshed at the next start, or when the choice is made again
+    // The entry is refreshed from settings that exist; a first start leaves an entry made
+    // by hand (or by another install) alone.
+    if (settings_.HasKey(kKeyAutoRun)) {
+        autoRun = settings_.ReadBool(kKeyAutoRun, autoRun);
+        try {
+            SetAutorunEntry(autoRun, paths_.executable, ConfigHome());
+        } catch (const Failure&) {
+            // the entry is refreshed at the next start, or when the choice is made again
+        }
     }
     autoStartWatch = settings_.ReadBool(kKeyAutoStartWatch, autoStartWatch);
     minimizedTrayIcon = settings_.ReadBool(kKeyMinimized, minimizedTrayIcon);

@@ -11,6 +11,7 @@
 #include "engine/format_table.h"
 #include "engine/report_preview.h"
 #include "shell/column_display.h"
+#include "shell/standard_descriptors.h"
 #include "shell/standard_streams_conversion.h"
 
 #include <sys/stat.h>
@@ -106,8 +107,10 @@ void ShowColumns(ApplicationCore& core, const std::string& report, const std::st
         std::optional<PrivateFolder> folder;
         const std::string path =
             report == "-" ? CopyStandardInput(folder.emplace()) : Absolute(report);
+        std::vector<std::string> skipped;
         const std::optional<ReportLayout> layout =
-            ReportLayouts(core.LayoutsFolder()).ChooseFor(path, layoutName);
+            ReportLayouts(core.LayoutsFolder()).ChooseFor(path, layoutName, &skipped);
+        for (const std::string& warning : skipped) core.log().AddWarningLog(warning);
         const ReportPreview preview =
             PreviewReport(path, core.regional(), layout ? &*layout : nullptr, kShownLines);
         const std::string source =
@@ -119,6 +122,15 @@ void ShowColumns(ApplicationCore& core, const std::string& report, const std::st
             FormatTranslated("Error, Cann't show the columns of %s! Error Reason is %s", report,
                              std::string(failure.what())));
     }
+}
+
+// "2 converted, 1 failed" on standard error, unless quiet. Every error counts as a
+// failure: a file that did not convert, a folder with nothing to convert, a stop.
+void SaySummary(ApplicationCore& core, int converted, bool quiet) {
+    if (quiet) return;
+    core.ui().ShowMessage(
+        FormatTranslated("%d converted, %d failed", converted, core.log().ErrorList().size()),
+        MessageKind::Plain);
 }
 
 }  // namespace
@@ -359,8 +371,16 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
     if (console && request.quiet) console->SetQuiet(true);
     // For this run only: the setting stays as it is.
     if (request.plainNumbers) core.plainNumbers = true;
+    // What goes to standard output must get there: a closed or full one is an error.
+    auto checkOutput = [&] {
+        const std::string problem = StandardOutputProblem(out);
+        if (!problem.empty())
+            log.AddErrorLog(
+                FormatTranslated("Error, cannot write to standard output: %s", problem));
+    };
     if (request.showHelp || request.showVersion) {
         out << (request.showHelp ? CommandLineHelpText() : VersionText() + "\n");
+        checkOutput();
         return;
     }
     if (request.excludeWordsFile) {
@@ -375,16 +395,36 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
     }
     if (request.showColumns) {
         ShowColumns(core, *request.showColumns, request.layout, out);
+        checkOutput();
         return;
     }
     if (request.sources.empty()) {
         log.AddErrorLog(Translate("Error, no source given; see colvanta --help"));
         return;
     }
+    // -o names what it names: an existing folder is the output folder, an existing file
+    // that is no regular file (a device, a FIFO) is written as it is, never replaced.
+    // /dev/stdout is standard output whatever it leads to (a file the shell opened too).
+    std::string outputDevice;
+    if (request.destinationFile) {
+        const std::string& given = *request.destinationFile;
+        struct stat st {};
+        const bool exists = stat(given.c_str(), &st) == 0;
+        if (given == "/dev/stdout" || given == "/dev/fd/1" || given == "/proc/self/fd/1") {
+            request.toStandardOutput = true;
+            request.destinationFile.reset();
+        } else if (exists && S_ISDIR(st.st_mode)) {
+            request.rule = Absolute(given);
+            request.destinationFile.reset();
+        } else if (exists && (!S_ISREG(st.st_mode) || StartsWith(given, "/dev/"))) {
+            outputDevice = Absolute(given);
+            request.destinationFile.reset();
+        }
+    }
     // One destination file, or a stream, holds one report: refused before anything is
     // converted.
-    const bool oneOutput =
-        request.destinationFile || request.toStandardOutput || request.fromStandardInput;
+    const bool oneOutput = request.destinationFile || request.toStandardOutput ||
+                           request.fromStandardInput || !outputDevice.empty();
     if (oneOutput && request.sources.size() > 1) {
         log.AddErrorLog(
             Translate("Error, -o, --output, /dfn: and - take one source; see colvanta --help"));
@@ -393,7 +433,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
     // A report from standard input without -o or --output-dir goes to standard output,
     // as a filter's does; a workbook there must be asked for (-o -), never made by chance.
     if (request.fromStandardInput && !request.destinationFile && !request.toStandardOutput &&
-        request.rule == SameFilePathMarker()) {
+        outputDevice.empty() && request.rule == SameFilePathMarker()) {
         if (IsWorkbookExtension(core.CurrentFormat().extension)) {
             log.AddErrorLog(Translate(
                 "Error, a workbook read from standard input needs -o FILE, or -o - into a "
@@ -402,17 +442,23 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         }
         request.toStandardOutput = true;
     }
-    if (request.fromStandardInput || request.toStandardOutput) {
+    if (request.fromStandardInput || request.toStandardOutput || !outputDevice.empty()) {
         const Request::Source& only = request.sources.front();
+        if (only.missing) {
+            log.AddErrorLog(FormatTranslated("Error, no such file or folder: %s", only.argument));
+            return;
+        }
         StreamsConversion streams;
         streams.fromStandardInput = request.fromStandardInput;
         streams.toStandardOutput = request.toStandardOutput;
+        streams.outputDevice = outputDevice;
         streams.source = only.folder + only.name;
         if (request.destinationFile) streams.destination = Absolute(*request.destinationFile);
         if (request.rule != SameFilePathMarker()) streams.destinationFolder = request.rule;
         streams.layout = request.layout;
         streams.plainNumbers = core.plainNumbers;
-        ConvertThroughStandardStreams(core, streams, out);
+        const bool converted = ConvertThroughStandardStreams(core, streams, out);
+        SaySummary(core, converted ? 1 : 0, request.quiet);
         return;
     }
     if (request.destinationFile) {
@@ -445,13 +491,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(e.what())));
     }
     for (const std::string& error : sourceErrors) log.AddErrorLog(error);
-    // Every error counts as a failure: a file that did not convert, a folder with
-    // nothing to convert, a stop.
-    if (!request.quiet) {
-        core.ui().ShowMessage(FormatTranslated("%d converted, %d failed", batch.filesConverted,
-                                               log.ErrorList().size()),
-                              MessageKind::Plain);
-    }
+    SaySummary(core, batch.filesConverted, request.quiet);
 }
 
 }  // namespace colvanta

@@ -65,7 +65,7 @@ TEST_F(CommandLineTest, ConvertsAFolderAndLogsEachFile) {
     WriteFileBytes(root_ / "in/c.txt", kReport);
     const Outcome run = Run({"/F:6", "/d:" + (root_ / "out"), root_ / "in/"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "2 converted, 0 failed\n");  // no progress line: no terminal
+    EXPECT_EQ(run.err, "colvanta: 2 converted, 0 failed\n");  // no progress line: no terminal
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFileBytes(root_ / "out/a.csv"), "Item,Qty,Price\r\nApple,12,1.50\r\n");
     EXPECT_TRUE(std::filesystem::exists(root_ / "out/b.csv"));
@@ -107,53 +107,66 @@ TEST_F(CommandLineTest, ArgumentTable) {
         // The long-standing switches and their errors, as they always were.
         {{"/f:7", in},
          2,
-         "Error, File Format 7 do not exist!\nError, Cann't get Destination File Format!\n",
+         "colvanta: Error, File Format 7 do not exist!\ncolvanta: Error, Cann't get Destination "
+         "File Format!\n",
          {},
          "Error, File Format 7 do not exist!\r\nError, Cann't get Destination File Format!\r\n"},
         {{"/f:x", in},
          1,
-         "Error, unknown format x; the formats are xls (-4143), txt (-4158), csv (6), "
+         "colvanta: Error, unknown format x; the formats are xls (-4143), txt (-4158), csv (6), "
          "xlsx (51)\n",
          {}},
-        {{"--format", "exel", in}, 1, "Error, unknown format exel; the formats are xls", {}},
+        {{"--format", "exel", in},
+         1,
+         "colvanta: Error, unknown format exel; the formats are xls",
+         {}},
         {{"/t:99999999999", in}, 1, "Source Text File Delimited Format must be integer!", {}},
-        {{"/sr:99999999999", in}, 1, "Error, /sr: must be integer!\n", {}},
+        {{"/sr:99999999999", in}, 1, "colvanta: Error, /sr: must be integer!\n", {}},
         {{"/f:6", "/d:/proc/out", in}, 2, "/proc/out directory do not exist", {}},
         {{"/f:6", "/ef:" + (root_ / "words.txt"), in}, 1, "\"Cann't find files\"", {}},
         {{"/F:6", "/S", "/D:" + (root_ / "out"), in},
          0,
-         "3 converted, 0 failed\n",
+         "colvanta: 3 converted, 0 failed\n",
          {"out/a.csv", "out/b.csv", "out/sub/c.csv"}},
         // Failures that used to pass for success.
         {{"/f:6", root_ / "nowhere/"},
          1,
-         "Error, no such file or folder: " + (root_ / "nowhere/") + "\n",
+         "colvanta: Error, no such file or folder: " + (root_ / "nowhere/") + "\n",
          {}},
         // A name means what it names: never the folder's reports instead.
-        {{"/f:6", "in/missing.prn"}, 1, "Error, no such file or folder: in/missing.prn\n", {}},
-        {{"/f:6", "in/missin"}, 1, "Error, no such file or folder: in/missin\n", {}},
-        {{"/f:6", "in/SALESRPT"}, 0, "1 converted, 0 failed\n", {"in/SALESRPT.csv"}},
+        {{"/f:6", "in/missing.prn"},
+         1,
+         "colvanta: Error, no such file or folder: in/missing.prn\n",
+         {}},
+        {{"/f:6", "in/missin"}, 1, "colvanta: Error, no such file or folder: in/missin\n", {}},
+        {{"/f:6", "in/SALESRPT"}, 0, "colvanta: 1 converted, 0 failed\n", {"in/SALESRPT.csv"}},
         {{"/f:6", "in/*.zz"}, 1, "\"Cann't find files\"", {}},
         // Every source converts; each one's failure is logged and counted.
         {{"/f:6", "in/a.prn", "in/nosuch", "in/sub"},
          1,
-         "Error, no such file or folder: in/nosuch\n2 converted, 1 failed\n",
+         "colvanta: Error, no such file or folder: in/nosuch\ncolvanta: 2 converted, 1 failed\n",
          {"in/a.csv", "in/sub/c.csv"}},
         {{"/f:6", "in/a.prn", "-r", "in/sub", "in/SALESRPT"},
          0,
-         "3 converted, 0 failed\n",
+         "colvanta: 3 converted, 0 failed\n",
          {"in/a.csv", "in/sub/c.csv", "in/SALESRPT.csv"}},
         {{"/f:6", "-o", "out/x.csv", "in/a.prn", "in/b.prn"},
          1,
-         "Error, -o, --output, /dfn: and - take one source; see colvanta --help\n",
+         "colvanta: Error, -o, --output, /dfn: and - take one source; see colvanta --help\n",
          {}},
-        {{"/f:6", "--output-dir", "out", "--", "-d.prn"}, 0, "1 converted", {"out/-d.csv"}},
-        {{"/f:6"}, 1, "Error, no source given; see colvanta --help\n", {}},
+        {{"/f:6", "--output-dir", "out", "--", "-d.prn"},
+         0,
+         "colvanta: 1 converted",
+         {"out/-d.csv"}},
+        {{"/f:6"}, 1, "colvanta: Error, no source given; see colvanta --help\n", {}},
         // Unknown switches convert nothing, whatever else is given.
-        {{"/f6", in}, 1, "Error, unknown switch /f6; see colvanta --help\n", {}},
-        {{"/zz", "/s"}, 1, "Error, unknown switch /zz; see colvanta --help\n", {}},
-        {{"/f:6", "--bogus", in}, 1, "Error, unknown switch --bogus; see colvanta --help\n", {}},
-        {{"/f:6", in, "-o"}, 1, "Error, -o needs a value; see colvanta --help\n", {}},
+        {{"/f6", in}, 1, "colvanta: Error, unknown switch /f6; see colvanta --help\n", {}},
+        {{"/zz", "/s"}, 1, "colvanta: Error, unknown switch /zz; see colvanta --help\n", {}},
+        {{"/f:6", "--bogus", in},
+         1,
+         "colvanta: Error, unknown switch --bogus; see colvanta --help\n",
+         {}},
+        {{"/f:6", in, "-o"}, 1, "colvanta: Error, -o needs a value; see colvanta --help\n", {}},
         // Exclude-word files that are no small regular files are refused, never waited on.
         {{"/f:6", "/ef:/dev/zero", in},
          1,
@@ -167,7 +180,7 @@ TEST_F(CommandLineTest, ArgumentTable) {
          missing + (root_ / "missing.txt") + ", error reason is No such file or directory",
          {}},
         // Relative paths, folders and the aliases.
-        {{"/f:6", "in/a.prn"}, 0, "1 converted, 0 failed\n", {"in/a.csv"}},
+        {{"/f:6", "in/a.prn"}, 0, "colvanta: 1 converted, 0 failed\n", {"in/a.csv"}},
         {{"/f:txt", "in"}, 0, "", {"in/a.txt", "in/b.txt"}},
         {{"--format", "CSV", "-r", "--output-dir", root_ / "out", "in"},
          0,
@@ -259,6 +272,100 @@ TEST_F(CommandLineTest, PipesReadStandardInputAndWriteStandardOutput) {
     EXPECT_THAT(output, HasSubstr("exit=1"));
 }
 
+TEST_F(CommandLineTest, OutputNamesWhatItNamesAndClosedStreamsAreErrors) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    WriteFileBytes(root_ / "in/b.prn", kReport);
+    ASSERT_EQ(mkfifo((root_ / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_directories(root_ / "out");
+    const std::string run = "cd '" + root_.path() + "' && COLVANTA_HOME='" + (root_ / "home") +
+                            "' '" + testing::ExecutablePath() + "' ";
+    const std::string csv = "Item,Qty,Price\r\nApple,12,1.50\r\n";
+    struct Case {
+        const char* name;
+        std::string command;  // after the program's path
+        int exitCode;
+        std::string output;  // what the command prints (standard error included when asked)
+        std::vector<std::string> files;  // below the test's folder, each holding the table
+    };
+    const Case cases[] = {
+        // A device is written as it is: never /dev/null.csv beside it.
+        {"a device",
+         "--format csv -o /dev/null in/a.prn 2>&1",
+         0,
+         "colvanta: 1 converted, 0 failed\n",
+         {}},
+        {"a device as stdout", "--format csv -o /dev/stdout in/a.prn 2>/dev/null", 0, csv, {}},
+        {"a FIFO, read as it is written",
+         "--format csv -o fifo in/a.prn 2>/dev/null & cat '" + (root_ / "fifo") + "'; wait",
+         0,
+         csv,
+         {}},
+        // An existing folder is the output folder, for any number of sources.
+        {"a folder",
+         "--format csv -o out in/a.prn in/b.prn 2>&1",
+         0,
+         "colvanta: 2 converted, 0 failed\n",
+         {"out/a.csv", "out/b.csv"}},
+        // Closed or failing standard streams never pass for success, and no file takes
+        // their place.
+        {"standard output closed",
+         "--format csv - < in/a.prn 2>&1 >&-",
+         1,
+         "colvanta: Error, cannot write to standard output: Bad file descriptor\n",
+         {}},
+        {"standard output full",
+         "--format csv - < in/a.prn 2>&1 >/dev/full",
+         1,
+         "No space left on device\n",
+         {}},
+        {"help into a closed output",
+         "--help 2>&1 >&-",
+         1,
+         "colvanta: Error, cannot write to standard output: Bad file descriptor\n",
+         {}},
+        {"standard error closed", "--format csv in/nosuch 2>&-", 1, "", {}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(root_ / "home/Colvanta.lock");
+        std::filesystem::remove(root_ / "home/error.log");
+        for (const char* file : {"out/a.csv", "out/b.csv"}) std::filesystem::remove(root_ / file);
+        int status = -1;
+        const std::string output = testing::RunCommand(run + c.command, &status);
+        EXPECT_EQ(status, c.exitCode) << c.name << "\n" << output;
+        EXPECT_THAT(output, HasSubstr(c.output)) << c.name;
+        for (const std::string& file : c.files)
+            EXPECT_EQ(ReadFileBytes(root_ / file), csv) << c.name << " " << file;
+        EXPECT_FALSE(std::filesystem::exists("/dev/null.csv")) << c.name;
+        // Descriptors 1 and 2 were never the lock file.
+        if (std::filesystem::exists(root_ / "home/Colvanta.lock")) {
+            EXPECT_EQ(ReadFileBytes(root_ / "home/Colvanta.lock"), "") << c.name;
+        }
+        // A conversion's error is in the log too (the help logs nothing).
+        if (c.exitCode != 0 && c.command.rfind("--help", 0) != 0) {
+            EXPECT_THAT(ErrorLog(), HasSubstr("Error, ")) << c.name;
+        }
+    }
+}
+
+TEST_F(CommandLineTest, AFirstStartLeavesAnAutostartEntryMadeByHand) {
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    const std::string entry = root_ / "config/autostart/Colvanta.desktop";
+    const std::string handMade = "[Desktop Entry]\nType=Application\nExec=colvanta /min\n";
+    std::filesystem::create_directories(root_ / "config/autostart");
+    WriteFileBytes(entry, handMade);
+    const std::string run = "cd '" + root_.path() + "' && XDG_CONFIG_HOME='" + (root_ / "config") +
+                            "' COLVANTA_HOME='" + (root_ / "home") + "' '" +
+                            testing::ExecutablePath() + "' --format csv in/a.prn 2>&1";
+    int status = -1;
+    testing::RunCommand(run, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_THAT(ReadFileBytes(root_ / "home/set.ini"), HasSubstr("Auto Run At Startup=0\n"));
+    EXPECT_EQ(ReadFileBytes(entry), handMade);
+    // From then on the entry follows the stored choice, at every start.
+    testing::RunCommand(run, &status);
+    EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
 TEST_F(CommandLineTest, EmbeddingWithOtherParametersIdlesAsAlone) {
     WriteFileBytes(root_ / "in/a.prn", kReport);
     ProgramProcess embedded(root_.path(), {"-Embedding", "/f:6", root_ / "in/"});
@@ -318,7 +425,7 @@ TEST_F(CommandLineTest, EverySourceConvertsAndStartupParametersAreNoSource) {
     arguments.push_back("/min");
     const Outcome run = Run(arguments);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "6 converted, 0 failed\n");
+    EXPECT_EQ(run.err, "colvanta: 6 converted, 0 failed\n");
     for (int i = 1; i <= 6; ++i)
         EXPECT_TRUE(std::filesystem::exists(root_ / ("in/r" + std::to_string(i) + ".csv"))) << i;
 }
@@ -354,7 +461,7 @@ TEST_F(CommandLineTest, ATerminalSeesAProgressLineErasedAtTheEnd) {
         EXPECT_THAT(output, HasSubstr("\r\033[K0 of 2 files, 0 B of 108 B"));
         EXPECT_THAT(output, HasSubstr("\r\033[K2 of 2 files, 108 B of 108 B"));
         // The line is erased before the summary, which stays.
-        EXPECT_THAT(output, ::testing::EndsWith("\r\033[K2 converted, 0 failed\r\n"));
+        EXPECT_THAT(output, ::testing::EndsWith("\r\033[Kcolvanta: 2 converted, 0 failed\r\n"));
     }
 }
 

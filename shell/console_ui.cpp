@@ -3,10 +3,12 @@
 #include "common/translate.h"
 #include "engine/byte_source.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 
 namespace colvanta {
 namespace {
@@ -15,7 +17,20 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 
 }  // namespace
 
-ConsoleUi::ConsoleUi(std::FILE* out) : out_(out), terminal_(isatty(fileno(out)) != 0) {}
+std::string LinePrefixFor(std::FILE* out) {
+    const char* journal = std::getenv("JOURNAL_STREAM");
+    struct stat st {};
+    if (journal && fstat(fileno(out), &st) == 0) {
+        unsigned long long device = 0, inode = 0;
+        if (std::sscanf(journal, "%llu:%llu", &device, &inode) == 2 && device == st.st_dev &&
+            inode == st.st_ino)
+            return "";
+    }
+    return "colvanta: ";
+}
+
+ConsoleUi::ConsoleUi(std::FILE* out)
+    : out_(out), terminal_(isatty(fileno(out)) != 0), prefix_(LinePrefixFor(out)) {}
 
 ConsoleUi::~ConsoleUi() {
     {
@@ -35,7 +50,7 @@ void ConsoleUi::Print(std::string_view text) {
     for (char& c : line) {
         if (c == '\r' || c == '\n') c = ' ';
     }
-    std::fprintf(out_, "%s\n", line.c_str());
+    std::fprintf(out_, "%s%s\n", prefix_.c_str(), line.c_str());
     std::fflush(out_);
     if (planned_) DrawLocked();
 }

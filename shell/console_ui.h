@@ -14,10 +14,14 @@
 namespace colvanta {
 
 // The user interface of a command-line run: nothing waits for a person. Message-box
-// texts go to standard error as single lines, questions are answered "Yes" (a stop
-// was asked for by Ctrl+C), and when standard error is a terminal one progress line -
-// files and bytes done of the whole run, rate and time left - is redrawn a few times a
-// second and erased at the end.
+// texts go to standard error as single lines, each starting "colvanta: " as a Unix
+// tool's do (not in the journal, which names the program itself), questions are answered "Yes" (a
+// stop was asked for by Ctrl+C), and when standard error is a terminal one progress line - files
+// and bytes done of the whole run, rate and time left - is redrawn a few times a second and erased
+// at the end. "colvanta: " before a line of standard error; nothing when `out` is systemd's journal
+// (JOURNAL_STREAM names its device and inode), which tags each line with the program.
+std::string LinePrefixFor(std::FILE* out);
+
 class ConsoleUi : public UserInterface {
   public:
     explicit ConsoleUi(std::FILE* out = stderr);
@@ -45,6 +49,7 @@ class ConsoleUi : public UserInterface {
 
     std::FILE* out_;
     bool terminal_;
+    std::string prefix_;
     std::atomic<bool> quiet_{false};
     std::mutex mutex_;
     std::condition_variable wake_;

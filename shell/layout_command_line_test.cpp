@@ -4,6 +4,7 @@
 #include "testing/temp_folder.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -160,6 +161,28 @@ TEST_F(LayoutCommandLineTest, AReportFollowsTheNamedLayoutOrTheFirstWhoseMaskMat
     }
 }
 
+TEST_F(LayoutCommandLineTest, AFileOfTheFolderThatCannotBeReadIsSkippedAndSaidOnce) {
+    WriteLayout("ledger.ini", kLedger);
+    ASSERT_EQ(mkfifo((root_ / "home/layouts/a-fifo.ini").c_str(), 0644), 0);  // never waited on
+    std::filesystem::create_directories(root_ / "home/layouts/b-folder.ini");
+    std::filesystem::create_symlink("c-loop.ini", root_ / "home/layouts/c-loop.ini");
+    for (const char* report : {"GL0126.prn", "GL0226.prn", "plain.prn"})
+        WriteFileBytes(root_ / report, kReport);
+    const testing::Outcome run = testing::RunProgram(
+        root_.path(), {"--format", "csv", "GL0126.prn", "GL0226.prn", "plain.prn"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(root_ / "GL0126.csv"), kByLedger);
+    EXPECT_EQ(ReadFileBytes(root_ / "GL0226.csv"), kByLedger);
+    EXPECT_EQ(ReadFileBytes(root_ / "plain.csv"), kDetected);
+    for (const char* file : {"a-fifo.ini", "b-folder.ini", "c-loop.ini"}) {
+        const std::string said = "layouts/" + std::string(file) + " cannot be read";
+        const std::size_t first = run.err.find(said);
+        EXPECT_NE(first, std::string::npos) << file << "\n" << run.err;
+        EXPECT_EQ(run.err.find(said, first + 1), std::string::npos) << file << " said twice";
+    }
+    EXPECT_THAT(run.err, HasSubstr("3 converted, 0 failed"));
+}
+
 TEST_F(LayoutCommandLineTest, CellsOfNumberColumnsThatAreNoNumbersAreErrorsButKept) {
     WriteLayout("stock.ini", "[Layout]\nMask=*.prn\nBreaks=6,16\n[Column3]\nType=number\n");
     WriteFileBytes(root_ / "s.prn", "CODE NAME      QTY\r\nA1   Apple     n/a\r\n");
@@ -198,6 +221,12 @@ TEST_F(LayoutCommandLineTest, ShowColumnsPrintsTheBreaksAndTheCells) {
         testing::RunProgram(root_.path(), {"--show-columns", "x/none.prn"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_THAT(missing.err, HasSubstr("x/none.prn"));
+    // A break no report has is refused, never an attempt at a table of that width.
+    WriteLayout("huge.ini", "[Layout]\nBreaks=9000000000000000000\n");
+    const testing::Outcome huge =
+        testing::RunProgram(root_.path(), {"--layout", "huge", "--show-columns", "other.prn"});
+    EXPECT_EQ(huge.exitCode, 1) << huge.err;
+    EXPECT_THAT(huge.err, HasSubstr("layouts/huge.ini: [Layout] Breaks=9000000000000000000"));
 }
 
 TEST_F(LayoutCommandLineTest, AWatchFollowsItsLayout) {

@@ -251,7 +251,7 @@ TEST_F(SharedSettingsFolderTest, AReadOnlySettingsFolderStillWatchesAndSaysSoOnc
     if (status == 99) GTEST_SKIP() << "read-only bind mounts are refused here";
     // Said once; then the service's journal line of the conversion.
     const std::string said =
-        "Settings and logs cannot be saved in " + home +
+        "colvanta: Settings and logs cannot be saved in " + home +
         " (Read-only file system); conversions and watches go on without them.\n";
     EXPECT_EQ(output.rfind(said, 0), 0u) << output;
     EXPECT_EQ(output.find(said, 1), std::string::npos) << output;

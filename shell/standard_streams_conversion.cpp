@@ -6,6 +6,7 @@
 #include "common/path_helpers.h"
 #include "common/translate.h"
 #include "engine/format_table.h"
+#include "shell/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,22 +71,29 @@ std::string CopyStandardInput(const PrivateFolder& folder) {
     return path;
 }
 
-void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversion& streams,
+bool ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversion& streams,
                                    std::ostream& out) {
     Logger& log = core.log();
     const FormatChoice format = core.CurrentFormat();
+    if (streams.toStandardOutput && StandardOutputWasClosed()) {
+        log.AddErrorLog(FormatTranslated("Error, cannot write to standard output: %s",
+                                         std::string(std::strerror(EBADF))));
+        return false;
+    }
     if (streams.toStandardOutput && IsWorkbookExtension(format.extension) && isatty(1)) {
         log.AddErrorLog(
             Translate("Error, a workbook is not written to a terminal; give -o FILE, "
                       "or a text format such as --format csv"));
-        return;
+        return false;
     }
     try {
         const PrivateFolder folder;
         std::string source = streams.source;
         if (streams.fromStandardInput) source = CopyStandardInput(folder);
+        // Standard output and a device are written when the table is complete.
+        const bool copiedOut = streams.toStandardOutput || !streams.outputDevice.empty();
         std::string destination = streams.destination;
-        if (streams.toStandardOutput) {
+        if (copiedOut) {
             destination = folder.path() + "stdout" + format.extension;
         } else if (destination.empty()) {
             destination =
@@ -94,8 +102,9 @@ void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
                 "stdin" + format.extension;
         }
         const std::string sourceName = streams.fromStandardInput ? kStandardInput : source;
-        const std::string destinationName =
-            streams.toStandardOutput ? kStandardOutput : destination;
+        const std::string destinationName = streams.toStandardOutput       ? kStandardOutput
+                                            : streams.outputDevice.empty() ? destination
+                                                                           : streams.outputDevice;
         CellFindings findings;
         findings.plainNumbers = streams.plainNumbers;
         const std::string error = ConvertFollowingLayout(
@@ -103,10 +112,11 @@ void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
             streams.fromStandardInput ? std::string() : source, source, destination,
             format.codeText, format.options, core.ui(), core.regional(), findings);
         const std::string& cellProblems = findings.problems;
+        for (const std::string& skipped : findings.skippedLayouts) log.AddWarningLog(skipped);
         if (!error.empty()) {
             log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
                                              sourceName, error));
-            return;
+            return false;
         }
         if (!findings.warnings.empty()) {
             log.AddWarningLog(FormatTranslated("Warning, %s was converted to %s, but %s",
@@ -117,17 +127,25 @@ void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
             log.AddErrorLog(FormatTranslated("Error, %s was converted to %s, but %s", sourceName,
                                              destinationName, cellProblems));
         }
-        if (streams.toStandardOutput) {
+        if (copiedOut) {
             out.flush();
             const int fd = open(destination.c_str(), O_RDONLY | O_CLOEXEC);
-            const bool copied = fd >= 0 && CopyAll(fd, 1);
-            const int copyError = errno;
+            // A FIFO's open waits for its reader, as any writer's does.
+            const int to = streams.toStandardOutput
+                               ? 1
+                               : open(streams.outputDevice.c_str(), O_WRONLY | O_CLOEXEC);
+            bool copied = fd >= 0 && to >= 0 && CopyAll(fd, to);
+            int copyError = errno;
             if (fd >= 0) close(fd);
+            if (to > 2 && close(to) != 0 && copied) {
+                copied = false;
+                copyError = errno;
+            }
             if (!copied) {
                 log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
                                                  sourceName,
                                                  std::string(std::strerror(copyError))));
-                return;
+                return false;
             }
         }
         if (cellProblems.empty()) {
@@ -137,8 +155,10 @@ void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
                                  sourceName, destinationName));
         }
         log.SaveLogs();
+        return true;
     } catch (const Failure& failure) {
         log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(failure.what())));
+        return false;
     }
 }
 

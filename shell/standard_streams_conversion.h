@@ -8,12 +8,14 @@
 namespace colvanta {
 
 // One conversion with standard input as the source ("-") or standard output as the
-// destination ("-o -"), or both, for pipes: colvanta --format csv - -o - < r.prn | head
+// destination ("-o -"), or both, for pipes: colvanta --format csv - -o - < r.prn | head;
+// and one into a device or a FIFO, written as it is.
 struct StreamsConversion {
     bool fromStandardInput = false;
     bool toStandardOutput = false;
     std::string source;             // the file, when not standard input
     std::string destination;        // "-o FILE", when not standard output
+    std::string outputDevice;       // "-o FILE" where FILE is a device or a FIFO
     std::string destinationFolder;  // "--output-dir DIR" for a report read from standard input
     std::string layout;             // "--layout NAME"; otherwise chosen by the file's name
     bool plainNumbers = false;      // "--plain-numbers", or the setting
@@ -39,8 +41,8 @@ std::string CopyStandardInput(const PrivateFolder& folder);
 
 // Converts in the run's format through a private temporary folder, logs the result as
 // every conversion does, and writes the table to `out` when asked. A workbook is not
-// written to a terminal. Errors go to the log.
-void ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversion& streams,
+// written to a terminal. Errors go to the log; whether the table was written.
+bool ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversion& streams,
                                    std::ostream& out);
 
 }  // namespace colvanta

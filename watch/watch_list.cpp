@@ -100,6 +100,18 @@ void WatchList::Remove(std::size_t i) {
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
+void WatchList::Forget(std::size_t i) {
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+WatchEntry& WatchList::AddStoredRecord(const WatchRecord& r) {
+    WatchEntry& entry = AddWatchEntry(r[0] == "1", r[1], r[2], FileFilterOf(r[3]),
+                                      ExcludeWordsOf(r[3]), r[4], r[5]);
+    entry.LayoutName = r[6];
+    entry.Stored = r;
+    return entry;
+}
+
 bool WatchList::Contains(const WatchEntry* entry) const {
     return std::any_of(entries_.begin(), entries_.end(),
                        [entry](const std::unique_ptr<WatchEntry>& e) { return e.get() == entry; });
@@ -114,12 +126,7 @@ WatchEntry* WatchList::FindById(std::uint64_t id) {
 
 WatchList::LoadProblem WatchList::LoadWatchList(const std::string& path) {
     const WatchFileContent content = ReadWatchFile(path);
-    for (const WatchRecord& r : content.records) {
-        WatchEntry& entry = AddWatchEntry(r[0] == "1", r[1], r[2], FileFilterOf(r[3]),
-                                          ExcludeWordsOf(r[3]), r[4], r[5]);
-        entry.LayoutName = r[6];
-        entry.Stored = r;
-    }
+    for (const WatchRecord& r : content.records) AddStoredRecord(r);
     if (content.problem.empty()) return {};
     if (!content.readable) {
         return {FormatTranslated("The watch list %s cannot be read (%s); it is left as it is.",

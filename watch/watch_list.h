@@ -69,6 +69,8 @@ class WatchList {
     // A damaged file gives the records it holds and is kept aside; a file that cannot
     // be read gives none.
     LoadProblem LoadWatchList(const std::string& path);
+    // Appends an entry as "watcher.ini" holds it: nothing of it is this process's change.
+    WatchEntry& AddStoredRecord(const WatchRecord& record);
     // Whether this process changed the list since it last read or wrote the file.
     bool Changed() const;
     // Writes what this process changed into the file as it is now: entries added,
@@ -82,6 +84,8 @@ class WatchList {
     const WatchEntry& operator[](std::size_t i) const { return *entries_[i]; }
     // Removes an entry; the caller has stopped its watch.
     void Remove(std::size_t i);
+    // Removes an entry that "watcher.ini" no longer holds: there is nothing to write back.
+    void Forget(std::size_t i);
     bool Contains(const WatchEntry* entry) const;
     // The entry with this Id, or null when it was deleted.
     WatchEntry* FindById(std::uint64_t id);

@@ -179,6 +179,27 @@ void WatchRuntime::StopAllWatches() {
     startedNs_.clear();
 }
 
+std::vector<std::uint64_t> WatchRuntime::ReplaceWatches(const std::vector<WatchRecord>& records) {
+    std::vector<WatchRecord> left = records;
+    for (std::size_t i = list_.size(); i-- > 0;) {
+        WatchEntry& entry = list_[i];
+        const WatchRecord record = entry.Stored.value_or(RecordOf(entry));
+        const auto same = std::find(left.begin(), left.end(), record);
+        if (same != left.end()) {
+            left.erase(same);
+            continue;
+        }
+        StopWatchEntry(entry);
+        // Its queued files belong to a watch that is gone.
+        const std::uint64_t id = entry.Id;
+        std::erase_if(WatchQueue, [id](const TWatchResultNode& node) { return node.entry == id; });
+        list_.Forget(i);
+    }
+    std::vector<std::uint64_t> added;
+    for (const WatchRecord& record : left) added.push_back(list_.AddStoredRecord(record).Id);
+    return added;
+}
+
 void WatchRuntime::NoteWhatWasThere(const WatchEntry& entry) {
     try {
         const std::string key = WatchKey(entry);
@@ -342,20 +363,13 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
     const std::string root = entry.SourcePath;
     const std::string formatText = entry.FormatName;
     const std::string layout = entry.LayoutName;
-    const std::string formatName = LowerCaseAscii(formatText);
     const std::uint64_t id = entry.Id;
     SetStatus(entry, ConvertingText() + " " + path);
     // From here the entry may be gone: the window may delete it while events run.
     env_.ui.ProcessPendingEvents();
     bool converted = false;
-    int format = -1;
-    for (std::size_t i = 0; i < env_.formats.size(); ++i) {
-        if (LowerCaseAscii(env_.formats[i].DisplayLine) == formatName) {
-            format = static_cast<int>(i);
-            break;
-        }
-    }
-    if (format < 0) {
+    const TFormatNode* format = FormatByDisplayLine(env_.formats, formatText);
+    if (!format) {
         // The file is skipped, and said so; the entry keeps watching.
         const std::string reason =
             FormatTranslated("Error, File Format %s do not exist!", formatText);
@@ -363,7 +377,7 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
             FormatTranslated("Error, Cann't convert %s! Error Reason is %s", path, reason));
         env_.conversionFailed(path, reason);
     } else {
-        const TFormatNode& node = env_.formats[static_cast<std::size_t>(format)];
+        const TFormatNode& node = *format;
         const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(), env_.ui};
         const std::string destination =
             ResolveDestination(path, rule, node.Extension, root, context);

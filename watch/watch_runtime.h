@@ -86,6 +86,11 @@ class WatchRuntime {
     // Stops the checked entries at `rows` (those selected in the view) that are not idle.
     void StopSelectedWatches(const std::vector<std::size_t>& rows);
     void StopAllWatches();
+    // Makes the list hold `records`, "watcher.ini" as read again: a watch whose record is
+    // unchanged goes on as it is; one gone or changed is stopped and removed; the new
+    // records are appended, idle (their watches start as any others). Returns the Ids of
+    // the entries appended.
+    std::vector<std::uint64_t> ReplaceWatches(const std::vector<WatchRecord>& records);
     // Releases an entry's monitor, if any, and sets it idle (before the entry is deleted).
     void StopWatchEntry(WatchEntry& entry);
 
