@@ -11,6 +11,7 @@
 #include "shell/service_notifier.h"
 #include "shell/standard_descriptors.h"
 #include "shell/stop_signals.h"
+#include "shell/watch_service.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -92,7 +93,8 @@ int main(int argc, char** argv) {
     colvanta::ConsoleUi ui;
     colvanta::ApplicationCore core(colvanta::ProgramPaths::Resolve(),
                                    colvanta::RegionalSettings::FromEnvironment(), ui, arguments);
-    if (core.IsWatchService()) {
+    const bool service = core.IsWatchService();
+    if (service && !core.IsQuiet()) {
         // The service's journal: every result and error, one line each, as logged.
         core.log().onLine = [&ui](const std::string& line) {
             ui.ShowMessage(line, colvanta::MessageKind::Plain);
@@ -104,7 +106,9 @@ int main(int argc, char** argv) {
         };
     }
     core.stopRequested = [] { return colvanta::StopAsked().load(); };
+    // A hangup ends a command-line run as SIGTERM does; the service reloads on it.
     if (core.IsCommandLineRun()) colvanta::CatchHangupAsStop();
+    if (service) colvanta::CatchHangupAsReload();
     switch (core.Startup()) {
         case colvanta::ApplicationCore::StartupResult::Started:
             break;
@@ -128,9 +132,20 @@ int main(int argc, char** argv) {
             return colvanta::ServiceStatusText(core.RunningWatches(),
                                                static_cast<int>(core.watchList().size()));
         };
+        // Its own lines are logged (and so in the journal); quiet, they are printed too.
+        colvanta::WatchService watches(core, [&](const std::string& line) {
+            core.log().AddNoticeLog(line);
+            if (core.IsQuiet()) ui.ShowMessage(line, colvanta::MessageKind::Plain);
+        });
+        watches.AnnounceWatches();
         systemd.Ready(status());
         core.RunWatchService([] { return colvanta::StopAsked().load(); },
                              [&] {
+                                 if (colvanta::TakeReloadRequest()) {
+                                     systemd.Reloading();
+                                     watches.Reload();
+                                     systemd.Ready(status());
+                                 }
                                  systemd.Alive();
                                  systemd.Status(status());
                              });
@@ -141,6 +156,9 @@ int main(int argc, char** argv) {
     // (not executable, not found) and to signals: so many errors must never read as
     // success or as something else.
     const int errors = std::min(core.Shutdown(), 125);
+    // A service asked to stop stopped as asked: its failed files are in the journal and
+    // the logs, and a failed exit would tell systemd otherwise.
+    if (service) return 0;
     // A conversion cut short is no success, whatever it converted before.
     return commandLineRun && colvanta::StopAsked() ? colvanta::ExitCodeOfStop() : errors;
 }

@@ -62,6 +62,20 @@ std::vector<std::string> ReportLayouts::Names() const {
     return names;
 }
 
+std::vector<std::string> ReportLayouts::Problems() const {
+    std::vector<std::string> problems;
+    for (const std::string& file : LayoutFileNames(folder_)) {
+        const std::string path = folder_ + "/" + file;
+        try {
+            ReadReportLayout(path);
+        } catch (const Failure& failure) {
+            problems.push_back(failure.what());
+            FirstTimeUnreadable(path);  // said here: a conversion need not say it again
+        }
+    }
+    return problems;
+}
+
 std::string ReportLayouts::Save(const std::string& name, const ReportLayout& layout) const {
     const std::string path = PathOf(name);
     std::error_code error;

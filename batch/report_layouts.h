@@ -31,6 +31,9 @@ class ReportLayouts {
     // file name (it must not reach outside the folder).
     std::string PathOf(const std::string& name) const;
 
+    // What is wrong with the files of the folder, one message per file that cannot be
+    // read or holds a wrong value; none when every layout is sound.
+    std::vector<std::string> Problems() const;
     // The names of the layouts there, in name order (without ".ini").
     std::vector<std::string> Names() const;
     // Writes `layout` as the layout `name`, replacing one of that name; the folder is

@@ -73,10 +73,19 @@ ApplicationCore::~ApplicationCore() {
 }
 
 int ApplicationCore::RealParameterCount() const {
+    // "--headless --quiet" is the service with a quieter journal, not a conversion.
+    const bool headless =
+        std::find(arguments_.begin(), arguments_.end(), kHeadlessOption) != arguments_.end();
     return static_cast<int>(
-        std::count_if(arguments_.begin(), arguments_.end(), [](const std::string& a) {
-            return a != "/min" && a != "-Embedding" && a != kHeadlessOption;
+        std::count_if(arguments_.begin(), arguments_.end(), [headless](const std::string& a) {
+            const bool quiet = a == "-q" || a == "--quiet";
+            return a != "/min" && a != "-Embedding" && a != kHeadlessOption && !(headless && quiet);
         }));
+}
+
+bool ApplicationCore::IsQuiet() const {
+    return std::any_of(arguments_.begin(), arguments_.end(),
+                       [](const std::string& a) { return a == "-q" || a == "--quiet"; });
 }
 
 bool ApplicationCore::IsEmbedding() const {

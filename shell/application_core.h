@@ -44,13 +44,16 @@ class ApplicationCore {
     // The shutdown sequence; returns the exit code, the number of errors recorded.
     int Shutdown();
 
-    // Parameters other than "/min", "--headless" and "-Embedding"; above 0 means a
-    // command-line run.
+    // Parameters other than "/min", "--headless" (with "--quiet") and "-Embedding";
+    // above 0 means a command-line run.
     int RealParameterCount() const;
+    // "-q" or "--quiet" was given.
+    bool IsQuiet() const;
     bool IsEmbedding() const;
     // Parameters to convert by, and no "-Embedding" (which idles whatever else is given).
     bool IsCommandLineRun() const;
-    // "/min" or "--headless" and nothing else: the watches in the tray, or headless.
+    // "/min" or "--headless" and nothing else ("--quiet" aside): the watches in the
+    // tray, or headless.
     bool IsWatchService() const;
     bool HasNoParameters() const { return arguments_.empty(); }
     const std::vector<std::string>& arguments() const { return arguments_; }

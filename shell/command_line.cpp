@@ -154,10 +154,17 @@ std::string VersionText() {
 
 std::string CommandLineHelpText() {
     return Translate(
-        "Usage: colvanta [options] SOURCE...\n"
+        "Usage: colvanta [options] SOURCE...   convert, log, exit with the error count\n"
+        "       colvanta                       the window (needs a desktop)\n"
+        "       colvanta --window FILE...      the window with these files in its list\n"
+        "       colvanta /min                  the watches in the tray (without a\n"
+        "                                      display: as --headless)\n"
+        "       colvanta --headless [--quiet]  the watches of watcher.ini as a service,\n"
+        "                                      without a window\n"
+        "\n"
         "Converts PRN reports (text printed with space-aligned columns) into spreadsheets,\n"
         "logs each result, and exits with the number of errors (0 when all went well,\n"
-        "at most 125; 130 or 143 when Ctrl+C or SIGTERM stopped it).\n"
+        "at most 125; 130 or 143 when Ctrl+C or SIGTERM stopped it, 129 for a hangup).\n"
         "\n"
         "SOURCE...        files, folders or masks such as in/*.prn, each converted, one\n"
         "                 summary for all; relative paths are taken from the working\n"
@@ -167,8 +174,9 @@ std::string CommandLineHelpText() {
         "/f:FORMAT        destination format, by name or code: xls (-4143), txt (-4158),\n"
         "--format FORMAT  csv (6), xlsx (51); xls by default\n"
         "-o FILE          the destination file of one source (/dfn:FILE); - writes to\n"
-        "                 standard output\n"
-        "--output FILE    (text formats only when it is a terminal)\n"
+        "--output FILE    standard output (text formats only when it is a terminal); an\n"
+        "                 existing folder is the output folder, a device or a FIFO is\n"
+        "                 written as it is\n"
         "--output-dir DIR destination folder rule (/d:DIR); the source's folder by default\n"
         "-r, --recursive  include sub-folders (/s)\n"
         "--exclude WORDS  skip paths containing these words, \";\" between, * and ? (/e:)\n"
@@ -182,20 +190,29 @@ std::string CommandLineHelpText() {
         "                 input)\n"
         "--plain-numbers  .csv and .txt get numbers in plain form (-1234.56, 0.125) and\n"
         "                 dates as yyyy-mm-dd instead of as the report writes them\n"
-        "-q, --quiet      no progress line; errors still go to standard error\n"
+        "-q, --quiet      no progress line; errors still go to standard error (with\n"
+        "                 --headless: no line for each converted file)\n"
         "/t:n /p:text /sr:n /prf:n /prt:n /plugin /pluginsave /h\n"
         "                 accepted for compatibility; they change no output\n"
         "-h, --help, /?   this help;  --version  the program's version\n"
-        "--window FILE... (first) open the window with these files in its list\n"
         "\n"
-        "Errors and a summary go to standard error; standard output carries only data.\n"
+        "Errors and a summary go to standard error, each line starting \"colvanta: \";\n"
+        "standard output carries only data.\n"
         "Layouts are files NAME.ini in the \"layouts\" folder beside the settings.\n"
+        "COLVANTA_HOME=DIR keeps the settings, the watches and the logs in DIR, for every\n"
+        "mode.\n"
+        "The service (--headless) prints a line per watch at start and says at once which\n"
+        "cannot work; SIGHUP reads watcher.ini, set.ini and the layouts again; SIGTERM or\n"
+        "SIGINT stops it with exit code 0 (failed files are in the logs).\n"
         "\n"
         "Examples:\n"
         "  colvanta --format csv -r --output-dir /data/out /data/reports/\n"
         "  colvanta /f:6 /s /d:/data/out /data/reports/\n"
         "  colvanta --format csv - -o - < report.prn | head\n"
-        "  colvanta --layout ledger --show-columns GL0126.prn\n");
+        "  colvanta --layout ledger --show-columns GL0126.prn\n"
+        "  colvanta --window GL0126.prn GL0226.prn\n"
+        "  colvanta /min\n"
+        "  COLVANTA_HOME=/srv/colvanta colvanta --headless --quiet\n");
 }
 
 void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSignal,
@@ -360,6 +377,11 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
             request.showHelp = true;
         } else if (argument == "--version") {
             request.showVersion = true;
+        } else if (argument == kHeadlessOption) {
+            log.AddErrorLog(Translate(
+                "Error, --headless runs the watches of watcher.ini and takes no other option "
+                "than --quiet; see colvanta --help"));
+            return;
         } else if ((argument.size() > 1 && argument[0] == '-') || LooksLikeSwitch(argument)) {
             log.AddErrorLog(
                 FormatTranslated("Error, unknown switch %s; see colvanta --help", argument));

@@ -84,7 +84,8 @@ TEST_F(HeadlessServiceTest, EveryResultAndErrorIsALineOnStandardError) {
             [&] { return testing::FileHolds(root_ / "home/error.log", "empty.prn"); }));
         service.Signal(SIGTERM);
         const testing::Outcome outcome = service.Finish(10);
-        EXPECT_EQ(outcome.exitCode, 1);  // the one error
+        // Stopped as asked: the failed file is in the journal and the logs, not a failed stop.
+        EXPECT_EQ(outcome.exitCode, 0);
         EXPECT_THAT(outcome.err, HasSubstr("successfully convert " + (root_ / "in/a.prn") + " to " +
                                            (root_ / "out/a.csv") + "\n"));
         EXPECT_THAT(outcome.err, HasSubstr("Error, Cann't convert " + (root_ / "in/empty.prn") +
@@ -96,6 +97,95 @@ TEST_F(HeadlessServiceTest, EveryResultAndErrorIsALineOnStandardError) {
         }
         EXPECT_EQ(outcome.out, "");
     }
+}
+
+// A watch as watcher.ini stores it.
+std::string WatchRecordText(const std::string& folder, const std::string& destination,
+                            const std::string& format = "6=CSV(Comma delimited)(*.csv)") {
+    return "1\r\n" + folder + "\r\n" + destination + "\r\n*.prn\r\nNo\r\n" + format + "\r\n";
+}
+
+TEST_F(HeadlessServiceTest, SaysWhatEachWatchDoesAndWhatCannotWorkAndReloadsOnHangup) {
+    std::filesystem::create_directories(root_ / "in2");
+    WriteFileBytes(root_ / "home/watcher.ini",
+                   "record count2=3\r\n" + WatchRecordText(root_ / "in", root_ / "out") +
+                       WatchRecordText(root_ / "missing", root_ / "out") +
+                       WatchRecordText(root_ / "in2", root_ / "out", "7=Lotus(*.wk1)"));
+    ProgramProcess service(root_.path(), {"--headless"}, true);
+    ASSERT_TRUE(service.WaitUntilCatching(SIGHUP));
+    ASSERT_TRUE(
+        testing::WaitUntil([&] { return testing::WatchesFolder(service.pid(), root_ / "in"); }));
+    // The good watch converts, whatever the others lack.
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    ASSERT_TRUE(testing::WaitForPath(root_ / "out/a.csv"));
+    // A watch removed, one added: the new folder converts, the removed one no longer.
+    WriteFileBytes(root_ / "home/watcher.ini",
+                   "record count2=1\r\n" + WatchRecordText(root_ / "in2", root_ / "out"));
+    service.Signal(SIGHUP);
+    // The day log (and the journal) says when the reload is done.
+    ASSERT_TRUE(testing::WaitUntil([&] {
+        for (const auto& file : std::filesystem::directory_iterator(root_ / "home")) {
+            const std::string name = file.path().filename();
+            if (name.size() == 6 && name.substr(2) == ".log" &&
+                testing::FileHolds(file.path(), "reloaded: 1 watches"))
+                return true;
+        }
+        return false;
+    }));
+    EXPECT_FALSE(testing::WatchesFolder(service.pid(), root_ / "in"));
+    ASSERT_TRUE(
+        testing::WaitUntil([&] { return testing::WatchesFolder(service.pid(), root_ / "in2"); }));
+    WriteFileBytes(root_ / "in2/b.prn", kReport);
+    WriteFileBytes(root_ / "in/c.prn", kReport);
+    WriteFileBytes(root_ / "in2/empty.prn", "");
+    ASSERT_TRUE(testing::WaitForPath(root_ / "out/b.csv"));
+    ASSERT_TRUE(testing::WaitUntil(
+        [&] { return testing::FileHolds(root_ / "home/error.log", "empty.prn"); }));
+    service.Signal(SIGTERM);
+    const testing::Outcome outcome = service.Finish(10);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "out/c.csv"));
+    // A clean stop after a failed file.
+    EXPECT_EQ(outcome.exitCode, 0);
+    for (const std::string& line : {
+             "watching " + (root_ / "in") + " (*.prn → .csv in " + (root_ / "out") + ")\n",
+             "Error, the watch of " + (root_ / "missing") +
+                 " cannot work: its folder cannot be opened (No such file or directory)",
+             "Error, the watch of " + (root_ / "in2") +
+                 " cannot work: its format \"7=Lotus(*.wk1)\" is unknown\n",
+             "no longer watching " + (root_ / "in") + "\n",
+             "watching " + (root_ / "in2") + " (*.prn → .csv in " + (root_ / "out") + ")\n",
+             std::string("reloaded: 1 watches\n"),
+         })
+        EXPECT_THAT(outcome.err, HasSubstr(line));
+}
+
+TEST_F(HeadlessServiceTest, QuietItSaysOnlyWhatItWatchesAndWhatFails) {
+    ProgramProcess service(root_.path(), {"--headless", "--quiet"}, true);
+    ASSERT_TRUE(service.WaitUntilCatching(SIGTERM));
+    ASSERT_TRUE(
+        testing::WaitUntil([&] { return testing::WatchesFolder(service.pid(), root_ / "in"); }));
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    WriteFileBytes(root_ / "in/empty.prn", "");
+    ASSERT_TRUE(testing::WaitForPath(root_ / "out/a.csv"));
+    ASSERT_TRUE(testing::WaitUntil(
+        [&] { return testing::FileHolds(root_ / "home/error.log", "empty.prn"); }));
+    service.Signal(SIGTERM);
+    const testing::Outcome outcome = service.Finish(10);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(outcome.err, HasSubstr("watching " + (root_ / "in")));
+    EXPECT_THAT(outcome.err, HasSubstr("empty.prn is empty"));
+    EXPECT_THAT(outcome.err, Not(HasSubstr("successfully convert")));
+    // Other options are no service, and no conversion either.
+    const testing::Outcome mixed =
+        testing::RunProgram(root_.path(), {"--headless", "--format", "csv", root_ / "in"});
+    EXPECT_EQ(mixed.exitCode, 1);
+    EXPECT_THAT(mixed.err, HasSubstr("--headless runs the watches of watcher.ini"));
+}
+
+TEST(ServiceUnit, SystemdReloadsTheServiceByHangup) {
+    EXPECT_THAT(
+        testing::ReadFileBytes(testing::SourceDir() + "/packaging/colvanta-watcher.service"),
+        HasSubstr("\nExecReload=/bin/kill -HUP $MAINPID\n"));
 }
 
 TEST_F(HeadlessServiceTest, WithoutADisplayTheWindowSaysHowToWorkInstead) {
@@ -155,6 +245,13 @@ TEST_F(HeadlessServiceTest, SystemdLearnsReadinessStatusLifeAndTheStop) {
     EXPECT_EQ(running[0], "READY=1\nSTATUS=Watching 1 of 1 folders");
     // Fed twice per interval while it runs: about ten in two seconds.
     EXPECT_GE(std::count(running.begin(), running.end(), "WATCHDOG=1"), 5);
+    // A reload says so, and that it is ready again.
+    service.Signal(SIGHUP);
+    const std::vector<std::string> reloading = systemd.Read(1.0);
+    const auto reloaded = std::find(reloading.begin(), reloading.end(), "RELOADING=1");
+    ASSERT_NE(reloaded, reloading.end());
+    EXPECT_NE(std::find(reloaded, reloading.end(), "READY=1\nSTATUS=Watching 1 of 1 folders"),
+              reloading.end());
     service.Signal(SIGTERM);
     const std::vector<std::string> stopping = systemd.Read(1.0);
     EXPECT_THAT(stopping, ::testing::Contains("STOPPING=1"));

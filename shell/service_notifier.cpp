@@ -44,6 +44,10 @@ void ServiceNotifier::Status(const std::string& status) {
     sd_notifyf(0, "STATUS=%s", status.c_str());
 }
 
+void ServiceNotifier::Reloading() {
+    sd_notify(0, "RELOADING=1");
+}
+
 void ServiceNotifier::Stopping() {
     sd_notify(0, "STOPPING=1");
 }

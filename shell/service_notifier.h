@@ -21,6 +21,8 @@ class ServiceNotifier {
     void Ready(const std::string& status);
     // Sends the status line when it changed.
     void Status(const std::string& status);
+    // Reading the settings again (SIGHUP); Ready follows when done.
+    void Reloading();
     void Stopping();
     // The service's loop has turned. The watchdog is fed while the loop turns, and while
     // a long conversion in it reads its source; a loop that hangs is restarted by systemd.

@@ -13,7 +13,24 @@ extern "C" void AskToStop(int signal) {
     stopAsked = true;
 }
 
+std::atomic<bool> reloadAsked{false};
+
+extern "C" void AskToReload(int) {
+    reloadAsked = true;
+}
+
 }  // namespace
+
+void CatchHangupAsReload() {
+    struct sigaction action {};
+    action.sa_handler = AskToReload;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+bool TakeReloadRequest() {
+    return reloadAsked.exchange(false);
+}
 
 void CatchStopSignals() {
     struct sigaction action {};

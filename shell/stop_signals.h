@@ -10,6 +10,10 @@ void CatchStopSignals();
 // SIGHUP (the terminal closed) asks a command-line run to end the same way, so that what
 // it converted is logged; a service keeps SIGHUP for itself.
 void CatchHangupAsStop();
+// SIGHUP asks the headless watcher to read its settings again (systemctl reload).
+void CatchHangupAsReload();
+// Whether a reload was asked since the last call.
+bool TakeReloadRequest();
 // True once such a signal came; what the event loops and waits poll.
 const std::atomic<bool>& StopAsked();
 // The shell's convention for a run ended by a signal: 130 for Ctrl+C, 143 for SIGTERM,
