@@ -38,8 +38,8 @@ int PrintToStandardOutput(const std::string& text) {
     std::cout << text;
     const std::string problem = colvanta::StandardOutputProblem(std::cout);
     if (problem.empty()) return 0;
-    SayOnStandardError(
-        colvanta::FormatTranslated("Error, cannot write to standard output: %s", problem));
+    SayOnStandardError(colvanta::TerminalErrorText(
+        colvanta::FormatTranslated("Error, cannot write to standard output: %s", problem)));
     return 1;
 }
 
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     } else {
         // Every error reaches the terminal too, not only the day log.
         core.log().onError = [&ui](const std::string& message) {
-            ui.ShowMessage(message, colvanta::MessageKind::Error);
+            ui.ShowMessage(colvanta::TerminalErrorText(message), colvanta::MessageKind::Error);
         };
     }
     core.stopRequested = [] { return colvanta::StopAsked().load(); };

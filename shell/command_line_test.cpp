@@ -102,26 +102,26 @@ TEST_F(CommandLineTest, ArgumentTable) {
         std::string logged = "\x01";     // error.log exactly, when given
     };
     const std::string in = root_ / "in/";
-    const std::string missing = "Error, Cann't read exclude words from ";
+    const std::string missing = "Cann't read exclude words from ";
     const Case cases[] = {
         // The long-standing switches and their errors, as they always were.
         {{"/f:7", in},
          2,
-         "colvanta: Error, File Format 7 do not exist!\ncolvanta: Error, Cann't get Destination "
+         "colvanta: File Format 7 do not exist!\ncolvanta: Cann't get Destination "
          "File Format!\n",
          {},
          "Error, File Format 7 do not exist!\r\nError, Cann't get Destination File Format!\r\n"},
         {{"/f:x", in},
          1,
-         "colvanta: Error, unknown format x; the formats are xls (-4143), txt (-4158), csv (6), "
+         "colvanta: unknown format x; the formats are xls (-4143), txt (-4158), csv (6), "
          "xlsx (51)\n",
          {}},
         {{"--format", "exel", in},
          1,
-         "colvanta: Error, unknown format exel; the formats are xls",
+         "colvanta: unknown format exel; the formats are xls",
          {}},
         {{"/t:99999999999", in}, 1, "Source Text File Delimited Format must be integer!", {}},
-        {{"/sr:99999999999", in}, 1, "colvanta: Error, /sr: must be integer!\n", {}},
+        {{"/sr:99999999999", in}, 1, "colvanta: /sr: must be integer!\n", {}},
         {{"/f:6", "/d:/proc/out", in}, 2, "/proc/out directory do not exist", {}},
         {{"/f:6", "/ef:" + (root_ / "words.txt"), in}, 1, "\"Cann't find files\"", {}},
         {{"/F:6", "/S", "/D:" + (root_ / "out"), in},
@@ -131,20 +131,20 @@ TEST_F(CommandLineTest, ArgumentTable) {
         // Failures that used to pass for success.
         {{"/f:6", root_ / "nowhere/"},
          1,
-         "colvanta: Error, no such file or folder: " + (root_ / "nowhere/") + "\n",
+         "colvanta: no such file or folder: " + (root_ / "nowhere/") + "\n",
          {}},
         // A name means what it names: never the folder's reports instead.
         {{"/f:6", "in/missing.prn"},
          1,
-         "colvanta: Error, no such file or folder: in/missing.prn\n",
+         "colvanta: no such file or folder: in/missing.prn\n",
          {}},
-        {{"/f:6", "in/missin"}, 1, "colvanta: Error, no such file or folder: in/missin\n", {}},
+        {{"/f:6", "in/missin"}, 1, "colvanta: no such file or folder: in/missin\n", {}},
         {{"/f:6", "in/SALESRPT"}, 0, "colvanta: 1 converted, 0 failed\n", {"in/SALESRPT.csv"}},
         {{"/f:6", "in/*.zz"}, 1, "\"Cann't find files\"", {}},
         // Every source converts; each one's failure is logged and counted.
         {{"/f:6", "in/a.prn", "in/nosuch", "in/sub"},
          1,
-         "colvanta: Error, no such file or folder: in/nosuch\ncolvanta: 2 converted, 1 failed\n",
+         "colvanta: no such file or folder: in/nosuch\ncolvanta: 2 converted, 1 failed\n",
          {"in/a.csv", "in/sub/c.csv"}},
         {{"/f:6", "in/a.prn", "-r", "in/sub", "in/SALESRPT"},
          0,
@@ -152,21 +152,21 @@ TEST_F(CommandLineTest, ArgumentTable) {
          {"in/a.csv", "in/sub/c.csv", "in/SALESRPT.csv"}},
         {{"/f:6", "-o", "out/x.csv", "in/a.prn", "in/b.prn"},
          1,
-         "colvanta: Error, -o, --output, /dfn: and - take one source; see colvanta --help\n",
+         "colvanta: -o, --output, /dfn: and - take one source; see colvanta --help\n",
          {}},
         {{"/f:6", "--output-dir", "out", "--", "-d.prn"},
          0,
          "colvanta: 1 converted",
          {"out/-d.csv"}},
-        {{"/f:6"}, 1, "colvanta: Error, no source given; see colvanta --help\n", {}},
+        {{"/f:6"}, 1, "colvanta: no source given; see colvanta --help\n", {}},
         // Unknown switches convert nothing, whatever else is given.
-        {{"/f6", in}, 1, "colvanta: Error, unknown switch /f6; see colvanta --help\n", {}},
-        {{"/zz", "/s"}, 1, "colvanta: Error, unknown switch /zz; see colvanta --help\n", {}},
+        {{"/f6", in}, 1, "colvanta: unknown switch /f6; see colvanta --help\n", {}},
+        {{"/zz", "/s"}, 1, "colvanta: unknown switch /zz; see colvanta --help\n", {}},
         {{"/f:6", "--bogus", in},
          1,
-         "colvanta: Error, unknown switch --bogus; see colvanta --help\n",
+         "colvanta: unknown switch --bogus; see colvanta --help\n",
          {}},
-        {{"/f:6", in, "-o"}, 1, "colvanta: Error, -o needs a value; see colvanta --help\n", {}},
+        {{"/f:6", in, "-o"}, 1, "colvanta: -o needs a value; see colvanta --help\n", {}},
         // Exclude-word files that are no small regular files are refused, never waited on.
         {{"/f:6", "/ef:/dev/zero", in},
          1,
@@ -258,7 +258,7 @@ TEST_F(CommandLineTest, PipesReadStandardInputAndWriteStandardOutput) {
               "Item,Qty,Price\r\nApple,12,1.50\r\n");
     EXPECT_EQ(status, 0);
     EXPECT_THAT(testing::RunCommand(run + "- < in/a.prn 2>&1", &status),
-                HasSubstr("Error, a workbook read from standard input needs -o FILE"));
+                HasSubstr("a workbook read from standard input needs -o FILE"));
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(std::filesystem::exists(root_ / "stdin.xls"));
     // The columns of a report from a pipe.
@@ -268,7 +268,7 @@ TEST_F(CommandLineTest, PipesReadStandardInputAndWriteStandardOutput) {
     // A workbook is never written to a terminal.
     const std::string output = testing::RunCommand(
         "script -qec \"" + run + "/f:xls -o - in/a.prn; echo exit=\\$?\" /dev/null", &status);
-    EXPECT_THAT(output, HasSubstr("Error, a workbook is not written to a terminal"));
+    EXPECT_THAT(output, HasSubstr("a workbook is not written to a terminal"));
     EXPECT_THAT(output, HasSubstr("exit=1"));
 }
 
@@ -311,7 +311,7 @@ TEST_F(CommandLineTest, OutputNamesWhatItNamesAndClosedStreamsAreErrors) {
         {"standard output closed",
          "--format csv - < in/a.prn 2>&1 >&-",
          1,
-         "colvanta: Error, cannot write to standard output: Bad file descriptor\n",
+         "colvanta: cannot write to standard output: Bad file descriptor\n",
          {}},
         {"standard output full",
          "--format csv - < in/a.prn 2>&1 >/dev/full",
@@ -321,7 +321,7 @@ TEST_F(CommandLineTest, OutputNamesWhatItNamesAndClosedStreamsAreErrors) {
         {"help into a closed output",
          "--help 2>&1 >&-",
          1,
-         "colvanta: Error, cannot write to standard output: Bad file descriptor\n",
+         "colvanta: cannot write to standard output: Bad file descriptor\n",
          {}},
         {"standard error closed", "--format csv in/nosuch 2>&-", 1, "", {}},
     };

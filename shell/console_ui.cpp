@@ -29,6 +29,13 @@ std::string LinePrefixFor(std::FILE* out) {
     return "colvanta: ";
 }
 
+std::string TerminalErrorText(const std::string& message) {
+    for (const std::string& word : {std::string("Error, "), Translate("Error, ")}) {
+        if (message.rfind(word, 0) == 0) return message.substr(word.size());
+    }
+    return message;
+}
+
 ConsoleUi::ConsoleUi(std::FILE* out)
     : out_(out), terminal_(isatty(fileno(out)) != 0), prefix_(LinePrefixFor(out)) {}
 

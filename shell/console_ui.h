@@ -22,6 +22,10 @@ namespace colvanta {
 // (JOURNAL_STREAM names its device and inode), which tags each line with the program.
 std::string LinePrefixFor(std::FILE* out);
 
+// An error of the log as standard error shows it: "colvanta: " says that it is the
+// program's, so the log's leading "Error, " (in the interface language) is left out.
+std::string TerminalErrorText(const std::string& message);
+
 class ConsoleUi : public UserInterface {
   public:
     explicit ConsoleUi(std::FILE* out = stderr);
