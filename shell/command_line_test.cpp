@@ -116,10 +116,7 @@ TEST_F(CommandLineTest, ArgumentTable) {
          "colvanta: unknown format x; the formats are xls (-4143), txt (-4158), csv (6), "
          "xlsx (51)\n",
          {}},
-        {{"--format", "exel", in},
-         1,
-         "colvanta: unknown format exel; the formats are xls",
-         {}},
+        {{"--format", "exel", in}, 1, "colvanta: unknown format exel; the formats are xls", {}},
         {{"/t:99999999999", in}, 1, "Source Text File Delimited Format must be integer!", {}},
         {{"/sr:99999999999", in}, 1, "colvanta: /sr: must be integer!\n", {}},
         {{"/f:6", "/d:/proc/out", in}, 2, "/proc/out directory do not exist", {}},
@@ -134,10 +131,7 @@ TEST_F(CommandLineTest, ArgumentTable) {
          "colvanta: no such file or folder: " + (root_ / "nowhere/") + "\n",
          {}},
         // A name means what it names: never the folder's reports instead.
-        {{"/f:6", "in/missing.prn"},
-         1,
-         "colvanta: no such file or folder: in/missing.prn\n",
-         {}},
+        {{"/f:6", "in/missing.prn"}, 1, "colvanta: no such file or folder: in/missing.prn\n", {}},
         {{"/f:6", "in/missin"}, 1, "colvanta: no such file or folder: in/missin\n", {}},
         {{"/f:6", "in/SALESRPT"}, 0, "colvanta: 1 converted, 0 failed\n", {"in/SALESRPT.csv"}},
         {{"/f:6", "in/*.zz"}, 1, "\"Cann't find files\"", {}},
@@ -162,10 +156,7 @@ TEST_F(CommandLineTest, ArgumentTable) {
         // Unknown switches convert nothing, whatever else is given.
         {{"/f6", in}, 1, "colvanta: unknown switch /f6; see colvanta --help\n", {}},
         {{"/zz", "/s"}, 1, "colvanta: unknown switch /zz; see colvanta --help\n", {}},
-        {{"/f:6", "--bogus", in},
-         1,
-         "colvanta: unknown switch --bogus; see colvanta --help\n",
-         {}},
+        {{"/f:6", "--bogus", in}, 1, "colvanta: unknown switch --bogus; see colvanta --help\n", {}},
         {{"/f:6", in, "-o"}, 1, "colvanta: -o needs a value; see colvanta --help\n", {}},
         // Exclude-word files that are no small regular files are refused, never waited on.
         {{"/f:6", "/ef:/dev/zero", in},
@@ -438,6 +429,14 @@ TEST_F(CommandLineTest, HelpConvertsNothing) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_THAT(run.out, HasSubstr("--format FORMAT"));
     }
+    // Every way to start it, each with an example.
+    const std::string help = Run({"--help"}).out;
+    for (const char* mode :
+         {"       colvanta                       the window", "       colvanta --window FILE...",
+          "       colvanta /min", "       colvanta --headless [--quiet]", "  colvanta /min\n",
+          "  colvanta --window GL0126.prn", "colvanta --headless --quiet\n", "at most 125",
+          "SIGHUP", "COLVANTA_HOME"})
+        EXPECT_THAT(help, HasSubstr(mode));
     EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.xls"));
     EXPECT_EQ(Run({"--version"}).out, "Colvanta 2.0 Build130830\n");
 }

@@ -433,3 +433,38 @@ TEST_F(WatchRuntimeTest, AnEmptyRuleIsAnError) {
 
 }  // namespace
 }  // namespace colvanta
+
+namespace colvanta {
+namespace {
+
+TEST_F(WatchRuntimeTest, ReplacingTheWatchesKeepsWhatIsUnchangedRunning) {
+    WatchEntry& kept = Watch();
+    kept.Stored = RecordOf(kept);
+    const std::uint64_t keptId = kept.Id;
+    std::filesystem::create_directories(root_ / "other");
+    const WatchRecord unchanged = RecordOf(kept);
+    WatchRecord added = unchanged;
+    added[1] = root_ / "other";
+    WatchRecord unticked = unchanged;
+    unticked[0] = "0";
+    unticked[1] = root_ / "third";
+    const std::vector<std::uint64_t> appended =
+        runtime_->ReplaceWatches({added, unchanged, unticked});
+    ASSERT_EQ(list_.size(), 3u);
+    ASSERT_EQ(appended.size(), 2u);
+    // The unchanged watch is the same entry, still watching; the new ones wait idle.
+    EXPECT_EQ(list_[0].Id, keptId);
+    EXPECT_EQ(list_[0].Status, WatchRuntime::WatchingText());
+    EXPECT_EQ(list_.FindById(appended[0])->SourcePath, root_ / "other");
+    EXPECT_EQ(list_.FindById(appended[1])->Status, WatchList::IdleText());
+    // Nothing of it is this process's change: the file already says it.
+    EXPECT_FALSE(list_.Changed());
+    // A watch the file no longer holds is stopped and gone.
+    runtime_->ReplaceWatches({added});
+    ASSERT_EQ(list_.size(), 1u);
+    EXPECT_EQ(list_.FindById(keptId), nullptr);
+    EXPECT_FALSE(list_.Changed());
+}
+
+}  // namespace
+}  // namespace colvanta
