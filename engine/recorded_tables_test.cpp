@@ -1,0 +1,46 @@
+// The tables the example reports give today, kept byte for byte: what the column
+// detection of this version writes must not change by accident. Run with
+// COLVANTA_RECORD_TABLES=1 to write the records again after a change that is meant.
+#include "engine/convert_source_file.h"
+#include "testing/temp_folder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace colvanta {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::SourceDir;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+const RegionalSettings kUs{"$", ",", ".", TextEncoding::SingleByte};
+
+TEST(RecordedTables, EveryExampleGivesItsRecordedTable) {
+    const bool record = std::getenv("COLVANTA_RECORD_TABLES") != nullptr;
+    const std::string records = SourceDir() + "/engine/testdata/recorded/";
+    TempFolder folder;
+    int compared = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/examples")) {
+        if (entry.path().extension() != ".prn") continue;
+        const std::string name = entry.path().stem();
+        for (const auto& [code, extension] : {std::pair{"6", ".csv"}, std::pair{"-4158", ".txt"}}) {
+            const std::string out = folder / (name + extension);
+            ASSERT_EQ(ConvertSourceFile(entry.path(), out, code, "\r\ntextdelimit=-1\r\n\r\n", kUs),
+                      "")
+                << name;
+            const std::string recorded = records + name + extension;
+            if (record) WriteFileBytes(recorded, ReadFileBytes(out));
+            EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(recorded)) << recorded;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+}  // namespace
+}  // namespace colvanta
