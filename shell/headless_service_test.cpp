@@ -44,6 +44,21 @@ class HeadlessServiceTest : public ::testing::Test {
     ~HeadlessServiceTest() override {
         for (const char* name : {"DISPLAY", "NOTIFY_SOCKET", "WATCHDOG_USEC"}) unsetenv(name);
     }
+    // Once the service watches "in": a report that converts and an empty one that fails,
+    // both waited for; then SIGTERM and the service's end.
+    void DropAReportAndAnEmptyOneThenStop(ProgramProcess& service, testing::Outcome& outcome) {
+        ASSERT_TRUE(service.WaitUntilCatching(SIGTERM));
+        ASSERT_TRUE(testing::WaitUntil(
+            [&] { return testing::WatchesFolder(service.pid(), root_ / "in"); }));
+        WriteFileBytes(root_ / "in/a.prn", kReport);
+        WriteFileBytes(root_ / "in/empty.prn", "");
+        ASSERT_TRUE(testing::WaitForPath(root_ / "out/a.csv"));
+        ASSERT_TRUE(testing::WaitUntil(
+            [&] { return testing::FileHolds(root_ / "home/error.log", "empty.prn"); }));
+        service.Signal(SIGTERM);
+        outcome = service.Finish(10);
+    }
+
     testing::TempFolder root_;
 };
 
@@ -74,16 +89,8 @@ TEST_F(HeadlessServiceTest, EveryResultAndErrorIsALineOnStandardError) {
         if (*c.display) setenv("DISPLAY", c.display, 1);
         ProgramProcess service(root_.path(), c.arguments, /*withoutDisplay=*/!*c.display);
         unsetenv("DISPLAY");
-        ASSERT_TRUE(service.WaitUntilCatching(SIGTERM));
-        ASSERT_TRUE(testing::WaitUntil(
-            [&] { return testing::WatchesFolder(service.pid(), root_ / "in"); }));
-        WriteFileBytes(root_ / "in/a.prn", kReport);
-        WriteFileBytes(root_ / "in/empty.prn", "");
-        ASSERT_TRUE(testing::WaitForPath(root_ / "out/a.csv"));
-        ASSERT_TRUE(testing::WaitUntil(
-            [&] { return testing::FileHolds(root_ / "home/error.log", "empty.prn"); }));
-        service.Signal(SIGTERM);
-        const testing::Outcome outcome = service.Finish(10);
+        testing::Outcome outcome;
+        ASSERT_NO_FATAL_FAILURE(DropAReportAndAnEmptyOneThenStop(service, outcome));
         // Stopped as asked: the failed file is in the journal and the logs, not a failed stop.
         EXPECT_EQ(outcome.exitCode, 0);
         EXPECT_THAT(outcome.err, HasSubstr("successfully convert " + (root_ / "in/a.prn") + " to " +
@@ -161,16 +168,8 @@ TEST_F(HeadlessServiceTest, SaysWhatEachWatchDoesAndWhatCannotWorkAndReloadsOnHa
 
 TEST_F(HeadlessServiceTest, QuietItSaysOnlyWhatItWatchesAndWhatFails) {
     ProgramProcess service(root_.path(), {"--headless", "--quiet"}, true);
-    ASSERT_TRUE(service.WaitUntilCatching(SIGTERM));
-    ASSERT_TRUE(
-        testing::WaitUntil([&] { return testing::WatchesFolder(service.pid(), root_ / "in"); }));
-    WriteFileBytes(root_ / "in/a.prn", kReport);
-    WriteFileBytes(root_ / "in/empty.prn", "");
-    ASSERT_TRUE(testing::WaitForPath(root_ / "out/a.csv"));
-    ASSERT_TRUE(testing::WaitUntil(
-        [&] { return testing::FileHolds(root_ / "home/error.log", "empty.prn"); }));
-    service.Signal(SIGTERM);
-    const testing::Outcome outcome = service.Finish(10);
+    testing::Outcome outcome;
+    ASSERT_NO_FATAL_FAILURE(DropAReportAndAnEmptyOneThenStop(service, outcome));
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_THAT(outcome.err, HasSubstr("watching " + (root_ / "in")));
     EXPECT_THAT(outcome.err, HasSubstr("empty.prn is empty"));
