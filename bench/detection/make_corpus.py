@@ -175,6 +175,13 @@ def listings(tmp):
     text = run(["df", "-P", "-k"], env=env)
     rows = [line.split(None, 5) for line in text.split("\n") if line]
     save("listings", "df-P", text, [["Filesystem", "1024-blocks", "Used", "Available", "Capacity", "Mounted on"]] + rows[1:])
+    # Numbers wider than their headings, right-aligned; a group heading line above.
+    text = run(["vmstat", "-a", "1", "8"], env=env)
+    rows = [line.split() for line in text.split("\n") if line and not line.startswith("procs")]
+    save("listings", "vmstat", text, rows)
+    text = run(["free", "-w"], env=env)
+    rows = [line.split() for line in text.split("\n") if line]
+    save("listings", "free", text, [[""] + rows[0]] + rows[1:])
     text = run(["ps", "-eo", "pid,ppid,user,%cpu,%mem,rss,comm"], env=env)
     rows = [line.split(None, 6) for line in text.split("\n") if line]
     save("listings", "ps", text, rows)
