@@ -310,10 +310,8 @@ std::optional<TableFormat> TableFormatByName(std::string_view name) {
 
 void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
                       const RegionalSettings& regional, std::size_t chunkSize, LayoutUse* use) {
-    std::optional<Utf16ToUtf8Source> decoded;
-    if (const std::optional<Utf16Order> order = DetectUtf16(source))
-        decoded.emplace(source, *order);
-    ByteSource* text = decoded ? static_cast<ByteSource*>(&*decoded) : &source;
+    DecodedReport decoded(source, use && use->layout ? use->layout->encoding : std::string());
+    ByteSource* text = &decoded.text();
     CheckIsTextReport(*text);
     std::optional<LinesSkippedSource> skipped;
     std::optional<LayoutPlan> plan;
@@ -376,15 +374,14 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
             layoutPlan.emplace();
             layoutPlan->layout = rules;
         }
-        std::optional<Utf16ToUtf8Source> decoded;
+        DecodedReport decoded(whole, rules ? rules->encoding : std::string());
         std::optional<LinesSkippedSource> skipped;
         std::vector<FileRange> ranges;
         std::vector<ByteSource*> parts;
-        if (const std::optional<Utf16Order> order = DetectUtf16(whole)) {
+        if (decoded.converted()) {
             // Decoded as it is read, so in one part.
-            decoded.emplace(whole, *order);
-            CheckIsTextReport(*decoded);
-            ByteSource* text = &*decoded;
+            ByteSource* text = &decoded.text();
+            CheckIsTextReport(*text);
             if (rules && rules->skipLines > 0) text = &skipped.emplace(*text, rules->skipLines);
             if (rules) layoutPlan->reportHasFormFeeds = rules->formFeedPages && HasFormFeed({text});
             parts.push_back(text);

@@ -1,5 +1,7 @@
 #include "engine/report_layout.h"
 
+#include "engine/source_decoding.h"
+
 #include "common/failure.h"
 #include "common/small_file.h"
 #include "common/translate.h"
@@ -154,6 +156,14 @@ void ReadLayoutSection(const LayoutKeys& keys, ReportLayout& layout) {
         layout.formFeedPages = *pageBreak == 0;
     if (const auto plain = keys.Choice("Layout", "PlainNumbers", {"no", "yes"}))
         layout.plainNumbers = *plain == 1;
+    if (const auto encoding = keys.Get("Layout", "Encoding"); encoding && !encoding->empty()) {
+        if (!IsKnownEncoding(*encoding)) {
+            keys.Fail("Layout", "Encoding", *encoding,
+                      Translate("no encoding of that name is known on this system (iconv -l "
+                                "lists them)"));
+        }
+        layout.encoding = *encoding;
+    }
 }
 
 void ReadNumbersSection(const CSimpleIniA& ini, const LayoutKeys& keys, ReportLayout& layout) {
@@ -281,6 +291,7 @@ std::string FormatReportLayout(const ReportLayout& layout) {
     text += std::string("PageBreak=") + (layout.formFeedPages ? "formfeed" : "none") + "\n";
     if (layout.plainNumbers)
         text += std::string("PlainNumbers=") + (*layout.plainNumbers ? "yes" : "no") + "\n";
+    if (!layout.encoding.empty()) text += "Encoding=" + layout.encoding + "\n";
     if (layout.numbers) {
         const NumberSyntax& numbers = *layout.numbers;
         text += "[Numbers]\n";

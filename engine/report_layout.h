@@ -45,6 +45,9 @@ struct ReportLayout {
     std::int64_t skipLines = 0;         // lines dropped at the top
     bool dropRepeatedHeadings = false;  // page headings after the first page are dropped
     bool formFeedPages = true;          // a form feed starts a page and is removed
+    // The code page its reports are written in ("CP850"): any name iconv knows; empty:
+    // UTF-16 by its mark, UTF-8, else the regional code page.
+    std::string encoding;
     // Numbers in .csv and .txt as "-1234.56", dates as yyyy-mm-dd; none: the setting.
     std::optional<bool> plainNumbers;
     std::optional<NumberSyntax> numbers;

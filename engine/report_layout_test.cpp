@@ -93,6 +93,7 @@ TEST(ReportLayoutFile, AWrittenLayoutReadsBackAsItWas) {
     full.masks = {"GL*.prn", "ledger_*.txt"};
     full.breaks = {12, 24, 40};
     full.skipLines = 3;
+    full.encoding = "CP850";
     full.dropRepeatedHeadings = true;
     full.formFeedPages = false;
     full.numbers = NumberSyntax{",", " ", " € ", true};
@@ -122,6 +123,8 @@ TEST(ReportLayoutFile, ABrokenLayoutNamesItsFileAndKey) {
         {"[Layout]\nBreaks=5,,9\n", {"[Layout] Breaks="}},
         {"[Layout]\nSkipLines=-1\n", {"[Layout] SkipLines=-1"}},
         {"[Layout]\nSkipLines=two\n", {"[Layout] SkipLines=two"}},
+        {"[Layout]\nEncoding=NO-SUCH-CODEPAGE\n",
+         {"[Layout] Encoding=NO-SUCH-CODEPAGE", "iconv -l"}},
         // Values no report needs, refused before they make a table that cannot be held.
         {"[Layout]\nBreaks=9000000000000000000\n",
          {"[Layout] Breaks=9000000000000000000", "from 2 to 1000000"}},
@@ -186,6 +189,9 @@ TEST(LayoutConversion, EachRuleGivesItsTable) {
          "CODE,DESC,AMT\r\nAB12,box,12.5\r\nx,,\r\nabcde,fghi,jklmnop\r\n"},
         {"breaks count display columns, and a wide character stays whole where it starts",
          "[Layout]\nBreaks=4\n", "東京x\r\nab東京\r\n", "東京,x\r\nab東,京\r\n"},
+        {"a named code page is read as such: CP850's o umlaut is one character",
+         "[Layout]\nEncoding=CP850\n", "Ort       Betrag\r\nK\x94ln     12\r\nM\x81nchen   7\r\n",
+         "Ort,Betrag\r\nK\xC3\xB6ln,12\r\nM\xC3\xBCnchen,7\r\n"},
         {"skipped lines are left out before anything else", "[Layout]\nSkipLines=2\n",
          "REPORT OF 2026\r\nsecond title line\r\nItem   Qty\r\nApple  12\r\n",
          "Item,Qty\r\nApple,12\r\n"},

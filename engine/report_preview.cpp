@@ -58,10 +58,8 @@ ReportPreview PreviewOf(ByteSource& whole, const RegionalSettings& regional,
     none.formFeedPages = false;
     LayoutPlan plan;
     plan.layout = layout ? layout : &none;
-    std::optional<Utf16ToUtf8Source> decoded;
-    ByteSource* text = &whole;
-    if (const std::optional<Utf16Order> order = DetectUtf16(whole))
-        text = &decoded.emplace(whole, *order);
+    DecodedReport decoded(whole, layout ? layout->encoding : std::string());
+    ByteSource* text = &decoded.text();
     CheckIsTextReport(*text);
     std::optional<LinesSkippedSource> skipped;
     if (plan.layout->skipLines > 0) text = &skipped.emplace(*text, plan.layout->skipLines);

@@ -205,3 +205,59 @@ TEST_F(NotATextReportTest, AHugeFileOfNulsIsRefusedAfterItsFirstLine) {
 
 }  // namespace
 }  // namespace colvanta
+
+namespace colvanta {
+namespace {
+
+// Everything a source gives, `step` bytes at a time.
+std::string ReadAll(ByteSource& source, std::size_t step) {
+    std::string text;
+    std::vector<char> buffer(step);
+    while (const std::size_t n = source.Read(buffer.data(), buffer.size()))
+        text.append(buffer.data(), n);
+    return text;
+}
+
+TEST(ReportText, ANamedEncodingIsReadAsUtf8) {
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {"CP850", "K\x94ln  \x9B", "Köln  ø"},
+        {"CP437", "\xC9\xCD\xBB", "╔═╗"},
+        {"ISO-8859-15", "\xA4 5", "€ 5"},
+        {"SHIFT_JIS", "\x93\x8C\x8B\x9E", "東京"},
+        {"GBK", "\xB1\xB1\xBE\xA9", "北京"},
+        // A byte the encoding lacks, and a sequence cut off by the end: U+FFFD each.
+        {"UTF-8",
+         "a\xFF"
+         "b\xE6\x9D",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        // Long enough to cross the source's own buffers, read in steps of every size.
+        std::string bytes, utf8;
+        for (int i = 0; i < 20000; ++i) {
+            bytes += c.bytes + "\r\n";
+            utf8 += c.utf8 + "\r\n";
+        }
+        if (std::string(c.encoding) == "UTF-8") {
+            bytes = c.bytes;
+            utf8 = c.utf8;
+        }
+        MemorySource source(bytes);
+        EncodedToUtf8Source decoded(source, c.encoding);
+        for (const std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+            EXPECT_EQ(ReadAll(decoded, step), utf8) << c.encoding << " " << step;
+            decoded.Rewind();
+        }
+    }
+    MemorySource none("x");
+    EXPECT_THROW(EncodedToUtf8Source(none, "NO-SUCH-CODEPAGE"), Failure);
+}
+
+}  // namespace
+}  // namespace colvanta

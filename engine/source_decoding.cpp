@@ -1,8 +1,14 @@
 #include "engine/source_decoding.h"
 
+#include "common/failure.h"
+#include "common/translate.h"
+
 #include "engine/line_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace colvanta {
 namespace {
@@ -132,6 +138,94 @@ std::size_t Utf16ToUtf8Source::Read(char* buffer, std::size_t size) {
         }
     }
     return written;
+}
+
+namespace {
+
+// What iconv_open gives when it does not know the encoding.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+}  // namespace
+
+DecodedReport::DecodedReport(ByteSource& bytes, const std::string& encoding)
+    : bytes_(bytes), text_(&bytes) {
+    if (!encoding.empty()) {
+        text_ = &named_.emplace(bytes, encoding);
+    } else if (const std::optional<Utf16Order> order = DetectUtf16(bytes)) {
+        text_ = &utf16_.emplace(bytes, *order);
+    }
+}
+
+bool IsKnownEncoding(const std::string& encoding) {
+    const iconv_t converter = iconv_open("UTF-8", encoding.c_str());
+    if (converter == kNoConverter) return false;
+    iconv_close(converter);
+    return true;
+}
+
+EncodedToUtf8Source::EncodedToUtf8Source(ByteSource& encoded, const std::string& encoding)
+    : encoded_(encoded), converter_(iconv_open("UTF-8", encoding.c_str())) {
+    if (converter_ == kNoConverter)
+        throw Failure(FormatTranslated("The encoding %s is not known on this system", encoding));
+}
+
+EncodedToUtf8Source::~EncodedToUtf8Source() {
+    iconv_close(converter_);
+}
+
+void EncodedToUtf8Source::Rewind() {
+    encoded_.Rewind();
+    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    inputBegin_ = inputEnd_ = 0;
+    outputBegin_ = outputEnd_ = 0;
+    ended_ = false;
+}
+
+std::size_t EncodedToUtf8Source::Read(char* buffer, std::size_t size) {
+    std::size_t written = 0;
+    while (written < size) {
+        if (outputBegin_ == outputEnd_ && !Convert()) break;
+        const std::size_t n = std::min(size - written, outputEnd_ - outputBegin_);
+        std::memcpy(buffer + written, output_.data() + outputBegin_, n);
+        outputBegin_ += n;
+        written += n;
+    }
+    return written;
+}
+
+bool EncodedToUtf8Source::Convert() {
+    outputBegin_ = outputEnd_ = 0;
+    while (outputEnd_ == 0) {
+        // An unfinished sequence stays at the front, and more is read behind it.
+        if (!ended_ && inputEnd_ - inputBegin_ < kLongestSequence) {
+            std::memmove(input_.data(), input_.data() + inputBegin_, inputEnd_ - inputBegin_);
+            inputEnd_ -= inputBegin_;
+            inputBegin_ = 0;
+            const std::size_t got =
+                encoded_.Read(input_.data() + inputEnd_, input_.size() - inputEnd_);
+            if (got == 0) ended_ = true;
+            inputEnd_ += got;
+        }
+        if (inputBegin_ == inputEnd_) return false;
+        char* in = input_.data() + inputBegin_;
+        std::size_t inLeft = inputEnd_ - inputBegin_;
+        char* out = output_.data();
+        std::size_t outLeft = output_.size();
+        const std::size_t done = iconv(converter_, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        inputBegin_ = inputEnd_ - inLeft;
+        outputEnd_ = output_.size() - outLeft;
+        if (done != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+        // A sequence the encoding lacks, or one cut off by the end: its first byte
+        // becomes U+FFFD and the rest is read on.
+        if (error == EILSEQ || ended_ || inputEnd_ - inputBegin_ >= kLongestSequence) {
+            if (outLeft < 3) continue;  // said at the next call, with room
+            std::memcpy(output_.data() + outputEnd_, "\xEF\xBF\xBD", 3);
+            outputEnd_ += 3;
+            ++inputBegin_;
+        }
+    }
+    return true;
 }
 
 void CheckIsTextReport(ByteSource& source) {
