@@ -137,7 +137,8 @@ void ManualBatch::ConvertListEntry(int index) {
         struct stat st {};
         env_.ui.FileStarted(
             path, stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0);
-        ConvertAndReport(path, destination, format.codeText, format.options, entry.Layout);
+        ConvertAndReport(path, destination, format.codeText, format.options, entry.Layout,
+                         entry.Encoding);
         env_.ui.FileFinished();
         ++filesDone_;
     });
@@ -155,9 +156,10 @@ void ManualBatch::ConvertListEntry(int index) {
 
 bool ManualBatch::ConvertAndReport(const std::string& source, const std::string& destination,
                                    const std::string& formatCodeText, const std::string& options,
-                                   const std::string& layout) {
+                                   const std::string& layout, const std::string& encoding) {
     CellFindings findings;
     findings.plainNumbers = env_.plainNumbers();
+    findings.encoding = encoding;
     const BatchEnvironment::Conversion conversion = [&](UserInterface& ui) {
         return ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,
                                       destination, formatCodeText, options, ui, env_.regional,

@@ -66,12 +66,13 @@ class ManualBatch {
     bool RunManualBatch();
     void ConvertListEntry(int index);
     // One conversion with its log line, and the source deleted after it when asked for;
-    // the report follows the layout named `layout`, or the one whose mask matches it.
+    // the report follows the layout named `layout`, or the one whose mask matches it, and
+    // is read in `encoding` when one is named.
     // True when the destination was written. Cells of a layout's number columns that are
     // no numbers make the log line an error, and the source is then kept.
     bool ConvertAndReport(const std::string& source, const std::string& destination,
                           const std::string& formatCodeText, const std::string& options,
-                          const std::string& layout = {});
+                          const std::string& layout = {}, const std::string& encoding = {});
 
     bool StopRequested = false;
     int FolderFileCounter = 0;

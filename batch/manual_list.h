@@ -26,6 +26,9 @@ struct ManualListEntry {
     std::string SizeText;
     std::string ModifiedText;
     std::string Layout;  // the layout its reports follow; empty: chosen by mask
+    // The code page its reports are written in (iconv's name); empty: the layout's, or as
+    // the report's bytes tell.
+    std::string Encoding;
     EntryOutcome outcome;
 };
 

@@ -6,6 +6,7 @@
 #include "common/replacement_file.h"
 #include "common/translate.h"
 #include "engine/convert_source_file.h"
+#include "engine/source_decoding.h"
 
 #include <dirent.h>
 
@@ -129,6 +130,14 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
         } catch (const Failure& failure) {
             return failure.what();
         }
+    }
+    // A named code page applies with or without a layout; an empty layout changes nothing else.
+    if (!findings.encoding.empty()) {
+        if (!IsKnownEncoding(findings.encoding))
+            return FormatTranslated("The encoding %s is not known on this system",
+                                    findings.encoding);
+        if (!layout) layout.emplace();
+        layout->encoding = findings.encoding;
     }
     LayoutUse use{layout ? &*layout : nullptr};
     use.plainNumbers = findings.plainNumbers;

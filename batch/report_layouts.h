@@ -55,6 +55,9 @@ struct CellFindings {
     // Text formats write numbers and dates in plain form (the setting or the switch;
     // a layout's key decides over it).
     bool plainNumbers = false;
+    // The code page the report is read in ("--encoding"), over the layout's; empty: the
+    // layout's, or as the report's bytes tell.
+    std::string encoding;
     // Warnings about files of the layouts folder that could not be read and were
     // skipped, each said once per process.
     std::vector<std::string> skippedLayouts;

@@ -10,6 +10,7 @@
 #include "common/whole_number.h"
 #include "engine/format_table.h"
 #include "engine/report_preview.h"
+#include "engine/source_decoding.h"
 #include "shell/column_display.h"
 #include "shell/standard_descriptors.h"
 #include "shell/standard_streams_conversion.h"
@@ -76,11 +77,12 @@ struct Request {
     bool fromStandardInput = false;
     bool toStandardOutput = false;
     std::string layout;                      // "--layout NAME": every report follows it
+    std::string encoding;                    // "--encoding NAME": every report is read in it
     std::optional<std::string> showColumns;  // "--show-columns REPORT"
 };
 
 // The long options and "-o": each takes the next argument, or the text after "=".
-enum class Option { None, Format, Output, OutputDir, Exclude, Layout, ShowColumns };
+enum class Option { None, Format, Output, OutputDir, Exclude, Layout, ShowColumns, Encoding };
 
 Option OptionNamed(const std::string& name) {
     if (name == "--format") return Option::Format;
@@ -89,6 +91,7 @@ Option OptionNamed(const std::string& name) {
     if (name == "--exclude") return Option::Exclude;
     if (name == "--layout") return Option::Layout;
     if (name == "--show-columns") return Option::ShowColumns;
+    if (name == "--encoding") return Option::Encoding;
     return Option::None;
 }
 
@@ -101,21 +104,23 @@ std::string LayoutNameOrPath(const std::string& given) {
 // Prints how `report` is cut: by the layout named, or the one its name chooses, or
 // detected. What goes wrong is logged.
 void ShowColumns(ApplicationCore& core, const std::string& report, const std::string& layoutName,
-                 std::ostream& out) {
+                 const std::string& encoding, std::ostream& out) {
     try {
         // "-" is standard input, read whole first: the columns come from every line.
         std::optional<PrivateFolder> folder;
         const std::string path =
             report == "-" ? CopyStandardInput(folder.emplace()) : Absolute(report);
         std::vector<std::string> skipped;
-        const std::optional<ReportLayout> layout =
+        std::optional<ReportLayout> layout =
             ReportLayouts(core.LayoutsFolder()).ChooseFor(path, layoutName, &skipped);
+        if (!encoding.empty()) (layout ? *layout : layout.emplace()).encoding = encoding;
         for (const std::string& warning : skipped) core.log().AddWarningLog(warning);
         const ReportPreview preview =
             PreviewReport(path, core.regional(), layout ? &*layout : nullptr, kShownLines);
         const std::string source =
-            layout ? FormatTranslated("layout %s (%s)", layout->name, layout->path)
-                   : Translate("columns detected");
+            layout && !layout->path.empty()
+                ? FormatTranslated("layout %s (%s)", layout->name, layout->path)
+                : Translate("columns detected");
         out << FormatColumnDisplay(report, source, preview, 1 + (layout ? layout->skipLines : 0));
     } catch (const Failure& failure) {
         core.log().AddErrorLog(
@@ -190,6 +195,8 @@ std::string CommandLineHelpText() {
         "                 input)\n"
         "--plain-numbers  .csv and .txt get numbers in plain form (-1234.56, 0.125) and\n"
         "                 dates as yyyy-mm-dd instead of as the report writes them\n"
+        "--encoding NAME  the code page of the reports (CP850, Shift_JIS: any name iconv -l\n"
+        "                 lists), over a layout's Encoding\n"
         "-q, --quiet      no progress line; errors still go to standard error (with\n"
         "                 --headless: no line for each converted file)\n"
         "/t:n /p:text /sr:n /prf:n /prt:n /plugin /pluginsave /h\n"
@@ -324,6 +331,14 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
                 case Option::ShowColumns:
                     request.showColumns = optionValue;
                     break;
+                case Option::Encoding:
+                    if (!IsKnownEncoding(optionValue)) {
+                        log.AddErrorLog(FormatTranslated(
+                            "Error, unknown encoding %s; iconv -l lists the names", optionValue));
+                        return;
+                    }
+                    request.encoding = optionValue;
+                    break;
                 case Option::None:
                     break;
             }
@@ -416,7 +431,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         }
     }
     if (request.showColumns) {
-        ShowColumns(core, *request.showColumns, request.layout, out);
+        ShowColumns(core, *request.showColumns, request.layout, request.encoding, out);
         checkOutput();
         return;
     }
@@ -478,6 +493,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         if (request.destinationFile) streams.destination = Absolute(*request.destinationFile);
         if (request.rule != SameFilePathMarker()) streams.destinationFolder = request.rule;
         streams.layout = request.layout;
+        streams.encoding = request.encoding;
         streams.plainNumbers = core.plainNumbers;
         const bool converted = ConvertThroughStandardStreams(core, streams, out);
         SaySummary(core, converted ? 1 : 0, request.quiet);
@@ -504,6 +520,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
                                 request.excludeWords, request.includeSubFolders, core.ui(),
                                 core.regional())) {
             core.list().entries.back().Layout = request.layout;
+            core.list().entries.back().Encoding = request.encoding;
         }
     }
     ManualBatch batch = core.MakeBatch(stopSignal);

@@ -357,6 +357,20 @@ TEST_F(CommandLineTest, AFirstStartLeavesAnAutostartEntryMadeByHand) {
     EXPECT_FALSE(std::filesystem::exists(entry));
 }
 
+TEST_F(CommandLineTest, ANamedEncodingReadsAReportOfAnOlderSystem) {
+    WriteFileBytes(root_ / "in/dos.prn",
+                   "Ort       Betrag\r\nK\x94ln     12\r\nM\x81nchen   7\r\n");
+    const Outcome csv = Run({"--format", "csv", "--encoding", "CP850", root_ / "in/dos.prn"});
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(ReadFileBytes(root_ / "in/dos.csv"), "Ort,Betrag\r\nKöln,12\r\nMünchen,7\r\n");
+    const Outcome shown = Run({"--encoding=cp850", "--show-columns", root_ / "in/dos.prn"});
+    EXPECT_THAT(shown.out, HasSubstr("| Köln    | 12"));
+    EXPECT_THAT(shown.out, HasSubstr("columns detected"));
+    const Outcome unknown = Run({"--format", "csv", "--encoding", "CP9999", root_ / "in/dos.prn"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.err, "colvanta: unknown encoding CP9999; iconv -l lists the names\n");
+}
+
 TEST_F(CommandLineTest, EmbeddingWithOtherParametersIdlesAsAlone) {
     WriteFileBytes(root_ / "in/a.prn", kReport);
     ProgramProcess embedded(root_.path(), {"-Embedding", "/f:6", root_ / "in/"});

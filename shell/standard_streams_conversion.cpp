@@ -107,6 +107,7 @@ bool ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
                                                                            : streams.outputDevice;
         CellFindings findings;
         findings.plainNumbers = streams.plainNumbers;
+        findings.encoding = streams.encoding;
         const std::string error = ConvertFollowingLayout(
             ReportLayouts(core.LayoutsFolder()), streams.layout,
             streams.fromStandardInput ? std::string() : source, source, destination,

@@ -18,6 +18,7 @@ struct StreamsConversion {
     std::string outputDevice;       // "-o FILE" where FILE is a device or a FIFO
     std::string destinationFolder;  // "--output-dir DIR" for a report read from standard input
     std::string layout;             // "--layout NAME"; otherwise chosen by the file's name
+    std::string encoding;           // "--encoding NAME"; otherwise the layout's, or detected
     bool plainNumbers = false;      // "--plain-numbers", or the setting
 };
 
