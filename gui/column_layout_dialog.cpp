@@ -8,6 +8,7 @@
 #include "gui/report_text_view.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -129,6 +130,16 @@ ColumnLayoutDialog::ColumnLayoutDialog(UserInterface& ui, const RegionalSettings
     formFeeds_ = new QCheckBox(Tr("&Form feeds start pages"), this);
     formFeeds_->setObjectName("formFeeds");
     formFeeds_->setChecked(true);
+    // Code pages of the systems that print such reports; any other name iconv knows may
+    // be typed.
+    encoding_ = new QComboBox(this);
+    encoding_->setObjectName("encoding");
+    encoding_->setEditable(true);
+    encoding_->addItem(QString());
+    for (const char* name : {"CP437", "CP850", "CP852", "CP1250", "CP1252", "ISO-8859-1",
+                             "ISO-8859-15", "KOI8-R", "SHIFT_JIS", "GBK", "BIG5", "EUC-KR"})
+        encoding_->addItem(QString::fromLatin1(name));
+    encoding_->lineEdit()->setPlaceholderText(Tr("as the report's bytes tell"));
     decimal_ = new QLineEdit(this);
     decimal_->setObjectName("decimal");
     thousands_ = new QLineEdit(this);
@@ -147,6 +158,7 @@ ColumnLayoutDialog::ColumnLayoutDialog(UserInterface& ui, const RegionalSettings
     linesForm->addRow(Tr("&Skip lines at the top:"), skipLines_);
     linesForm->addRow(dropHeadings_);
     linesForm->addRow(formFeeds_);
+    linesForm->addRow(Tr("&Encoding:"), encoding_);
     auto* numbers = new QGroupBox(Tr("Numbers"), this);
     auto* numbersForm = new QFormLayout(numbers);
     numbersForm->addRow(Tr("&Decimal separator:"), decimal_);
@@ -163,6 +175,7 @@ ColumnLayoutDialog::ColumnLayoutDialog(UserInterface& ui, const RegionalSettings
         connect(box, &QCheckBox::toggled, this, &ColumnLayoutDialog::Refresh);
     for (QLineEdit* edit : {decimal_, thousands_, currency_})
         connect(edit, &QLineEdit::textChanged, this, &ColumnLayoutDialog::Refresh);
+    connect(encoding_, &QComboBox::editTextChanged, this, &ColumnLayoutDialog::Refresh);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     auto* open =
@@ -220,6 +233,7 @@ void ColumnLayoutDialog::TakeLayout(const ReportLayout& layout) {
     skipLines_->setValue(static_cast<int>(layout.skipLines));
     dropHeadings_->setChecked(layout.dropRepeatedHeadings);
     formFeeds_->setChecked(layout.formFeedPages);
+    encoding_->setEditText(Text(layout.encoding));
     const NumberSyntax numbers = layout.numbers.value_or(NumberSyntax{});
     decimal_->setText(Text(numbers.decimalSeparator.value_or("")));
     thousands_->setText(Text(numbers.thousandsSeparator.value_or("")));
@@ -238,6 +252,7 @@ ReportLayout ColumnLayoutDialog::CurrentLayout() const {
     layout.skipLines = skipLines_->value();
     layout.dropRepeatedHeadings = dropHeadings_->isChecked();
     layout.formFeedPages = formFeeds_->isChecked();
+    layout.encoding = Bytes(encoding_->currentText().trimmed());
     NumberSyntax numbers;
     auto given = [](const QLineEdit* edit) -> std::optional<std::string> {
         if (edit->text().isEmpty()) return std::nullopt;

@@ -11,6 +11,7 @@
 #include <string>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -49,6 +50,7 @@ class ColumnLayoutDialog : public QDialog {
     QTableWidget* table() const { return table_; }
     QSpinBox* skipLines() const { return skipLines_; }
     QCheckBox* dropHeadings() const { return dropHeadings_; }
+    QComboBox* encoding() const { return encoding_; }
     // The menu of a table column's header: its type.
     void SetColumnType(std::size_t column, ColumnRule rule);
 
@@ -79,6 +81,7 @@ class ColumnLayoutDialog : public QDialog {
     QSpinBox* skipLines_;
     QCheckBox* dropHeadings_;
     QCheckBox* formFeeds_;
+    QComboBox* encoding_;  // a code page iconv knows; empty: as the report's bytes tell
     QLineEdit* decimal_;
     QLineEdit* thousands_;
     QLineEdit* currency_;

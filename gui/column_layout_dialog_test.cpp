@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -188,6 +189,24 @@ TEST_F(ColumnLayoutDialogTest, AReportThatCannotBeReadSaysWhy) {
     EXPECT_TRUE(problem->isVisible());
     EXPECT_THAT(Bytes(problem->text()), ::testing::HasSubstr("is not a text report"));
     EXPECT_EQ(dialog_.table()->rowCount(), 0);
+}
+
+TEST_F(ColumnLayoutDialogTest, TheEncodingChosenReadsTheReportAndIsSaved) {
+    WriteFileBytes(folder_ / "dos.prn", "Ort       Betrag\r\nK\x94ln     12\r\n");
+    dialog_.OpenReport(folder_ / "dos.prn");
+    dialog_.encoding()->setEditText("CP850");
+    EXPECT_EQ(TableRows(*dialog_.table())[1].substr(0, 6), "K\xC3\xB6ln\t");
+    // A name iconv does not know says so, and the table waits for a good one.
+    dialog_.encoding()->setEditText("CP9999");
+    const auto* problem = dialog_.findChild<QLabel*>("problem");
+    ASSERT_NE(problem, nullptr);
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_THAT(Bytes(problem->text()), ::testing::HasSubstr("CP9999"));
+    dialog_.encoding()->setEditText("CP850");
+    EXPECT_FALSE(problem->isVisible());
+    ASSERT_EQ(dialog_.SaveLayout("dos", "dos*.prn"), "");
+    EXPECT_THAT(ReadFileBytes(folder_ / "home/layouts/dos.ini"),
+                ::testing::HasSubstr("\nEncoding=CP850\n"));
 }
 
 TEST_F(ColumnLayoutDialogTest, NumbersAndDatesShowWhatIsStored) {
