@@ -102,7 +102,11 @@ ColumnLayoutDialog::ColumnLayoutDialog(UserInterface& ui, const RegionalSettings
     textScroll->setWidget(text_);
     textScroll->setWidgetResizable(true);
     textScroll->setFocusPolicy(Qt::NoFocus);
-    connect(text_, &ReportTextView::breaksChanged, this, &ColumnLayoutDialog::Refresh);
+    // The person's own breaks cut the lines from then on.
+    connect(text_, &ReportTextView::breaksChanged, this, [this] {
+        breaksDetected_ = false;
+        Refresh();
+    });
 
     table_ = new QTableWidget(this);
     table_->setObjectName("cells");
@@ -240,6 +244,7 @@ void ColumnLayoutDialog::TakeLayout(const ReportLayout& layout) {
     currency_->setText(Text(numbers.currencySymbol.value_or("")));
     accounting_->setChecked(numbers.accountingNegatives.value_or(false));
     text_->SetBreaks(layout.breaks);
+    breaksDetected_ = layout.breaks.empty();
     filling_ = false;
     Refresh();
 }
@@ -248,7 +253,7 @@ ReportLayout ColumnLayoutDialog::CurrentLayout() const {
     ReportLayout layout;
     layout.name = layoutName_;
     layout.masks = masks_;
-    layout.breaks = text_->breaks();
+    if (!breaksDetected_) layout.breaks = text_->breaks();
     layout.skipLines = skipLines_->value();
     layout.dropRepeatedHeadings = dropHeadings_->isChecked();
     layout.formFeedPages = formFeeds_->isChecked();
@@ -281,12 +286,9 @@ void ColumnLayoutDialog::Refresh() {
     }
     try {
         preview_ = PreviewReportStart(report_, regional_, &shown, kShownLines);
-        if (shown.breaks.empty() && !preview_.breaks.empty()) {
-            // The detected columns become the layout's breaks, which the person moves.
-            text_->SetBreaks(preview_.breaks);
-            shown.breaks = preview_.breaks;
-            preview_ = PreviewReportStart(report_, regional_, &shown, kShownLines);
-        }
+        // Until the person moves one, the breaks drawn are the detected columns', and the
+        // table shows the cells the conversion writes by them: a word is never cut.
+        if (breaksDetected_) text_->SetBreaks(preview_.breaks);
         problem_->hide();
     } catch (const Failure& failure) {
         preview_ = ReportPreview{};

@@ -41,7 +41,8 @@ class ColumnLayoutDialog : public QDialog {
     // the error text, empty when it was written.
     std::string SaveLayout(const std::string& name, const std::string& masks);
 
-    // The layout as the dialog's choices make it now (its breaks always given).
+    // The layout as the dialog's choices make it now: without breaks while the drawn ones
+    // are the detected columns', which the conversion finds by itself.
     ReportLayout CurrentLayout() const;
     // The name of the layout last opened or saved; empty when none.
     const std::string& layoutName() const { return layoutName_; }
@@ -73,6 +74,7 @@ class ColumnLayoutDialog : public QDialog {
     std::map<std::size_t, ColumnRule> columns_;
     ReportPreview preview_;
     bool filling_ = false;
+    bool breaksDetected_ = true;  // the drawn breaks are detection's, not the person's
 
     QLabel* reportLabel_;
     QLabel* problem_;

@@ -2,6 +2,7 @@
 // table, and a saved layout converts into the cells the table showed.
 #include "gui/column_layout_dialog.h"
 #include "engine/column_typing.h"
+#include "engine/convert_source_file.h"
 #include "gui/qt_text.h"
 #include "gui/report_text_view.h"
 #include "shell/program_process_test_support.h"
@@ -189,6 +190,37 @@ TEST_F(ColumnLayoutDialogTest, AReportThatCannotBeReadSaysWhy) {
     EXPECT_TRUE(problem->isVisible());
     EXPECT_THAT(Bytes(problem->text()), ::testing::HasSubstr("is not a text report"));
     EXPECT_EQ(dialog_.table()->rowCount(), 0);
+}
+
+TEST_F(ColumnLayoutDialogTest, WithoutALayoutTheTableHoldsTheCellsTheConversionWrites) {
+    // Titles and two-word headings that a fixed cut at the detected columns would split
+    // ("P | age 1", "Be | trag EUR").
+    for (const char* name : {"GL-2026-01.prn", "sales.prn", "inventory.prn"}) {
+        const std::string report = testing::SourceDir() + "/examples/" + name;
+        dialog_.OpenReport(report);
+        ASSERT_EQ(ConvertSourceFile(report, folder_ / "out.txt", "-4158",
+                                    "\r\ntextdelimit=-1\r\n\r\n", regional_),
+                  "");
+        const std::string tab = ReadFileBytes(folder_ / "out.txt");
+        std::vector<std::string> written;
+        for (std::size_t at = 0, end; (end = tab.find("\r\n", at)) != std::string::npos;
+             at = end + 2)
+            written.push_back(tab.substr(at, end - at));
+        // Each cell as the report writes it, without what it stores (" → 1200").
+        std::vector<std::string> shown;
+        for (const std::string& row : TableRows(*dialog_.table())) {
+            std::string text;
+            for (std::size_t at = 0; at <= row.size();) {
+                const std::size_t tab = std::min(row.find('\t', at), row.size());
+                const std::string cell = row.substr(at, tab - at);
+                text += (at ? "\t" : "") + cell.substr(0, cell.find(" \xE2\x86\x92 "));
+                at = tab + 1;
+            }
+            shown.push_back(text);
+        }
+        written.resize(std::min(written.size(), shown.size()));
+        EXPECT_EQ(shown, written) << name;
+    }
 }
 
 TEST_F(ColumnLayoutDialogTest, TheEncodingChosenReadsTheReportAndIsSaved) {
