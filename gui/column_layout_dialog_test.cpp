@@ -196,7 +196,7 @@ TEST_F(ColumnLayoutDialogTest, WithoutALayoutTheTableHoldsTheCellsTheConversionW
     // Titles and two-word headings that a fixed cut at the detected columns would split
     // ("P | age 1", "Be | trag EUR").
     for (const char* name : {"GL-2026-01.prn", "sales.prn", "inventory.prn"}) {
-        const std::string report = testing::SourceDir() + "/examples/" + name;
+        const std::string report = std::string(COLVANTA_SOURCE_ROOT) + "/examples/" + name;
         dialog_.OpenReport(report);
         ASSERT_EQ(ConvertSourceFile(report, folder_ / "out.txt", "-4158",
                                     "\r\ntextdelimit=-1\r\n\r\n", regional_),
