@@ -143,7 +143,7 @@ ColumnLayoutDialog::ColumnLayoutDialog(UserInterface& ui, const RegionalSettings
     for (const char* name : {"CP437", "CP850", "CP852", "CP1250", "CP1252", "ISO-8859-1",
                              "ISO-8859-15", "KOI8-R", "SHIFT_JIS", "GBK", "BIG5", "EUC-KR"})
         encoding_->addItem(QString::fromLatin1(name));
-    encoding_->lineEdit()->setPlaceholderText(Tr("as the report's bytes tell"));
+    encoding_->lineEdit()->setPlaceholderText(Tr("automatic"));
     decimal_ = new QLineEdit(this);
     decimal_->setObjectName("decimal");
     thousands_ = new QLineEdit(this);
