@@ -6,7 +6,6 @@
 #include "common/replacement_file.h"
 #include "common/translate.h"
 #include "engine/convert_source_file.h"
-#include "engine/source_decoding.h"
 
 #include <dirent.h>
 
@@ -131,11 +130,9 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
             return failure.what();
         }
     }
-    // A named code page applies with or without a layout; an empty layout changes nothing else.
+    // A named code page applies with or without a layout; an empty layout changes nothing
+    // else. A name iconv does not know fails the conversion where the report is read.
     if (!findings.encoding.empty()) {
-        if (!IsKnownEncoding(findings.encoding))
-            return FormatTranslated("The encoding %s is not known on this system",
-                                    findings.encoding);
         if (!layout) layout.emplace();
         layout->encoding = findings.encoding;
     }
