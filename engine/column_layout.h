@@ -54,6 +54,19 @@ class LineScanner {
     // The line last prepared as display columns, one byte each (spaces as spaces).
     std::string_view columnText() const { return columnText_; }
 
+    // The line last prepared: its display columns, its space bitmap, and the bytes of
+    // its 1-based columns `first`..`last` (calls in rising order are cheapest).
+    std::size_t columnCount() const { return columnCount_; }
+    const SpaceBitmap& spaces() const { return spaces_; }
+    std::string_view Bytes(std::int64_t first, std::int64_t last) {
+        return display_.Bytes(normalised_, first, last);
+    }
+    // The same, followed by kCellSlack readable bytes, for a cell.
+    std::string_view CellBytes(std::int64_t first, std::int64_t last) {
+        KeepTextWithSlack();
+        return display_.Bytes(normalised_, first, last);
+    }
+
     // The normalised text of the line last scanned.
     std::string_view normalised() const { return normalised_; }
     // Whether the line last scanned was plain ASCII (and so valid in every encoding).

@@ -33,6 +33,17 @@ class SpaceBitmap {
         while (word == 0) word = ~words_[++w];  // the last word is zero, so this ends
         return w * 64 + static_cast<std::size_t>(std::countr_zero(word));
     }
+    // The first space at or after `from` in a line of `length` bytes; `length` when none.
+    std::size_t NextSpace(std::size_t from, std::size_t length) const {
+        if (from >= length) return length;
+        std::size_t w = from / 64;
+        std::uint64_t word = Word(w) & (~std::uint64_t{0} << (from % 64));
+        while (word == 0) {
+            if (++w * 64 >= length) return length;
+            word = Word(w);
+        }
+        return std::min(length, w * 64 + static_cast<std::size_t>(std::countr_zero(word)));
+    }
     // Word `w` of the bitmap; zero past the line.
     std::uint64_t Word(std::size_t w) const { return w < used_ ? words_[w] : 0; }
 

@@ -12,12 +12,16 @@ namespace colvanta::testing {
 // US separators, "$", and single-byte text when a report is not UTF-8.
 inline const RegionalSettings kUs{"$", ",", ".", TextEncoding::SingleByte};
 
-// `source` converted in `format`, as the bytes of the destination.
+// `source` converted in `format`, as the bytes of the destination. The small reports of
+// the tests that use it were written for the classic detection, and keep its tables.
 inline std::string ConvertBytes(TableFormat format, std::string_view source,
-                                const RegionalSettings& regional = kUs) {
+                                const RegionalSettings& regional = kUs,
+                                ColumnDetection detection = ColumnDetection::Classic) {
     MemorySource input(source);
     StringSink output;
-    ConvertPrnStream(format, input, output, regional);
+    LayoutUse use;
+    use.detection = detection;
+    ConvertPrnStream(format, input, output, regional, 1 << 20, &use);
     return output.bytes();
 }
 

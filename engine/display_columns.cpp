@@ -11,7 +11,25 @@ struct Utf8Char {
     std::size_t length = 1;
     int width = 1;
     bool space = false;
+    char shown = 'x';  // how the column text shows it
 };
+
+// ASCII shows as itself, box-drawing lines as the ASCII they draw (so that the column
+// detection sees a table's borders and rules), any other character as "x".
+char ShownAs(utf8proc_int32_t codepoint) {
+    if (codepoint < 0x80) return static_cast<char>(codepoint);
+    if (codepoint < 0x2500 || codepoint > 0x257F) return 'x';
+    switch (codepoint) {
+        case 0x2502: case 0x2503: case 0x2506: case 0x2507: case 0x250A: case 0x250B:
+        case 0x254E: case 0x254F: case 0x2551:
+            return '|';
+        case 0x2500: case 0x2501: case 0x2504: case 0x2505: case 0x2508: case 0x2509:
+        case 0x254C: case 0x254D: case 0x2550:
+            return '-';
+        default:
+            return '+';
+    }
+}
 
 Utf8Char CharAt(std::string_view line, std::size_t i) {
     Utf8Char c;
@@ -26,6 +44,7 @@ Utf8Char CharAt(std::string_view line, std::size_t i) {
         c.width = used > 0 ? utf8proc_charwidth(codepoint) : 1;
     }
     c.space = codepoint == ' ';
+    c.shown = ShownAs(codepoint);
     return c;
 }
 
@@ -56,8 +75,7 @@ std::string_view DisplayColumns::Map(std::string_view line, TextEncoding encodin
         // A zero-width character joins the one before it; one that starts the line
         // takes a column of its own so that it is not lost.
         if (c.width != 0 || columns_.empty()) {
-            columns_.append(static_cast<std::size_t>(c.width == 0 ? 1 : c.width),
-                            c.space ? ' ' : 'x');
+            columns_.append(static_cast<std::size_t>(c.width == 0 ? 1 : c.width), c.shown);
         }
         i += c.length;
     }

@@ -12,7 +12,9 @@ namespace colvanta {
 // A source line as the column scanner sees it: one byte per display column. In
 // single-byte and GBK text that is the line itself (a GBK character is two bytes and two
 // columns). In UTF-8 text each character takes its display width, so "Müller" and "東京"
-// line up as they do on screen; only the space character reads as a space.
+// line up as they do on screen; only the space character reads as a space. Columns
+// show ASCII as itself, box-drawing lines as "|", "-" or "+", and any other character
+// as "x" (each column of a wide one).
 class DisplayColumns {
   public:
     // Returns the column text of `line`, valid until the next call.

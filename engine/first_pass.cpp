@@ -33,19 +33,28 @@ void CheckConvertible(TableFormat format, const SourceLayout& layout, std::size_
 
 SourceLayout ScanConvertibleLayout(TableFormat format, const std::vector<ByteSource*>& parts,
                                    const RegionalSettings& regional, unsigned threads,
-                                   std::size_t chunkSize, LayoutPlan* plan) {
+                                   std::size_t chunkSize, LayoutPlan* plan,
+                                   ColumnDetection detection) {
     if (!plan) {
-        SourceLayout layout = ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize);
-        CheckConvertible(format, layout, layout.columns.size());
+        FirstPassRules pass;
+        pass.detection = detection;
+        SourceLayout layout =
+            ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize, pass);
+        CheckConvertible(format, layout, layout.ColumnCount());
         return layout;
     }
     const ReportLayout& rules = *plan->layout;
-    SourceLayout layout = ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize,
-                                           {plan->reportHasFormFeeds, rules.breaks.empty()});
+    FirstPassRules pass{plan->reportHasFormFeeds, rules.breaks.empty(),
+                        rules.detection.value_or(detection)};
+    SourceLayout layout =
+        ScanSourceLayout(parts, regional.legacyEncoding, threads, chunkSize, pass);
     plan->regional =
         rules.numbers ? RegionalForLayout(regional, *rules.numbers, layout.encoding) : regional;
-    if (!plan->byBreaks()) plan->detected = layout.columns.ToNodes();
-    PlanColumns(*plan, layout.columns.size());
+    if (!plan->byBreaks()) {
+        plan->detected = layout.columns.ToNodes();
+        plan->autoColumns = layout.autoColumns;
+    }
+    PlanColumns(*plan, layout.ColumnCount());
     CheckConvertible(format, layout, plan->keptColumns.size());
     if (plan->needsHeadings()) plan->firstPage = LearnFirstPage(*parts[0], *plan, layout.encoding);
     return layout;

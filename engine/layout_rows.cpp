@@ -36,7 +36,9 @@ void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns) {
     const ReportLayout& layout = *plan.layout;
     const std::size_t count = plan.byBreaks() ? layout.breaks.size() + 1 : detectedColumns;
     CheckLayoutColumns(layout, count);
-    plan.spans = plan.byBreaks() ? SpansOfBreaks(layout.breaks) : SpansOfColumns(plan.detected);
+    plan.spans = plan.byBreaks()      ? SpansOfBreaks(layout.breaks)
+                 : plan.autoColumns ? plan.autoColumns->Spans()
+                                    : SpansOfColumns(plan.detected);
     plan.keptColumns.clear();
     plan.keptTypes.clear();
     for (std::size_t k = 0; k < count; ++k) {
@@ -55,6 +57,12 @@ LineShape ShapeOfLine(LineScanner& scanner, const LayoutPlan& plan, std::vector<
     if (plan.byBreaks()) {
         if (!CutMatchesColumns(scanner.columnText(), plan.spans)) return LineShape::Other;
         scanner.Cut(plan.spans, cells);
+    } else if (plan.autoColumns) {
+        // Words are never cut: a line matches when it fills every column.
+        AutoCellCutter(*plan.autoColumns).Cut(scanner, cells);
+        if (std::any_of(cells.begin(), cells.end(),
+                        [](std::string_view cell) { return cell.empty(); }))
+            return LineShape::Other;
     } else {
         fields.clear();
         scanner.ForEachField([&](const TColNode& field) { fields.push_back(field); });
@@ -144,6 +152,7 @@ LayoutRowMaker::LayoutRowMaker(const LayoutPlan& plan, TextEncoding encoding, bo
     : plan_(plan),
       scanner_(encoding, true),
       placer_(plan.detected),
+      cutter_(plan.autoColumns ? std::optional<AutoCellCutter>(*plan.autoColumns) : std::nullopt),
       walker_(plan.firstPage, firstPart),
       firstPart_(firstPart) {}
 
@@ -170,6 +179,9 @@ bool LayoutRowMaker::Line(std::string_view line, TableWriter& writer) {
     if (plan_.byBreaks()) {
         scanner_.PrepareForCut(line);
         scanner_.Cut(plan_.spans, row_);
+    } else if (cutter_) {
+        scanner_.Prepare(line);
+        cutter_->Cut(scanner_, row_);
     } else {
         placer_.Place(scanner_.Scan(line, true), row_);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/regional_settings.h"
+#include "engine/auto_columns.h"
 #include "engine/byte_source.h"
 #include "engine/cell_problems.h"
 #include "engine/column_layout.h"
@@ -10,6 +11,7 @@
 #include "engine/table_writers.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,7 @@ struct LayoutPlan {
     const ReportLayout* layout = nullptr;
     RegionalSettings regional;       // with the layout's number syntax
     std::vector<TColNode> detected;  // the detected columns; empty with breaks
+    std::optional<AutoColumns> autoColumns;  // found by the automatic detection
     std::vector<ColumnSpan> spans;   // every column of the report, before skipping
     FirstPageHeadings firstPage;
     bool reportHasFormFeeds = false;
@@ -85,6 +88,7 @@ class LayoutRowMaker {
     const LayoutPlan& plan_;
     LineScanner scanner_;
     FieldPlacer placer_;
+    std::optional<AutoCellCutter> cutter_;
     PageWalker walker_;
     bool firstPart_;
     std::int64_t lines_ = 0;

@@ -91,14 +91,27 @@ void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
         return;
     }
     LineScanner scanner(layout.encoding, true);
+    std::vector<std::string_view> row;
+    std::int64_t lines = 0;
+    std::string_view line;
+    if (layout.autoColumns) {
+        AutoCellCutter cutter(*layout.autoColumns);
+        while (reader.Next(line)) {
+            if (firstPart && lines == 0) SkipUtf8Bom(line, layout.encoding);
+            if (++lines > expectedLines) FailChangedSource();
+            scanner.Prepare(line);
+            cutter.Cut(scanner, row);
+            writer.WriteRow(row);
+        }
+        if (lines != expectedLines) FailChangedSource();
+        if (done) *done = {lines, {}, writer.decimalWarnings()};
+        return;
+    }
     const bool rowAtOnce = layout.columns.size() <= kRowAtOnceColumns;
     const std::vector<TColNode> columns =
         rowAtOnce ? layout.columns.ToNodes() : std::vector<TColNode>();
     FieldPlacer placer(columns);
     StreamingFieldPlacer streamingPlacer(layout.columns);
-    std::vector<std::string_view> row;
-    std::int64_t lines = 0;
-    std::string_view line;
     while (reader.Next(line)) {
         if (firstPart && lines == 0) SkipUtf8Bom(line, layout.encoding);
         if (++lines > expectedLines) FailChangedSource();
@@ -148,6 +161,10 @@ bool SettleTyping(TableFormat format, TableTyping& typing, const std::vector<Byt
     typing.Decide(GatherEvidence(parts, layout, typing, threads, chunkSize, plan));
     if (plan) plan->typing = &typing;
     return workbook || typing.plainNumbers;
+}
+
+ColumnDetection DetectionFor(const LayoutUse* use) {
+    return use ? use->detection : ColumnDetection::Auto;
 }
 
 TableTyping TypingFor(const RegionalSettings& regional, const LayoutUse* use,
@@ -324,7 +341,7 @@ void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
     const std::vector<ByteSource*> parts{text};
     LayoutPlan* layoutPlan = plan ? &*plan : nullptr;
     const SourceLayout layout =
-        ScanConvertibleLayout(format, parts, regional, 1, chunkSize, layoutPlan);
+        ScanConvertibleLayout(format, parts, regional, 1, chunkSize, layoutPlan, DetectionFor(use));
     const RegionalSettings& typingRegional = plan ? plan->regional : regional;
     TableTyping typing = TypingFor(regional, use, layout.encoding);
     const TableTyping* typed =
@@ -397,7 +414,8 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         const std::size_t chunkSize = std::size_t{1} << 20;
         LayoutPlan* planned = layoutPlan ? &*layoutPlan : nullptr;
         const SourceLayout layout =
-            ScanConvertibleLayout(*format, parts, regional, plan.threads, chunkSize, planned);
+            ScanConvertibleLayout(*format, parts, regional, plan.threads, chunkSize, planned,
+                                  DetectionFor(use));
         const RegionalSettings& typingRegional = planned ? planned->regional : regional;
         TableTyping typing = TypingFor(regional, use, layout.encoding);
         const TableTyping* typed =

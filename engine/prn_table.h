@@ -36,6 +36,8 @@ struct LayoutUse {
     std::string cellProblems;
     // Text formats write numbers and dates in plain form; a layout's key decides over it.
     bool plainNumbers = false;
+    // How columns are found; a layout's key decides over it.
+    ColumnDetection detection = ColumnDetection::Auto;
     std::string decimalWarnings;
 };
 

@@ -139,7 +139,10 @@ class ConvertPrnFile : public ::testing::Test {
   protected:
     std::string Convert(const char* format, const std::string& source,
                         const std::string& destination) {
-        return ConvertPrnTable(format, source, destination, kUs);
+        LayoutUse classic;
+        classic.detection = ColumnDetection::Classic;
+        return ConvertPrnTable(format, source, destination, kUs,
+                               ParallelPlan::ForThisMachine(), &classic);
     }
     TempFolder folder_;
 };
@@ -280,13 +283,19 @@ TEST_F(ConvertPrnFile, PartsConvertedAtOnceGiveTheBytesOfOnePass) {
         for (const auto& [name, format] : {std::pair{"csv", TableFormat::Csv},
                                            {"tab", TableFormat::Tab},
                                            {"xls", TableFormat::Xls}}) {
-            const std::string onePass = ConvertBytes(format, texts[t]);
-            for (const unsigned threads : {2u, 3u, 7u}) {
-                const ParallelPlan plan{threads, 97};  // many small parts
-                const std::string destination = folder_ / "parts.out";
-                ASSERT_EQ(ConvertPrnTable(name, source, destination, kUs, plan), "");
-                EXPECT_EQ(ReadFileBytes(destination), onePass)
-                    << "text " << t << ", " << name << ", " << threads;
+            for (const ColumnDetection detection :
+                 {ColumnDetection::Auto, ColumnDetection::Classic}) {
+                const std::string onePass = ConvertBytes(format, texts[t], kUs, detection);
+                for (const unsigned threads : {2u, 3u, 7u}) {
+                    const ParallelPlan plan{threads, 97};  // many small parts
+                    const std::string destination = folder_ / "parts.out";
+                    LayoutUse use;
+                    use.detection = detection;
+                    ASSERT_EQ(ConvertPrnTable(name, source, destination, kUs, plan, &use), "");
+                    EXPECT_EQ(ReadFileBytes(destination), onePass)
+                        << "text " << t << ", " << name << ", " << threads << ", "
+                        << ColumnDetectionName(detection);
+                }
             }
         }
     }

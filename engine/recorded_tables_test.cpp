@@ -1,5 +1,5 @@
-// The tables the example reports give today, kept byte for byte: what the column
-// detection of this version writes must not change by accident. Run with
+// The tables the example reports gave before the automatic detection, kept byte for
+// byte: the classic detection must give them for as long as it is offered. Run with
 // COLVANTA_RECORD_TABLES=1 to write the records again after a change that is meant.
 #include "engine/convert_source_file.h"
 #include "testing/temp_folder.h"
@@ -30,7 +30,10 @@ TEST(RecordedTables, EveryExampleGivesItsRecordedTable) {
         const std::string name = entry.path().stem();
         for (const auto& [code, extension] : {std::pair{"6", ".csv"}, std::pair{"-4158", ".txt"}}) {
             const std::string out = folder / (name + extension);
-            ASSERT_EQ(ConvertSourceFile(entry.path(), out, code, "\r\ntextdelimit=-1\r\n\r\n", kUs),
+            LayoutUse classic;
+            classic.detection = ColumnDetection::Classic;
+            ASSERT_EQ(ConvertSourceFile(entry.path(), out, code, "\r\ntextdelimit=-1\r\n\r\n", kUs,
+                                        &classic),
                       "")
                 << name;
             const std::string recorded = records + name + extension;

@@ -156,6 +156,8 @@ void ReadLayoutSection(const LayoutKeys& keys, ReportLayout& layout) {
         layout.formFeedPages = *pageBreak == 0;
     if (const auto plain = keys.Choice("Layout", "PlainNumbers", {"no", "yes"}))
         layout.plainNumbers = *plain == 1;
+    if (const auto detection = keys.Choice("Layout", "Detection", {"auto", "classic"}))
+        layout.detection = *detection == 1 ? ColumnDetection::Classic : ColumnDetection::Auto;
     if (const auto encoding = keys.Get("Layout", "Encoding"); encoding && !encoding->empty()) {
         if (!IsKnownEncoding(*encoding)) {
             keys.Fail("Layout", "Encoding", *encoding,
@@ -291,6 +293,8 @@ std::string FormatReportLayout(const ReportLayout& layout) {
     text += std::string("PageBreak=") + (layout.formFeedPages ? "formfeed" : "none") + "\n";
     if (layout.plainNumbers)
         text += std::string("PlainNumbers=") + (*layout.plainNumbers ? "yes" : "no") + "\n";
+    if (layout.detection)
+        text += "Detection=" + std::string(ColumnDetectionName(*layout.detection)) + "\n";
     if (!layout.encoding.empty()) text += "Encoding=" + layout.encoding + "\n";
     if (layout.numbers) {
         const NumberSyntax& numbers = *layout.numbers;

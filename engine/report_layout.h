@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/regional_settings.h"
+#include "engine/column_detection.h"
 
 #include <cstdint>
 #include <map>
@@ -48,6 +49,8 @@ struct ReportLayout {
     // The code page its reports are written in ("CP850"): any name iconv knows; empty:
     // UTF-16 by its mark, UTF-8, else the regional code page.
     std::string encoding;
+    // How the columns are found when the layout has no breaks; else the conversion's own.
+    std::optional<ColumnDetection> detection;
     // Numbers in .csv and .txt as "-1234.56", dates as yyyy-mm-dd; none: the setting.
     std::optional<bool> plainNumbers;
     std::optional<NumberSyntax> numbers;

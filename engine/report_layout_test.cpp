@@ -35,6 +35,7 @@ std::string CsvWithLayout(const std::string& layoutText, std::string_view report
                           const RegionalSettings& regional = kUs) {
     const ReportLayout layout = ParseReportLayout(layoutText, "layouts/test.ini");
     LayoutUse use{&layout};
+    use.detection = ColumnDetection::Classic;
     MemorySource input(report);
     StringSink output;
     ConvertPrnStream(TableFormat::Csv, input, output, regional, 1 << 20, &use);

@@ -52,7 +52,8 @@ class RowKeeper : public TableWriter {
 };
 
 ReportPreview PreviewOf(ByteSource& whole, const RegionalSettings& regional,
-                        const ReportLayout* layout, std::size_t lineCount) {
+                        const ReportLayout* layout, std::size_t lineCount,
+                        ColumnDetection detection) {
     // Without a layout the report is cut as a conversion without one cuts it.
     ReportLayout none;
     none.formFeedPages = false;
@@ -66,12 +67,15 @@ ReportPreview PreviewOf(ByteSource& whole, const RegionalSettings& regional,
     plan.reportHasFormFeeds = plan.layout->formFeedPages && HasFormFeed({text});
     const std::vector<ByteSource*> parts{text};
     const SourceLayout scanned =
-        ScanConvertibleLayout(TableFormat::Csv, parts, regional, 1, 1 << 20, &plan);
+        ScanConvertibleLayout(TableFormat::Csv, parts, regional, 1, 1 << 20, &plan, detection);
 
     ReportPreview preview;
     preview.detected = !plan.byBreaks();
     if (plan.byBreaks()) {
         preview.breaks = plan.layout->breaks;
+    } else if (plan.autoColumns) {
+        for (std::size_t k = 1; k < plan.autoColumns->size(); ++k)
+            preview.breaks.push_back(plan.autoColumns->starts[k] + 1);
     } else {
         for (std::size_t k = 1; k < plan.detected.size(); ++k)
             preview.breaks.push_back(plan.detected[k].StartPos);
@@ -156,22 +160,24 @@ ReportPreview NamingTheReport(const std::string& path, Preview&& preview) {
 }  // namespace
 
 ReportPreview PreviewReport(const std::string& path, const RegionalSettings& regional,
-                            const ReportLayout* layout, std::size_t lineCount) {
+                            const ReportLayout* layout, std::size_t lineCount,
+                                 ColumnDetection detection) {
     return NamingTheReport(path, [&] {
         const SourceFile file(path);
         FileRange whole(file, 0, file.size());
-        return PreviewOf(whole, regional, layout, lineCount);
+        return PreviewOf(whole, regional, layout, lineCount, detection);
     });
 }
 
 ReportPreview PreviewReportStart(const std::string& path, const RegionalSettings& regional,
-                                 const ReportLayout* layout, std::size_t lineCount) {
+                                 const ReportLayout* layout, std::size_t lineCount,
+                                 ColumnDetection detection) {
     return NamingTheReport(path, [&] {
         const SourceFile file(path);
         const std::string start = ReadReportStart(
             file, lineCount + (layout ? static_cast<std::size_t>(layout->skipLines) : 0));
         MemorySource source(start);
-        return PreviewOf(source, regional, layout, lineCount);
+        return PreviewOf(source, regional, layout, lineCount, detection);
     });
 }
 

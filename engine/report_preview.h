@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/regional_settings.h"
+#include "engine/column_detection.h"
 #include "engine/column_typing.h"
 #include "engine/report_layout.h"
 
@@ -28,15 +29,18 @@ struct ReportPreview {
 };
 
 // The first `lineCount` lines of the report at `path` (after the layout's skipped
-// lines), cut as a conversion under `layout` (or none) cuts them. The columns are
+// lines), cut as a conversion under `layout` (or none) cuts them, its columns found by
+// `detection` unless the layout says otherwise. The columns are
 // detected on the whole report, as a conversion detects them. Throws Failure with the
 // conversion's message when the report cannot be converted.
 ReportPreview PreviewReport(const std::string& path, const RegionalSettings& regional,
-                            const ReportLayout* layout, std::size_t lineCount);
+                            const ReportLayout* layout, std::size_t lineCount,
+                                 ColumnDetection detection = ColumnDetection::Auto);
 // The same from the report's first lines only (at most 8 MiB are read), so that a large
 // report shows at once; the columns are then detected on those lines, and their
 // encoding decided on them.
 ReportPreview PreviewReportStart(const std::string& path, const RegionalSettings& regional,
-                                 const ReportLayout* layout, std::size_t lineCount);
+                                 const ReportLayout* layout, std::size_t lineCount,
+                                 ColumnDetection detection = ColumnDetection::Auto);
 
 }  // namespace colvanta

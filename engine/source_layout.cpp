@@ -11,6 +11,7 @@ namespace {
 struct PartLayout {
     std::int64_t lineCount = 0;
     ColumnBoundsMerger merger;
+    AutoColumnCounter counter;
     bool valid = true;  // every line could be read in the encoding tried
     bool utf8Bom = false;
 };
@@ -39,8 +40,11 @@ PartLayout ScanPart(ByteSource& source, bool firstPart, TextEncoding encoding,
             part.valid = false;
             return part;
         }
-        // Fields are walked only for a line that takes part in the column bounds.
+        // Fields are walked only for a line that takes part in the column bounds. The
+        // classic bounds are kept beside the automatic counts for a report too wide for
+        // those.
         part.merger.AddLine(fieldCount, [&](auto emit) { scanner.ForEachFieldBound(emit); });
+        if (rules.detection == ColumnDetection::Auto) part.counter.AddLine(scanner);
         ++part.lineCount;
     }
     return part;
@@ -66,6 +70,7 @@ SourceLayout ScanSourceLayout(const std::vector<ByteSource*>& parts, TextEncodin
         SourceLayout layout;
         layout.encoding = encoding;
         ColumnBoundsMerger merger;
+        AutoColumnCounter counter;
         bool valid = true;
         RunInOrder(
             parts.size(), threads,
@@ -75,11 +80,15 @@ SourceLayout ScanSourceLayout(const std::vector<ByteSource*>& parts, TextEncodin
                 valid = part.valid;
                 if (i == 0) layout.utf8Bom = part.utf8Bom;
                 merger.Merge(part.merger);
+                counter.Merge(part.counter);
                 layout.partLineCounts.push_back(part.lineCount);
                 layout.lineCount += part.lineCount;
             });
         if (valid || encoding == legacyEncoding) {
             layout.columns = merger.merged();
+            if (rules.detectColumns && rules.detection == ColumnDetection::Auto &&
+                !counter.tooWide())
+                layout.autoColumns = counter.Decide();
             return layout;
         }
     }

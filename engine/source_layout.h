@@ -2,11 +2,13 @@
 
 #include "common/byte_buffer.h"
 #include "common/regional_settings.h"
+#include "engine/auto_columns.h"
 #include "engine/byte_source.h"
 #include "engine/column_layout.h"
 #include "engine/source_text.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,18 +19,24 @@ namespace colvanta {
 struct SourceLayout {
     TextEncoding encoding = TextEncoding::Utf8;
     std::int64_t lineCount = 0;
-    ColumnBounds columns;
+    ColumnBounds columns;  // the classic detection's
+    // The automatic detection's columns; none when the classic detection was asked for
+    // or the report is too wide for the automatic one.
+    std::optional<AutoColumns> autoColumns;
     // Lines in each part.
     std::vector<std::int64_t> partLineCounts;
     // The UTF-8 text begins with a byte-order mark. It is no part of the first line (it
     // takes no column and no cell), and the text formats write it first.
     bool utf8Bom = false;
+
+    std::size_t ColumnCount() const { return autoColumns ? autoColumns->size() : columns.size(); }
 };
 
 // What a layout changes in the first pass.
 struct FirstPassRules {
     bool removeFormFeeds = false;  // form feeds are page breaks, not characters
     bool detectColumns = true;     // false when the layout's breaks cut the lines
+    ColumnDetection detection = ColumnDetection::Auto;
 };
 
 // The line buffer of this thread, shared by both passes and by every part the thread

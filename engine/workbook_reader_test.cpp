@@ -43,7 +43,7 @@ TEST(WorkbookReadByXlrd, EveryCellHasItsPositionTypeAndValue) {
          "        SALES REPORT\r\nItem        Qty     Price\r\nApple        12      1.50\r\n"
          "Pear          3     12.00\r\n\r\nTotal       15\r\n",
          TextEncoding::SingleByte,
-         {"0 1 text \"SALES REPORT\"", "1 0 text \"Item\"", "1 1 text \"Qty\"",
+         {"0 0 text \"SALES REPORT\"", "1 0 text \"Item\"", "1 1 text \"Qty\"",
           "1 2 text \"Price\"", "2 0 text \"Apple\"", "2 1 number 12.0", "2 2 number 1.5",
           "3 0 text \"Pear\"", "3 1 number 3.0", "3 2 number 12.0", "5 0 text \"Total\"",
           "5 1 number 15.0"}},

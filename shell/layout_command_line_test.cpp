@@ -24,12 +24,12 @@ using testing::ReadFileBytes;
 using testing::TempFolder;
 using testing::WriteFileBytes;
 
-// Two columns that detection would merge: the code runs into the name.
+// Two columns that detection merges: the code runs into the name.
 const char* const kReport =
     "CODE NAME      QTY\r\n"
     "A1234Apple     12\r\n"
     "B9   Pear      3\r\n";
-const char* const kDetected = "CODE NAME,,QTY\r\nA1234Apple,,12\r\nB9,Pear,3\r\n";
+const char* const kDetected = "CODE NAME,QTY\r\nA1234Apple,12\r\nB9   Pear,3\r\n";
 const char* const kByLedger = "CODE,NAME,QTY\r\nA1234,Apple,12\r\nB9,Pear,3\r\n";
 const char* const kLedger = "[Layout]\nMask=GL*.prn;ledger_*.txt   ; a comment\nBreaks=6,16\n";
 
@@ -211,7 +211,7 @@ TEST_F(LayoutCommandLineTest, ShowColumnsPrintsTheBreaksAndTheCells) {
     const testing::Outcome other =
         testing::RunProgram(root_.path(), {"--show-columns", "other.prn"});
     EXPECT_THAT(other.out,
-                AllOf(HasSubstr("columns detected"), HasSubstr("| CODE NAME  |      | QTY")));
+                AllOf(HasSubstr("columns detected"), HasSubstr("| CODE NAME  | QTY")));
     // Numbers and dates show what is stored, so that a misreading shows before converting.
     WriteFileBytes(root_ / "de.prn", "Datum       Betrag\r\n15.01.2026  1.200,00\r\n");
     const testing::Outcome german = testing::RunProgram(root_.path(), {"--show-columns", "de.prn"});
