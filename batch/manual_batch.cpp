@@ -159,6 +159,7 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
                                    const std::string& layout, const std::string& encoding) {
     CellFindings findings;
     findings.plainNumbers = env_.plainNumbers();
+    findings.detection = env_.detection();
     findings.encoding = encoding;
     const BatchEnvironment::Conversion conversion = [&](UserInterface& ui) {
         return ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,

@@ -5,6 +5,7 @@
 #include "common/date_time_format.h"
 #include "common/regional_settings.h"
 #include "common/user_interface.h"
+#include "engine/column_detection.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@ struct BatchEnvironment {
     std::function<bool()> deleteSourceAfterConversion = [] { return false; };
     // Text formats write numbers as "-1234.56" and dates as yyyy-mm-dd.
     std::function<bool()> plainNumbers = [] { return false; };
+    std::function<ColumnDetection()> detection = [] { return ColumnDetection::Auto; };
     std::function<LocalTime()> clock = LocalTime::Now;
     std::function<std::string()> currentDirectory = {};  // the process's, when not set
     // A stop asked for from outside the window (Ctrl+C on the command line).

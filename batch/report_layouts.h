@@ -55,6 +55,8 @@ struct CellFindings {
     // Text formats write numbers and dates in plain form (the setting or the switch;
     // a layout's key decides over it).
     bool plainNumbers = false;
+    // How columns are found (the setting or the option; a layout's key decides over it).
+    ColumnDetection detection = ColumnDetection::Auto;
     // The code page the report is read in ("--encoding"), over the layout's; empty: the
     // layout's, or as the report's bytes tell.
     std::string encoding;

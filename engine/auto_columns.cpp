@@ -53,8 +53,8 @@ void ForEachWord(std::string_view text, const SpaceBitmap& spaces, bool hasSplit
 std::vector<ColumnSpan> AutoColumns::Spans() const {
     std::vector<ColumnSpan> spans;
     for (std::size_t k = 0; k < starts.size(); ++k) {
-        const std::int64_t end = k + 1 < starts.size() ? starts[k + 1] + 1
-                                                       : std::numeric_limits<std::int64_t>::max();
+        const std::int64_t end =
+            k + 1 < starts.size() ? starts[k + 1] + 1 : std::numeric_limits<std::int64_t>::max();
         spans.push_back({starts[k] + 1, end});
     }
     return spans;
@@ -73,8 +73,8 @@ bool LooksLikeFigure(std::string_view word) {
     i += LeadingCurrency(word.substr(i));
     take("-+");
     bool digit = false;
-    while (i < word.size() && (IsDigit(word[i]) || word[i] == '.' || word[i] == ',' ||
-                               word[i] == '\'')) {
+    while (i < word.size() &&
+           (IsDigit(word[i]) || word[i] == '.' || word[i] == ',' || word[i] == '\'')) {
         digit = digit || IsDigit(word[i]);
         ++i;
     }
@@ -85,13 +85,20 @@ bool LooksLikeFigure(std::string_view word) {
     return i == word.size();
 }
 
-void AutoColumnCounter::Lines::Add(const Words& words, const std::vector<std::int64_t>& barColumns,
-                                   std::size_t width) {
+void AutoColumnCounter::Lines::Add(const Words& words, const std::vector<bool>& figures,
+                                   const std::vector<std::int64_t>& barColumns, std::size_t width) {
     ++count;
-    if (fillSteps.size() < width + 1) fillSteps.resize(width + 1, 0);
-    for (const auto& [start, end] : words) {
+    if (fillSteps.size() < width + 1) {
+        fillSteps.resize(width + 1, 0);
+        figureSteps.resize(width + 1, 0);
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto [start, end] = words[i];
         ++fillSteps[static_cast<std::size_t>(start)];
         --fillSteps[static_cast<std::size_t>(end)];
+        if (!figures[i]) continue;
+        ++figureSteps[static_cast<std::size_t>(start)];
+        --figureSteps[static_cast<std::size_t>(end)];
     }
     if (barColumns.empty()) return;
     if (bars.size() < width) bars.resize(width, 0);
@@ -105,6 +112,7 @@ void AutoColumnCounter::Lines::Merge(const Lines& other) {
         for (std::size_t i = 0; i < from.size(); ++i) to[i] += from[i];
     };
     add(fillSteps, other.fillSteps);
+    add(figureSteps, other.figureSteps);
     add(bars, other.bars);
 }
 
@@ -119,6 +127,7 @@ void AutoColumnCounter::AddLine(LineScanner& scanner) {
     }
     words_.clear();
     barColumns_.clear();
+    wordIsFigure_.clear();
     if (wordEnds_.size() < width + 1) {
         wordEnds_.resize(width + 1, 0);
         numberEnds_.resize(width + 1, 0);
@@ -143,15 +152,18 @@ void AutoColumnCounter::AddLine(LineScanner& scanner) {
             // Figures are ASCII but for a currency symbol: only then are the bytes needed.
             if (word.find('x') != std::string_view::npos && !scanner.wasAscii())
                 word = scanner.Bytes(s + 1, e);
-            if (LooksLikeFigure(word)) ++numberEnds_[end];
+            const bool figure = LooksLikeFigure(word);
+            wordIsFigure_.push_back(figure);
+            if (figure) ++numberEnds_[end];
         },
         [&](std::size_t column) {
             barBefore = true;
             barColumns_.push_back(static_cast<std::int64_t>(column));
         });
     if (words_.empty() || rule) return;  // blank lines and rules make no columns
-    byFields_[std::min(fields, kFieldCounts - 1)].Add(words_, barColumns_, width);
-    byWords_[std::min(words_.size(), kWordCounts - 1)].Add(words_, barColumns_, width);
+    byFields_[std::min(fields, kFieldCounts - 1)].Add(words_, wordIsFigure_, barColumns_, width);
+    byWords_[std::min(words_.size(), kWordCounts - 1)].Add(words_, wordIsFigure_, barColumns_,
+                                                           width);
 }
 
 void AutoColumnCounter::Merge(const AutoColumnCounter& other) {
@@ -209,9 +221,12 @@ AutoColumns AutoColumnCounter::Decide() const {
         for (std::size_t k = columns.tableFields; k < kFieldCounts; ++k)
             table.push_back(&byFields_[k]);
     } else {
-        columns.tableWords = std::max<std::size_t>(MostCommon(byWords_), 2) - 1;
-        for (std::size_t k = columns.tableWords; k < kWordCounts; ++k)
-            table.push_back(&byWords_[k]);
+        const std::size_t wordMode = MostCommon(byWords_);
+        columns.tableWords = std::max<std::size_t>(wordMode, 2) - 1;
+        // A sentence (a long title, a note) has many more words than a table line.
+        columns.mostTableWords = 2 * wordMode >= kWordCounts - 1 ? 0 : 2 * wordMode;
+        const std::size_t last = columns.mostTableWords ? columns.mostTableWords : kWordCounts - 1;
+        for (std::size_t k = columns.tableWords; k <= last; ++k) table.push_back(&byWords_[k]);
     }
     std::int64_t n = 0;
     std::size_t steps = 0;  // one past the widest table line
@@ -221,13 +236,20 @@ AutoColumns AutoColumnCounter::Decide() const {
     }
     const std::size_t width = steps > 0 ? steps - 1 : 0;
     std::vector<std::int64_t> filled(width + 1, 0);
+    std::vector<std::int64_t> figures(width + 1, 0);
     std::vector<std::int64_t> bars(width + 1, 0);
     for (const Lines* lines : table) {
-        for (std::size_t c = 0; c < lines->fillSteps.size() && c <= width; ++c)
+        for (std::size_t c = 0; c < lines->fillSteps.size() && c <= width; ++c) {
             filled[c] += lines->fillSteps[c];
-        for (std::size_t c = 0; c < lines->bars.size() && c <= width; ++c) bars[c] += lines->bars[c];
+            figures[c] += lines->figureSteps[c];
+        }
+        for (std::size_t c = 0; c < lines->bars.size() && c <= width; ++c)
+            bars[c] += lines->bars[c];
     }
-    for (std::size_t c = 1; c <= width; ++c) filled[c] += filled[c - 1];
+    for (std::size_t c = 1; c <= width; ++c) {
+        filled[c] += filled[c - 1];
+        figures[c] += figures[c - 1];
+    }
 
     // Blank: filled on at most 3% of the table lines, or a border (a bar on half of them).
     columns.borders.assign(width, false);
@@ -236,6 +258,23 @@ AutoColumns AutoColumnCounter::Decide() const {
     for (std::size_t c = 0; c < width; ++c) {
         columns.borders[c] = n > 0 && bars[c] * 2 >= n;
         blank[c] = filled[c] <= tolerance || columns.borders[c];
+    }
+    // Figures wider than the others of their right-aligned column stick out to its left,
+    // over the gap before it: columns filled only by a few figures, right next to a
+    // column filled on many lines, are part of that gap.
+    auto few = [&](std::size_t c) {
+        return !blank[c] && filled[c] - figures[c] <= tolerance && figures[c] * 4 <= n;
+    };
+    for (std::size_t c = 0; c < width;) {
+        if (!few(c)) {
+            ++c;
+            continue;
+        }
+        const std::size_t begin = c;
+        while (c < width && few(c)) ++c;
+        if (c < width && filled[c] * 4 > n)
+            std::fill(blank.begin() + static_cast<std::ptrdiff_t>(begin),
+                      blank.begin() + static_cast<std::ptrdiff_t>(c), true);
     }
     // The blank runs inside the table, and the runs of filled columns between them.
     std::vector<Run> gaps;
@@ -305,7 +344,8 @@ AutoColumns AutoColumnCounter::Decide() const {
             words += wordEnds_[i];
             figures += numberEnds_[i];
             if (numberEnds_[i] > 0 &&
-                (figureEdge < 0 || numberEnds_[i] >= numberEnds_[static_cast<std::size_t>(figureEdge)]))
+                (figureEdge < 0 ||
+                 numberEnds_[i] >= numberEnds_[static_cast<std::size_t>(figureEdge)]))
                 figureEdge = e;
             if (wordEdge < 0 || wordEnds_[i] >= wordEnds_[static_cast<std::size_t>(wordEdge)])
                 wordEdge = e;
@@ -352,11 +392,20 @@ std::size_t AutoCellCutter::ColumnFor(LineScanner& scanner, std::int64_t s, std:
     return k;
 }
 
-bool AutoCellCutter::AlignsApart(const Word& before, const Word& after) const {
+std::size_t AutoCellCutter::ColumnForField(LineScanner& scanner, const Word& field,
+                                           const Word& last) const {
+    // A phrase (a title, a note) stands where it begins, unless it ends on an edge.
+    if (field.start == last.start || last.endsOnEdge)
+        return ColumnFor(scanner, field.start, field.end);
+    return ColumnOf(field.start);
+}
+
+bool AutoCellCutter::AlignsApart(const Word& before, const Word& after, bool firstOfField) const {
     return before.column != after.column &&
-           (columns_.rightEdges[before.column] == before.end ||
-            columns_.rightEdges[after.column] == after.end ||
-            columns_.starts[after.column] == after.start);
+           ((before.endsOnEdge && columns_.figures[before.column]) ||
+            (after.endsOnEdge && columns_.figures[after.column]) ||
+            (before.endsOnEdge && after.endsOnEdge) ||
+            (firstOfField && columns_.starts[after.column] == after.start));
 }
 
 void AutoCellCutter::Place(std::int64_t s, std::int64_t e, std::size_t column) {
@@ -395,8 +444,10 @@ void AutoCellCutter::Cut(LineScanner& scanner, std::vector<std::string_view>& ro
             words_.emplace_back(s, e);
         },
         [&](std::size_t) { barBefore = true; });
-    const bool tableLine = (columns_.tableFields > 0 && fields >= columns_.tableFields) ||
-                           (columns_.tableWords > 0 && words_.size() >= columns_.tableWords);
+    const bool tableLine =
+        (columns_.tableFields > 0 && fields >= columns_.tableFields) ||
+        (columns_.tableWords > 0 && words_.size() >= columns_.tableWords &&
+         (columns_.mostTableWords == 0 || words_.size() <= columns_.mostTableWords));
     if (hasBar) {
         // Only the bars of the table's borders part words here.
         words_.clear();
@@ -413,18 +464,19 @@ void AutoCellCutter::Cut(LineScanner& scanner, std::vector<std::string_view>& ro
     } else {
         // Fields whole: runs of words less than two spaces apart, not parted by a bar,
         // unless the words stand in two columns as their cells do.
-        Word field{-1, -1, 0};
-        Word previous{-1, -1, 0};
+        Word field{-1, -1, 0, false};
+        Word previous{-1, -1, 0, false};
         for (const auto& [s, e] : words_) {
-            const Word word{s, e, ColumnFor(scanner, s, e)};
+            Word word{s, e, ColumnFor(scanner, s, e), false};
+            word.endsOnEdge = columns_.rightEdges[word.column] == e;
             const bool parted =
-                field.start >= 0 &&
-                (s - previous.end >= 2 || AlignsApart(previous, word) ||
-                 text.substr(static_cast<std::size_t>(previous.end),
-                             static_cast<std::size_t>(s - previous.end))
-                         .find('|') != std::string_view::npos);
+                field.start >= 0 && (s - previous.end >= 2 ||
+                                     AlignsApart(previous, word, previous.start == field.start) ||
+                                     text.substr(static_cast<std::size_t>(previous.end),
+                                                 static_cast<std::size_t>(s - previous.end))
+                                             .find('|') != std::string_view::npos);
             if (parted) {
-                Place(field.start, field.end, ColumnFor(scanner, field.start, field.end));
+                Place(field.start, field.end, ColumnForField(scanner, field, previous));
                 field.start = -1;
             }
             if (field.start < 0) field.start = s;
@@ -432,7 +484,7 @@ void AutoCellCutter::Cut(LineScanner& scanner, std::vector<std::string_view>& ro
             previous = word;
         }
         if (field.start >= 0)
-            Place(field.start, field.end, ColumnFor(scanner, field.start, field.end));
+            Place(field.start, field.end, ColumnForField(scanner, field, previous));
     }
     row.assign(count, std::string_view());
     for (std::size_t k = 0; k < count; ++k) {

@@ -34,6 +34,7 @@ struct AutoColumns {
     // whole: a phrase of a title is not cut at the table's one-space gaps.
     std::size_t tableFields = 0;
     std::size_t tableWords = 0;
+    std::size_t mostTableWords = 0;  // and at most this many; 0: no bound
 
     std::size_t size() const { return starts.size(); }
     bool IsBorder(std::int64_t column) const {
@@ -53,8 +54,8 @@ struct AutoColumns {
 // those with at least that many fields (with two or more when fewer than three lines
 // have that many).
 // Otherwise the columns are one space apart and words count instead: the table lines
-// are those with at least the most common number of words less one. Titles, totals and
-// footnotes have fewer, so a few of them cannot move the columns of many table lines.
+// are those with at least the most common number of words less one, and at most twice it. Titles,
+// totals and footnotes have fewer, so a few of them cannot move the columns of many table lines.
 class AutoColumnCounter {
   public:
     // Counts the line `scanner` has prepared.
@@ -70,9 +71,11 @@ class AutoColumnCounter {
     struct Lines {
         std::int64_t count = 0;
         std::vector<std::int64_t> fillSteps;
+        std::vector<std::int64_t> figureSteps;  // the same for the words that are figures
         std::vector<std::int64_t> bars;
         void Add(const std::vector<std::pair<std::int64_t, std::int64_t>>& words,
-                 const std::vector<std::int64_t>& barColumns, std::size_t width);
+                 const std::vector<bool>& figures, const std::vector<std::int64_t>& barColumns,
+                 std::size_t width);
         void Merge(const Lines& other);
     };
 
@@ -90,6 +93,7 @@ class AutoColumnCounter {
     // This line's words and bars, kept between lines to spare allocations.
     std::vector<std::pair<std::int64_t, std::int64_t>> words_;
     std::vector<std::int64_t> barColumns_;
+    std::vector<bool> wordIsFigure_;
 };
 
 // Whether a word reads as a figure: digits with group and decimal marks, a sign or
@@ -116,15 +120,19 @@ class AutoCellCutter {
         std::int64_t start;
         std::int64_t end;
         std::size_t column;  // where it goes
+        bool endsOnEdge;     // on its column's right-aligned edge
     };
     // The column whose span holds `position`.
     std::size_t ColumnOf(std::int64_t position) const;
     // The column the word (or field) [s, e) belongs to.
     std::size_t ColumnFor(LineScanner& scanner, std::int64_t s, std::int64_t e) const;
+    // The column of a field of a line that is no table line, whose last word is `last`.
+    std::size_t ColumnForField(LineScanner& scanner, const Word& field, const Word& last) const;
     // Whether two words one space apart stand in two columns as their cells: they go to
-    // two columns, and one of them ends on its column's right-aligned edge or the second
-    // begins where its column does.
-    bool AlignsApart(const Word& before, const Word& after) const;
+    // two columns, and one of them ends on the edge of its column of figures, or both end
+    // on their columns' right-aligned edges, or the first is a field's first word and
+    // the second begins where its column does (a heading over left-aligned columns).
+    bool AlignsApart(const Word& before, const Word& after, bool firstOfField) const;
     // Puts [s, e) into `column`, or the column of the word before when that lies right.
     void Place(std::int64_t s, std::int64_t e, std::size_t column);
 

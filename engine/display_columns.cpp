@@ -20,11 +20,25 @@ char ShownAs(utf8proc_int32_t codepoint) {
     if (codepoint < 0x80) return static_cast<char>(codepoint);
     if (codepoint < 0x2500 || codepoint > 0x257F) return 'x';
     switch (codepoint) {
-        case 0x2502: case 0x2503: case 0x2506: case 0x2507: case 0x250A: case 0x250B:
-        case 0x254E: case 0x254F: case 0x2551:
+        case 0x2502:
+        case 0x2503:
+        case 0x2506:
+        case 0x2507:
+        case 0x250A:
+        case 0x250B:
+        case 0x254E:
+        case 0x254F:
+        case 0x2551:
             return '|';
-        case 0x2500: case 0x2501: case 0x2504: case 0x2505: case 0x2508: case 0x2509:
-        case 0x254C: case 0x254D: case 0x2550:
+        case 0x2500:
+        case 0x2501:
+        case 0x2504:
+        case 0x2505:
+        case 0x2508:
+        case 0x2509:
+        case 0x254C:
+        case 0x254D:
+        case 0x2550:
             return '-';
         default:
             return '+';

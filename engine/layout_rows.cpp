@@ -36,7 +36,7 @@ void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns) {
     const ReportLayout& layout = *plan.layout;
     const std::size_t count = plan.byBreaks() ? layout.breaks.size() + 1 : detectedColumns;
     CheckLayoutColumns(layout, count);
-    plan.spans = plan.byBreaks()      ? SpansOfBreaks(layout.breaks)
+    plan.spans = plan.byBreaks()    ? SpansOfBreaks(layout.breaks)
                  : plan.autoColumns ? plan.autoColumns->Spans()
                                     : SpansOfColumns(plan.detected);
     plan.keptColumns.clear();

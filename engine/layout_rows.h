@@ -21,10 +21,10 @@ namespace colvanta {
 // Everything a conversion under a layout settles before its second pass.
 struct LayoutPlan {
     const ReportLayout* layout = nullptr;
-    RegionalSettings regional;       // with the layout's number syntax
-    std::vector<TColNode> detected;  // the detected columns; empty with breaks
+    RegionalSettings regional;               // with the layout's number syntax
+    std::vector<TColNode> detected;          // the detected columns; empty with breaks
     std::optional<AutoColumns> autoColumns;  // found by the automatic detection
-    std::vector<ColumnSpan> spans;   // every column of the report, before skipping
+    std::vector<ColumnSpan> spans;           // every column of the report, before skipping
     FirstPageHeadings firstPage;
     bool reportHasFormFeeds = false;
     std::vector<std::size_t> keptColumns;  // the report's columns that are written

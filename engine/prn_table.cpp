@@ -413,9 +413,8 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         }
         const std::size_t chunkSize = std::size_t{1} << 20;
         LayoutPlan* planned = layoutPlan ? &*layoutPlan : nullptr;
-        const SourceLayout layout =
-            ScanConvertibleLayout(*format, parts, regional, plan.threads, chunkSize, planned,
-                                  DetectionFor(use));
+        const SourceLayout layout = ScanConvertibleLayout(*format, parts, regional, plan.threads,
+                                                          chunkSize, planned, DetectionFor(use));
         const RegionalSettings& typingRegional = planned ? planned->regional : regional;
         TableTyping typing = TypingFor(regional, use, layout.encoding);
         const TableTyping* typed =

@@ -141,8 +141,8 @@ class ConvertPrnFile : public ::testing::Test {
                         const std::string& destination) {
         LayoutUse classic;
         classic.detection = ColumnDetection::Classic;
-        return ConvertPrnTable(format, source, destination, kUs,
-                               ParallelPlan::ForThisMachine(), &classic);
+        return ConvertPrnTable(format, source, destination, kUs, ParallelPlan::ForThisMachine(),
+                               &classic);
     }
     TempFolder folder_;
 };

@@ -161,7 +161,7 @@ ReportPreview NamingTheReport(const std::string& path, Preview&& preview) {
 
 ReportPreview PreviewReport(const std::string& path, const RegionalSettings& regional,
                             const ReportLayout* layout, std::size_t lineCount,
-                                 ColumnDetection detection) {
+                            ColumnDetection detection) {
     return NamingTheReport(path, [&] {
         const SourceFile file(path);
         FileRange whole(file, 0, file.size());

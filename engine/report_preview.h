@@ -35,7 +35,7 @@ struct ReportPreview {
 // conversion's message when the report cannot be converted.
 ReportPreview PreviewReport(const std::string& path, const RegionalSettings& regional,
                             const ReportLayout* layout, std::size_t lineCount,
-                                 ColumnDetection detection = ColumnDetection::Auto);
+                            ColumnDetection detection = ColumnDetection::Auto);
 // The same from the report's first lines only (at most 8 MiB are read), so that a large
 // report shows at once; the columns are then detected on those lines, and their
 // encoding decided on them.

@@ -82,7 +82,9 @@ TEST(ReportPreview, TheStartOfALargeReportIsReadAlone) {
     for (int i = 0; i < 200000; ++i) report += "Item" + std::to_string(i) + "     12\r\n";
     report += "Caf\xE9\r\n";  // Latin-1 at the very end: the whole report is not UTF-8
     WriteFileBytes(folder / "big.prn", report);
-    const ReportPreview start = PreviewReportStart(folder / "big.prn", kUs, nullptr, 500);
+    // Lines that are not aligned: two spaces part their fields the classic way only.
+    const ReportPreview start =
+        PreviewReportStart(folder / "big.prn", kUs, nullptr, 500, ColumnDetection::Classic);
     ASSERT_EQ(start.lines.size(), 500u);
     EXPECT_EQ(start.lines[499].cells, (std::vector<std::string>{"Item499", "12"}));
     // UTF-16: cut after a whole line break.

@@ -59,7 +59,7 @@ TEST(XlsxReadByOpenpyxl, EveryCellHasItsTypeAndValue) {
          "        SALES REPORT\r\nItem        Qty     Price\r\nApple        12      1.50\r\n"
          "\r\nTotal       12\r\n",
          us,
-         {"sheet sales", "0 1 text \"SALES REPORT\"", "1 0 text \"Item\"", "1 1 text \"Qty\"",
+         {"sheet sales", "0 0 text \"SALES REPORT\"", "1 0 text \"Item\"", "1 1 text \"Qty\"",
           "1 2 text \"Price\"", "2 0 text \"Apple\"", "2 1 number 12.0", "2 2 number 1.5",
           "4 0 text \"Total\"", "4 1 number 12.0"}},
         {"full values and codes",

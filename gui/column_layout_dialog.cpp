@@ -285,7 +285,7 @@ void ColumnLayoutDialog::Refresh() {
         if (rule.type == ColumnType::Skip) rule.type = ColumnType::Auto;
     }
     try {
-        preview_ = PreviewReportStart(report_, regional_, &shown, kShownLines);
+        preview_ = PreviewReportStart(report_, regional_, &shown, kShownLines, detection_);
         // Until the person moves one, the breaks drawn are the detected columns', and the
         // table shows the cells the conversion writes by them: a word is never cut.
         if (breaksDetected_) text_->SetBreaks(preview_.breaks);

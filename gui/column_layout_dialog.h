@@ -32,6 +32,8 @@ class ColumnLayoutDialog : public QDialog {
     ColumnLayoutDialog(UserInterface& ui, const RegionalSettings& regional,
                        std::string layoutsFolder, QWidget* parent = nullptr);
 
+    // How a conversion finds the columns of a report without breaks (the setting).
+    void SetDetection(ColumnDetection detection) { detection_ = detection; }
     // Shows `report` cut by the layout named `layoutName`, else by the layout whose mask
     // picks it, else by the detected columns. A report that cannot be read shows why.
     void OpenReport(const std::string& report, const std::string& layoutName = {});
@@ -67,6 +69,8 @@ class ColumnLayoutDialog : public QDialog {
 
     UserInterface& ui_;
     const RegionalSettings& regional_;
+    // How a conversion finds the columns of a report without breaks.
+    ColumnDetection detection_ = ColumnDetection::Auto;
     std::string layoutsFolder_;
     std::string report_;
     std::string layoutName_;

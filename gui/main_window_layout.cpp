@@ -60,6 +60,7 @@ std::string TFormMain::OpenColumnLayout(std::string report, const std::string& l
         if (report.empty()) return {};
     }
     ColumnLayoutDialog dialog(core_.ui(), core_.regional(), core_.LayoutsFolder(), this);
+    dialog.SetDetection(core_.detection());
     dialog.OpenReport(report, layout);
     dialog.exec();
     return dialog.layoutName();

@@ -39,6 +39,8 @@ void TFormMain::BuildOptionMenu(QMenu* menu) {
          &ApplicationCore::SetDeleteSourceAfterConversion},
         {"plainNumbers", N_("Plain Numbers and ISO Dates in .csv and .txt"), "",
          &ApplicationCore::plainNumbers, &ApplicationCore::SetPlainNumbers},
+        {"classicDetection", N_("Classic Column Detection (Two Spaces Part Columns)"), "",
+         &ApplicationCore::classicDetection, &ApplicationCore::SetClassicDetection},
     };
     QAction* log = AddAction(menu, "createLogFile", "Create &Log File");
     log->setCheckable(true);

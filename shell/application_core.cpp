@@ -24,6 +24,7 @@ constexpr const char* kKeyAutoCheckUpdate = "Auto Check Update Information";
 constexpr const char* kKeyDeleteSource = "Delete Source File After Conversion";
 constexpr const char* kKeyCreateLogFile = "Create Log File";
 constexpr const char* kKeyPlainNumbers = "Plain Numbers In Text Files";
+constexpr const char* kKeyColumnDetection = "Column Detection";
 constexpr const char* kKeyManualFormat = "Manual Destination File Format";
 constexpr const char* kKeyTextDelimited = "Text File Delimited Format";
 // Read only: set by hand where the defaults (2 and 5 seconds) do not fit.
@@ -51,6 +52,7 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
     env.options = [this] { return BuildConversionOptions(options_); };
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
     env.plainNumbers = [this] { return plainNumbers; };
+    env.detection = [this] { return detection(); };
     env.conversionFailed = [this](const std::string& file, const std::string& reason) {
         if (onWatchFileFailed) onWatchFileFailed(file, reason);
     };
@@ -179,6 +181,7 @@ void ApplicationCore::LoadSettings() {
     log_.createLogFile = settings_.ReadBool(kKeyCreateLogFile, log_.createLogFile);
     // Written when chosen only, so that a first start writes the keys it always wrote.
     plainNumbers = settings_.ReadBool(kKeyPlainNumbers, plainNumbers);
+    classicDetection = settings_.ReadText(kKeyColumnDetection, "auto") == "classic";
     if (settings_.HasKey(kKeyManualFormat))
         SelectFormatByCode(settings_.ReadText(kKeyManualFormat, ""));
     const long index = settings_.ReadInteger(kKeyTextDelimited, options_.textDelimitedIndex);
@@ -236,6 +239,11 @@ void ApplicationCore::SetDeleteSourceAfterConversion(bool on) {
 void ApplicationCore::SetPlainNumbers(bool on) {
     plainNumbers = on;
     settings_.WriteBool(kKeyPlainNumbers, on);
+}
+
+void ApplicationCore::SetClassicDetection(bool on) {
+    classicDetection = on;
+    settings_.WriteText(kKeyColumnDetection, std::string(ColumnDetectionName(detection())));
 }
 
 void ApplicationCore::SetCreateLogFile(bool on) {
@@ -319,6 +327,7 @@ ManualBatch ApplicationCore::MakeBatch(UserInterface& ui, std::function<bool()> 
     BatchEnvironment env{ui, log_, regional_, [this] { return CurrentFormat(); }};
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
     env.plainNumbers = [this] { return plainNumbers; };
+    env.detection = [this] { return detection(); };
     env.stopSignal = std::move(stopSignal);
     env.layoutsFolder = LayoutsFolder();
     return ManualBatch(list_, std::move(env));

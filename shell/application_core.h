@@ -65,6 +65,7 @@ class ApplicationCore {
     void SetDeleteSourceAfterConversion(bool on);
     void SetCreateLogFile(bool on);
     void SetPlainNumbers(bool on);
+    void SetClassicDetection(bool on);
     void SetAutoRun(bool on);
     void SetAutoStartWatch(bool on);
     void SetMinimizedTrayIcon(bool on);
@@ -121,6 +122,11 @@ class ApplicationCore {
     bool deleteSourceAfterConversion = false;
     // .csv and .txt write numbers as "-1234.56" and dates as yyyy-mm-dd.
     bool plainNumbers = false;
+    // Columns are found the classic way (two spaces part them) instead of automatically.
+    bool classicDetection = false;
+    ColumnDetection detection() const {
+        return classicDetection ? ColumnDetection::Classic : ColumnDetection::Auto;
+    }
     bool autoRun = false;
     bool autoStartWatch = true;
     bool minimizedTrayIcon = false;

@@ -65,7 +65,8 @@ struct Request {
     bool showHelp = false;
     bool showVersion = false;
     bool quiet = false;
-    bool plainNumbers = false;  // "--plain-numbers"
+    bool plainNumbers = false;                 // "--plain-numbers"
+    std::optional<ColumnDetection> detection;  // "--detection"
     // One source as given: a folder and a name or mask in it, or standard input.
     struct Source {
         std::string argument;
@@ -82,7 +83,17 @@ struct Request {
 };
 
 // The long options and "-o": each takes the next argument, or the text after "=".
-enum class Option { None, Format, Output, OutputDir, Exclude, Layout, ShowColumns, Encoding };
+enum class Option {
+    None,
+    Format,
+    Output,
+    OutputDir,
+    Exclude,
+    Layout,
+    ShowColumns,
+    Encoding,
+    Detection
+};
 
 Option OptionNamed(const std::string& name) {
     if (name == "--format") return Option::Format;
@@ -92,6 +103,7 @@ Option OptionNamed(const std::string& name) {
     if (name == "--layout") return Option::Layout;
     if (name == "--show-columns") return Option::ShowColumns;
     if (name == "--encoding") return Option::Encoding;
+    if (name == "--detection") return Option::Detection;
     return Option::None;
 }
 
@@ -115,8 +127,8 @@ void ShowColumns(ApplicationCore& core, const std::string& report, const std::st
             ReportLayouts(core.LayoutsFolder()).ChooseFor(path, layoutName, &skipped);
         if (!encoding.empty()) (layout ? *layout : layout.emplace()).encoding = encoding;
         for (const std::string& warning : skipped) core.log().AddWarningLog(warning);
-        const ReportPreview preview =
-            PreviewReport(path, core.regional(), layout ? &*layout : nullptr, kShownLines);
+        const ReportPreview preview = PreviewReport(
+            path, core.regional(), layout ? &*layout : nullptr, kShownLines, core.detection());
         const std::string source =
             layout && !layout->path.empty()
                 ? FormatTranslated("layout %s (%s)", layout->name, layout->path)
@@ -197,6 +209,11 @@ std::string CommandLineHelpText() {
         "                 dates as yyyy-mm-dd instead of as the report writes them\n"
         "--encoding NAME  the code page of the reports (CP850, Shift_JIS: any name iconv -l\n"
         "                 lists), over a layout's Encoding\n"
+        "--detection auto|classic\n"
+        "                 how columns are found: auto (the default) reads the table lines\n"
+        "                 as a person does, one space can part columns and numbers align\n"
+        "                 right; classic parts columns at two or more spaces only, as the\n"
+        "                 first versions did (a layout's Detection key decides over it)\n"
         "-q, --quiet      no progress line; errors still go to standard error (with\n"
         "                 --headless: no line for each converted file)\n"
         "/t:n /p:text /sr:n /prf:n /prt:n /plugin /pluginsave /h\n"
@@ -339,6 +356,14 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
                     }
                     request.encoding = optionValue;
                     break;
+                case Option::Detection:
+                    request.detection = ColumnDetectionByName(optionValue);
+                    if (!request.detection) {
+                        log.AddErrorLog(FormatTranslated(
+                            "Error, unknown detection %s; it is auto or classic", optionValue));
+                        return;
+                    }
+                    break;
                 case Option::None:
                     break;
             }
@@ -408,6 +433,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
     if (console && request.quiet) console->SetQuiet(true);
     // For this run only: the setting stays as it is.
     if (request.plainNumbers) core.plainNumbers = true;
+    if (request.detection) core.classicDetection = *request.detection == ColumnDetection::Classic;
     // What goes to standard output must get there: a closed or full one is an error.
     auto checkOutput = [&] {
         const std::string problem = StandardOutputProblem(out);
@@ -495,6 +521,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         streams.layout = request.layout;
         streams.encoding = request.encoding;
         streams.plainNumbers = core.plainNumbers;
+        streams.detection = core.detection();
         const bool converted = ConvertThroughStandardStreams(core, streams, out);
         SaySummary(core, converted ? 1 : 0, request.quiet);
         return;

@@ -210,8 +210,7 @@ TEST_F(LayoutCommandLineTest, ShowColumnsPrintsTheBreaksAndTheCells) {
     WriteFileBytes(root_ / "other.prn", kReport);
     const testing::Outcome other =
         testing::RunProgram(root_.path(), {"--show-columns", "other.prn"});
-    EXPECT_THAT(other.out,
-                AllOf(HasSubstr("columns detected"), HasSubstr("| CODE NAME  | QTY")));
+    EXPECT_THAT(other.out, AllOf(HasSubstr("columns detected"), HasSubstr("| CODE NAME  | QTY")));
     // Numbers and dates show what is stored, so that a misreading shows before converting.
     WriteFileBytes(root_ / "de.prn", "Datum       Betrag\r\n15.01.2026  1.200,00\r\n");
     const testing::Outcome german = testing::RunProgram(root_.path(), {"--show-columns", "de.prn"});

@@ -107,6 +107,7 @@ bool ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
                                                                            : streams.outputDevice;
         CellFindings findings;
         findings.plainNumbers = streams.plainNumbers;
+        findings.detection = streams.detection;
         findings.encoding = streams.encoding;
         const std::string error = ConvertFollowingLayout(
             ReportLayouts(core.LayoutsFolder()), streams.layout,

@@ -20,6 +20,7 @@ struct StreamsConversion {
     std::string layout;             // "--layout NAME"; otherwise chosen by the file's name
     std::string encoding;           // "--encoding NAME"; otherwise the layout's, or detected
     bool plainNumbers = false;      // "--plain-numbers", or the setting
+    ColumnDetection detection = ColumnDetection::Auto;  // "--detection", or the setting
 };
 
 // A folder of this run's own under $TMPDIR (or /tmp), removed with everything in it.

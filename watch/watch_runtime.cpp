@@ -385,6 +385,7 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
         BatchEnvironment batch{env_.ui, env_.log, env_.regional, [] { return FormatChoice{}; }};
         batch.deleteSourceAfterConversion = env_.deleteSourceAfterConversion;
         batch.plainNumbers = env_.plainNumbers;
+        batch.detection = env_.detection;
         batch.clock = env_.clock;
         batch.inUseTimeoutMs = env_.inUseTimeoutMs;
         batch.layoutsFolder = env_.layoutsFolder;

@@ -4,6 +4,7 @@
 #include "common/date_time_format.h"
 #include "common/regional_settings.h"
 #include "common/user_interface.h"
+#include "engine/column_detection.h"
 #include "engine/format_table.h"
 #include "watch/conversion_memory.h"
 #include "watch/file_system_watcher.h"
@@ -43,6 +44,7 @@ struct WatchEnvironment {
     std::function<std::string()> options = [] { return std::string("\r\ntextdelimit=-1\r\n\r\n"); };
     std::function<bool()> deleteSourceAfterConversion = [] { return false; };
     std::function<bool()> plainNumbers = [] { return false; };
+    std::function<ColumnDetection()> detection = [] { return ColumnDetection::Auto; };
     std::function<LocalTime()> clock = LocalTime::Now;
     // Called when an entry's Status changes (the window's tray feedback).
     std::function<void(WatchEntry&)> statusChanged = [](WatchEntry&) {};
