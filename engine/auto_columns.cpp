@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace colvanta {
@@ -10,7 +11,7 @@ namespace {
 using Words = std::vector<std::pair<std::int64_t, std::int64_t>>;
 
 bool IsRuleCharacter(char c) {
-    return std::strchr("-=_*+:|", c) != nullptr && c != '\0';
+    return c == '-' || c == '=' || c == '_' || c == '*' || c == '+' || c == ':' || c == '|';
 }
 
 bool IsDigit(char c) {
@@ -20,6 +21,7 @@ bool IsDigit(char c) {
 // A currency symbol that may lead a figure: "$" or one of the usual UTF-8 ones.
 std::size_t LeadingCurrency(std::string_view word) {
     if (word.starts_with('$')) return 1;
+    if (word.empty() || static_cast<unsigned char>(word[0]) < 0x80) return 0;
     for (const std::string_view symbol : {"€", "£", "¥", "₹", "₩"}) {
         if (word.starts_with(symbol)) return symbol.size();
     }
@@ -31,9 +33,7 @@ std::size_t LeadingCurrency(std::string_view word) {
 template <typename SplitsAt, typename OnWord, typename OnBar>
 void ForEachWord(std::string_view text, const SpaceBitmap& spaces, bool hasSplitters,
                  SplitsAt&& splitsAt, OnWord&& onWord, OnBar&& onBar) {
-    const std::size_t width = text.size();
-    for (std::size_t s = spaces.NextNonSpace(0); s < width; s = spaces.NextNonSpace(s)) {
-        const std::size_t e = spaces.NextSpace(s, width);
+    ForEachWordBound(text.size(), spaces, [&](std::size_t s, std::size_t e) {
         std::size_t from = s;
         if (hasSplitters) {
             for (std::size_t i = s; i < e; ++i) {
@@ -44,8 +44,44 @@ void ForEachWord(std::string_view text, const SpaceBitmap& spaces, bool hasSplit
             }
         }
         if (from < e) onWord(from, e);
-        s = e;
-    }
+    });
+}
+
+// Fills `words` with the words of a line split at every bar (and `bars` with those bars
+// when given); returns how many fields they make: runs parted by two or more spaces or a
+// bar.
+std::size_t SplitWords(std::string_view text, const SpaceBitmap& spaces, Words& words,
+                       std::vector<std::int64_t>* bars, bool* hasBarOut = nullptr) {
+    words.clear();
+    if (bars) bars->clear();
+    std::size_t fields = 0;
+    std::int64_t previousEnd = 0;
+    bool barBefore = false;
+    const bool hasBar = spaces.hasBar();
+    if (hasBarOut) *hasBarOut = hasBar;
+    ForEachWord(
+        text, spaces, hasBar, [&](std::size_t i) { return text[i] == '|'; },
+        [&](std::size_t start, std::size_t end) {
+            const auto s = static_cast<std::int64_t>(start);
+            if (words.empty() || barBefore || s - previousEnd >= 2) ++fields;
+            barBefore = false;
+            previousEnd = static_cast<std::int64_t>(end);
+            words.emplace_back(s, previousEnd);
+        },
+        [&](std::size_t column) {
+            barBefore = true;
+            if (bars) bars->push_back(static_cast<std::int64_t>(column));
+        });
+    return fields;
+}
+
+// The word [s, e) of the line `scanner` has prepared as bytes, for LooksLikeFigure: the
+// column text shows ASCII as itself, so only a word with other characters needs its bytes.
+std::string_view FigureText(LineScanner& scanner, std::int64_t s, std::int64_t e) {
+    const std::string_view word =
+        scanner.columnText().substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s));
+    if (scanner.wasAscii() || word.find('x') == std::string_view::npos) return word;
+    return scanner.Bytes(s + 1, e);
 }
 
 }  // namespace
@@ -61,6 +97,21 @@ std::vector<ColumnSpan> AutoColumns::Spans() const {
 }
 
 bool LooksLikeFigure(std::string_view word) {
+    // Most words are words: their first character tells.
+    if (word.empty()) return false;
+    const char first = word[0];
+    switch (first) {
+        case '-':
+        case '+':
+        case '(':
+        case '$':
+        case '.':
+        case ',':
+        case '\'':
+            break;
+        default:
+            if (!IsDigit(first) && static_cast<unsigned char>(first) < 0x80) return false;
+    }
     std::size_t i = 0;
     auto take = [&](std::string_view set) {
         if (i < word.size() && set.find(word[i]) != std::string_view::npos) {
@@ -85,28 +136,9 @@ bool LooksLikeFigure(std::string_view word) {
     return i == word.size();
 }
 
-void AutoColumnCounter::Lines::Add(const Words& words, const std::vector<bool>& figures,
-                                   const std::vector<std::int64_t>& barColumns, std::size_t width) {
-    ++count;
-    if (fillSteps.size() < width + 1) {
-        fillSteps.resize(width + 1, 0);
-        figureSteps.resize(width + 1, 0);
-    }
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const auto [start, end] = words[i];
-        ++fillSteps[static_cast<std::size_t>(start)];
-        --fillSteps[static_cast<std::size_t>(end)];
-        if (!figures[i]) continue;
-        ++figureSteps[static_cast<std::size_t>(start)];
-        --figureSteps[static_cast<std::size_t>(end)];
-    }
-    if (barColumns.empty()) return;
-    if (bars.size() < width) bars.resize(width, 0);
-    for (const std::int64_t column : barColumns) ++bars[static_cast<std::size_t>(column)];
-}
-
 void AutoColumnCounter::Lines::Merge(const Lines& other) {
     count += other.count;
+    width = std::max(width, other.width);
     auto add = [](std::vector<std::int64_t>& to, const std::vector<std::int64_t>& from) {
         if (to.size() < from.size()) to.resize(from.size(), 0);
         for (std::size_t i = 0; i < from.size(); ++i) to[i] += from[i];
@@ -114,6 +146,38 @@ void AutoColumnCounter::Lines::Merge(const Lines& other) {
     add(fillSteps, other.fillSteps);
     add(figureSteps, other.figureSteps);
     add(bars, other.bars);
+}
+
+namespace {
+
+// A character that may begin a figure (a digit, a sign, a currency symbol, a mark).
+bool MayBeginFigure(char c) {
+    return IsDigit(c) || c == '-' || c == '+' || c == '(' || c == '$' || c == '.' || c == ',' ||
+           c == '\'' || c == 'x' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+}  // namespace
+
+AutoColumnCounter::Lines& AutoColumnCounter::LinesOfShape(std::size_t fields, std::size_t words) {
+    if (shapeIndex_.empty()) shapeIndex_.assign(kFieldCounts * kWordCounts, 0);
+    const std::size_t key =
+        std::min(fields, kFieldCounts - 1) * kWordCounts + std::min(words, kWordCounts - 1);
+    if (shapeIndex_[key] == 0) {
+        shapes_.emplace_back();
+        shapes_.back().fields = std::min(fields, kFieldCounts - 1);
+        shapes_.back().words = std::min(words, kWordCounts - 1);
+        shapeIndex_[key] = static_cast<std::uint16_t>(shapes_.size());
+    }
+    return shapes_[shapeIndex_[key] - 1];
+}
+
+std::size_t AutoColumnCounter::ReadLineWithBars(LineScanner& scanner) {
+    const std::string_view text = scanner.columnText();
+    const std::size_t fields = SplitWords(text, scanner.spaces(), words_, &barColumns_);
+    for (const auto& [s, e] : words_) {
+        lineWords_.push_back({static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(e), false});
+    }
+    return fields;
 }
 
 void AutoColumnCounter::AddLine(LineScanner& scanner) {
@@ -125,45 +189,72 @@ void AutoColumnCounter::AddLine(LineScanner& scanner) {
         tooWide_ = true;
         return;
     }
-    words_.clear();
-    barColumns_.clear();
-    wordIsFigure_.clear();
     if (wordEnds_.size() < width + 1) {
         wordEnds_.resize(width + 1, 0);
         numberEnds_.resize(width + 1, 0);
     }
+    lineWords_.clear();
+    barColumns_.clear();
+    const SpaceBitmap& spaces = scanner.spaces();
     std::size_t fields = 0;
-    std::int64_t previousEnd = 0;
-    bool barBefore = false;
-    bool rule = true;
-    const bool hasBar = std::memchr(text.data(), '|', width) != nullptr;
-    ForEachWord(
-        text, scanner.spaces(), hasBar, [&](std::size_t i) { return text[i] == '|'; },
-        [&](std::size_t start, std::size_t end) {
-            const auto s = static_cast<std::int64_t>(start);
-            const auto e = static_cast<std::int64_t>(end);
-            if (words_.empty() || barBefore || s - previousEnd >= 2) ++fields;
-            barBefore = false;
-            previousEnd = e;
-            words_.emplace_back(s, e);
-            std::string_view word = text.substr(start, end - start);
-            if (rule) rule = std::all_of(word.begin(), word.end(), IsRuleCharacter);
-            ++wordEnds_[end];
-            // Figures are ASCII but for a currency symbol: only then are the bytes needed.
-            if (word.find('x') != std::string_view::npos && !scanner.wasAscii())
-                word = scanner.Bytes(s + 1, e);
-            const bool figure = LooksLikeFigure(word);
-            wordIsFigure_.push_back(figure);
-            if (figure) ++numberEnds_[end];
-        },
-        [&](std::size_t column) {
-            barBefore = true;
-            barColumns_.push_back(static_cast<std::int64_t>(column));
+    if (scanner.spaces().hasBar()) {
+        fields = ReadLineWithBars(scanner);
+    } else {
+        fields = CountFields(width, spaces);
+        ForEachWordBound(width, spaces, [&](std::size_t start, std::size_t end) {
+            lineWords_.push_back(
+                {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), false});
         });
-    if (words_.empty() || rule) return;  // blank lines and rules make no columns
-    byFields_[std::min(fields, kFieldCounts - 1)].Add(words_, wordIsFigure_, barColumns_, width);
-    byWords_[std::min(words_.size(), kWordCounts - 1)].Add(words_, wordIsFigure_, barColumns_,
-                                                           width);
+    }
+    if (lineWords_.empty()) return;
+    bool rule = IsRuleCharacter(text[lineWords_.front().start]);
+    for (Word& word : lineWords_) {
+        ++wordEnds_[word.end];
+        if (rule) {
+            const std::string_view chars = text.substr(word.start, word.end - word.start);
+            rule = std::all_of(chars.begin(), chars.end(), IsRuleCharacter);
+        }
+        if (!MayBeginFigure(text[word.start])) continue;
+        word.figure = LooksLikeFigure(FigureText(scanner, word.start, word.end));
+        if (word.figure) ++numberEnds_[word.end];
+    }
+    if (rule) return;  // rules make no columns
+    if (fields >= 2 && sampledLines_.size() < kSampledLines) {
+        SampledLine sampled{static_cast<std::uint32_t>(fields),
+                            static_cast<std::uint32_t>(lineWords_.size()),
+                            static_cast<std::uint32_t>(sampledGaps_.size()), 0};
+        for (std::size_t i = 1; i < lineWords_.size(); ++i) {
+            if (lineWords_[i].start - lineWords_[i - 1].end < 2) continue;
+            sampledGaps_.emplace_back(lineWords_[i - 1].end, lineWords_[i].start);
+            ++sampled.gaps;
+        }
+        sampledLines_.push_back(sampled);
+    }
+    if (shapes_.size() == kMostShapes &&
+        shapeIndex_[std::min(fields, kFieldCounts - 1) * kWordCounts +
+                    std::min(lineWords_.size(), kWordCounts - 1)] == 0) {
+        // So many shapes of lines make a text, not a table.
+        *this = AutoColumnCounter();
+        tooWide_ = true;
+        return;
+    }
+    Lines& lines = LinesOfShape(fields, lineWords_.size());
+    ++lines.count;
+    lines.width = std::max(lines.width, width);
+    if (lines.fillSteps.size() < width + 1) {
+        lines.fillSteps.resize(width + 1, 0);
+        lines.figureSteps.resize(width + 1, 0);
+    }
+    for (const Word& word : lineWords_) {
+        ++lines.fillSteps[word.start];
+        --lines.fillSteps[word.end];
+        if (!word.figure) continue;
+        ++lines.figureSteps[word.start];
+        --lines.figureSteps[word.end];
+    }
+    if (barColumns_.empty()) return;
+    if (lines.bars.size() < width) lines.bars.resize(width, 0);
+    for (const std::int64_t column : barColumns_) ++lines.bars[static_cast<std::size_t>(column)];
 }
 
 void AutoColumnCounter::Merge(const AutoColumnCounter& other) {
@@ -172,8 +263,23 @@ void AutoColumnCounter::Merge(const AutoColumnCounter& other) {
         *this = other;
         return;
     }
-    for (std::size_t k = 0; k < kFieldCounts; ++k) byFields_[k].Merge(other.byFields_[k]);
-    for (std::size_t k = 0; k < kWordCounts; ++k) byWords_[k].Merge(other.byWords_[k]);
+    for (const Lines& theirs : other.shapes_) {
+        if (shapes_.size() == kMostShapes &&
+            shapeIndex_[theirs.fields * kWordCounts + theirs.words] == 0) {
+            *this = AutoColumnCounter();
+            tooWide_ = true;
+            return;
+        }
+        LinesOfShape(theirs.fields, theirs.words).Merge(theirs);
+    }
+    for (const SampledLine& line : other.sampledLines_) {
+        if (sampledLines_.size() == kSampledLines) break;
+        SampledLine copied = line;
+        copied.firstGap = static_cast<std::uint32_t>(sampledGaps_.size());
+        sampledGaps_.insert(sampledGaps_.end(), other.sampledGaps_.begin() + line.firstGap,
+                            other.sampledGaps_.begin() + line.firstGap + line.gaps);
+        sampledLines_.push_back(copied);
+    }
     if (wordEnds_.size() < other.wordEnds_.size()) {
         wordEnds_.resize(other.wordEnds_.size(), 0);
         numberEnds_.resize(other.numberEnds_.size(), 0);
@@ -186,12 +292,15 @@ void AutoColumnCounter::Merge(const AutoColumnCounter& other) {
 
 namespace {
 
-// The most common count among `lines` (the larger on a tie); 0 when there are none.
-template <std::size_t N>
-std::size_t MostCommon(const std::array<AutoColumnCounter::Lines, N>& lines) {
+// The most common value of `key` over the shapes, weighted by their lines (the larger on
+// a tie); 0 when there are none.
+template <typename Shapes, typename Key>
+std::size_t MostCommon(const Shapes& shapes, std::size_t values, Key key) {
+    std::vector<std::int64_t> lines(values, 0);
+    for (const auto& shape : shapes) lines[key(shape)] += shape.count;
     std::size_t mode = 0;
-    for (std::size_t k = 1; k < N; ++k) {
-        if (lines[k].count > 0 && lines[k].count >= lines[mode].count) mode = k;
+    for (std::size_t k = 1; k < values; ++k) {
+        if (lines[k] > 0 && lines[k] >= lines[mode]) mode = k;
     }
     return mode;
 }
@@ -204,47 +313,50 @@ struct Run {
 
 }  // namespace
 
-AutoColumns AutoColumnCounter::Decide() const {
+std::optional<AutoColumns> AutoColumnCounter::Decide() const {
     AutoColumns columns;
     columns.starts.push_back(0);
     columns.rightEdges.push_back(-1);
     columns.figures.push_back(false);
     // The table lines.
-    std::vector<const Lines*> table;
-    const std::size_t fieldMode = MostCommon(byFields_);
+    const std::size_t fieldMode =
+        MostCommon(shapes_, kFieldCounts, [](const Lines& lines) { return lines.fields; });
     if (fieldMode == 0) return columns;  // nothing but blank lines and rules
+    std::function<bool(std::size_t fields, std::size_t words)> isTable;
     if (fieldMode >= 3) {
         std::int64_t lines = 0;
-        for (std::size_t k = fieldMode; k < kFieldCounts; ++k) lines += byFields_[k].count;
+        for (const Lines& shape : shapes_) lines += shape.fields >= fieldMode ? shape.count : 0;
         // A table of a line or two: every line of two fields or more counts.
         columns.tableFields = lines >= 3 ? fieldMode : 2;
-        for (std::size_t k = columns.tableFields; k < kFieldCounts; ++k)
-            table.push_back(&byFields_[k]);
+        isTable = [&](std::size_t fields, std::size_t) { return fields >= columns.tableFields; };
     } else {
-        const std::size_t wordMode = MostCommon(byWords_);
+        const std::size_t wordMode =
+            MostCommon(shapes_, kWordCounts, [](const Lines& lines) { return lines.words; });
         columns.tableWords = std::max<std::size_t>(wordMode, 2) - 1;
         // A sentence (a long title, a note) has many more words than a table line.
         columns.mostTableWords = 2 * wordMode >= kWordCounts - 1 ? 0 : 2 * wordMode;
-        const std::size_t last = columns.mostTableWords ? columns.mostTableWords : kWordCounts - 1;
-        for (std::size_t k = columns.tableWords; k <= last; ++k) table.push_back(&byWords_[k]);
+        isTable = [&](std::size_t, std::size_t words) {
+            return words >= columns.tableWords &&
+                   (columns.mostTableWords == 0 || words <= columns.mostTableWords);
+        };
     }
     std::int64_t n = 0;
-    std::size_t steps = 0;  // one past the widest table line
-    for (const Lines* lines : table) {
-        n += lines->count;
-        steps = std::max(steps, lines->fillSteps.size());
+    std::size_t width = 0;  // of the widest table line
+    for (const Lines& shape : shapes_) {
+        if (!isTable(shape.fields, shape.words)) continue;
+        n += shape.count;
+        width = std::max(width, shape.width);
     }
-    const std::size_t width = steps > 0 ? steps - 1 : 0;
     std::vector<std::int64_t> filled(width + 1, 0);
     std::vector<std::int64_t> figures(width + 1, 0);
     std::vector<std::int64_t> bars(width + 1, 0);
-    for (const Lines* lines : table) {
-        for (std::size_t c = 0; c < lines->fillSteps.size() && c <= width; ++c) {
-            filled[c] += lines->fillSteps[c];
-            figures[c] += lines->figureSteps[c];
+    for (const Lines& shape : shapes_) {
+        if (!isTable(shape.fields, shape.words)) continue;
+        for (std::size_t c = 0; c < shape.fillSteps.size() && c <= width; ++c) {
+            filled[c] += shape.fillSteps[c];
+            figures[c] += shape.figureSteps[c];
         }
-        for (std::size_t c = 0; c < lines->bars.size() && c <= width; ++c)
-            bars[c] += lines->bars[c];
+        for (std::size_t c = 0; c < shape.bars.size() && c <= width; ++c) bars[c] += shape.bars[c];
     }
     for (std::size_t c = 1; c <= width; ++c) {
         filled[c] += filled[c - 1];
@@ -324,6 +436,26 @@ AutoColumns AutoColumnCounter::Decide() const {
         gaps.erase(gaps.begin() + static_cast<std::ptrdiff_t>(g));
         k = g;
     }
+    // In an aligned table the runs of two or more spaces between a line's words hold a
+    // blank column; where most of them do not, the fields do not line up, and only the
+    // spaces between them tell them apart.
+    std::int64_t spaced = 0;
+    std::int64_t spacedOverBlank = 0;
+    for (const SampledLine& line : sampledLines_) {
+        if (!isTable(std::min<std::size_t>(line.fields, kFieldCounts - 1),
+                     std::min<std::size_t>(line.words, kWordCounts - 1)))
+            continue;
+        for (std::uint32_t g = 0; g < line.gaps; ++g) {
+            const auto [from, to] = sampledGaps_[line.firstGap + g];
+            ++spaced;
+            const bool overBlank = std::any_of(gaps.begin(), gaps.end(), [&](const Run& gap) {
+                return gap.begin < static_cast<std::int64_t>(to) &&
+                       static_cast<std::int64_t>(from) < gap.end;
+            });
+            spacedOverBlank += overBlank;
+        }
+    }
+    if (spaced >= 10 && spacedOverBlank * 5 < spaced * 4) return std::nullopt;
     for (const Run& gap : gaps) columns.starts.push_back(gap.end);
     columns.rightEdges.assign(columns.starts.size(), -1);
     columns.figures.assign(columns.starts.size(), false);
@@ -331,7 +463,9 @@ AutoColumns AutoColumnCounter::Decide() const {
     // Right-aligned columns: most of the words that end in them are figures, and their
     // edge is where most of those end; or, for text, where most of the words end on at
     // least half of the table lines' count (a printout that right-aligns every column).
-    const auto ends = static_cast<std::int64_t>(wordEnds_.size());
+    const std::vector<std::int64_t>& wordEnds = wordEnds_;
+    const std::vector<std::int64_t>& numberEnds = numberEnds_;
+    const auto ends = static_cast<std::int64_t>(wordEnds.size());
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const std::int64_t from = columns.starts[k] + 1;
         const std::int64_t to = k + 1 < columns.size() ? columns.starts[k + 1] + 1 : ends;
@@ -341,29 +475,43 @@ AutoColumns AutoColumnCounter::Decide() const {
         std::int64_t wordEdge = -1;
         for (std::int64_t e = from; e < std::min(to, ends); ++e) {
             const auto i = static_cast<std::size_t>(e);
-            words += wordEnds_[i];
-            figures += numberEnds_[i];
-            if (numberEnds_[i] > 0 &&
+            words += wordEnds[i];
+            figures += numberEnds[i];
+            if (numberEnds[i] > 0 &&
                 (figureEdge < 0 ||
-                 numberEnds_[i] >= numberEnds_[static_cast<std::size_t>(figureEdge)]))
+                 numberEnds[i] >= numberEnds[static_cast<std::size_t>(figureEdge)]))
                 figureEdge = e;
-            if (wordEdge < 0 || wordEnds_[i] >= wordEnds_[static_cast<std::size_t>(wordEdge)])
+            if (wordEdge < 0 || wordEnds[i] >= wordEnds[static_cast<std::size_t>(wordEdge)])
                 wordEdge = e;
         }
         if (figures > 0 && figures * 2 >= words) {
             columns.rightEdges[k] = figureEdge;
             columns.figures[k] = true;
-        } else if (wordEdge >= 0 && wordEnds_[static_cast<std::size_t>(wordEdge)] * 2 >= n) {
+        } else if (wordEdge >= 0 && wordEnds[static_cast<std::size_t>(wordEdge)] * 2 >= n) {
             columns.rightEdges[k] = wordEdge;
         }
     }
     return columns;
 }
 
+AutoCellCutter::AutoCellCutter(const AutoColumns& columns)
+    : columns_(columns),
+      bordered_(std::find(columns.borders.begin(), columns.borders.end(), true) !=
+                columns.borders.end()) {
+    // The column of each display column up to the last column's start, looked up at once.
+    columnAt_.resize(static_cast<std::size_t>(columns.starts.back()) + 1);
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        const auto to = k + 1 < columns.size() ? static_cast<std::size_t>(columns.starts[k + 1])
+                                               : columnAt_.size();
+        std::fill(columnAt_.begin() + columns.starts[k],
+                  columnAt_.begin() + static_cast<std::ptrdiff_t>(to),
+                  static_cast<std::uint32_t>(k));
+    }
+}
+
 std::size_t AutoCellCutter::ColumnOf(std::int64_t position) const {
-    return static_cast<std::size_t>(
-        std::upper_bound(columns_.starts.begin() + 1, columns_.starts.end(), position) -
-        columns_.starts.begin() - 1);
+    const auto at = static_cast<std::size_t>(position);
+    return at < columnAt_.size() ? columnAt_[at] : columns_.size() - 1;
 }
 
 std::size_t AutoCellCutter::ColumnFor(LineScanner& scanner, std::int64_t s, std::int64_t e) const {
@@ -371,13 +519,8 @@ std::size_t AutoCellCutter::ColumnFor(LineScanner& scanner, std::int64_t s, std:
     const std::size_t endColumn = ColumnOf(e - 1);
     if (columns_.rightEdges[endColumn] == e) return endColumn;  // ends on a right-aligned edge
     if (endColumn == startColumn) return startColumn;
-    if (columns_.figures[endColumn]) {
-        auto word = scanner.columnText().substr(static_cast<std::size_t>(s),
-                                                static_cast<std::size_t>(e - s));
-        if (word.find('x') != std::string_view::npos && !scanner.wasAscii())
-            word = scanner.Bytes(s + 1, e);
-        return LooksLikeFigure(word) ? endColumn : startColumn;
-    }
+    if (columns_.figures[endColumn])
+        return LooksLikeFigure(FigureText(scanner, s, e)) ? endColumn : startColumn;
     // The column it overlaps most, the first of equals.
     std::size_t k = startColumn;
     std::int64_t most = -1;
@@ -421,35 +564,20 @@ void AutoCellCutter::Cut(LineScanner& scanner, std::vector<std::string_view>& ro
     const std::size_t count = columns_.size();
     cellWords_.assign(count, {-1, -1});
     lastColumn_ = 0;
-    const bool bordered =
-        std::find(columns_.borders.begin(), columns_.borders.end(), true) != columns_.borders.end();
+    const bool bordered = bordered_;
     auto isBorder = [&](std::size_t i) {
         return (text[i] == '|' || text[i] == '+') &&
                columns_.IsBorder(static_cast<std::int64_t>(i));
     };
     // The line's words, and its fields as the first pass counts them.
-    const bool hasBar = std::memchr(text.data(), '|', text.size()) != nullptr;
-    words_.clear();
-    std::size_t fields = 0;
-    std::int64_t previousEnd = 0;
-    bool barBefore = false;
-    ForEachWord(
-        text, scanner.spaces(), hasBar, [&](std::size_t i) { return text[i] == '|'; },
-        [&](std::size_t start, std::size_t end) {
-            const auto s = static_cast<std::int64_t>(start);
-            const auto e = static_cast<std::int64_t>(end);
-            if (words_.empty() || barBefore || s - previousEnd >= 2) ++fields;
-            barBefore = false;
-            previousEnd = e;
-            words_.emplace_back(s, e);
-        },
-        [&](std::size_t) { barBefore = true; });
+    bool hasBar = false;
+    const std::size_t fields = SplitWords(text, scanner.spaces(), words_, nullptr, &hasBar);
     const bool tableLine =
         (columns_.tableFields > 0 && fields >= columns_.tableFields) ||
         (columns_.tableWords > 0 && words_.size() >= columns_.tableWords &&
          (columns_.mostTableWords == 0 || words_.size() <= columns_.mostTableWords));
-    if (hasBar) {
-        // Only the bars of the table's borders part words here.
+    if (hasBar || (bordered && std::memchr(text.data(), '+', text.size()) != nullptr)) {
+        // Only the table's borders part words here.
         words_.clear();
         ForEachWord(
             text, scanner.spaces(), bordered, isBorder,

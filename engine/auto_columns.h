@@ -61,39 +61,61 @@ class AutoColumnCounter {
     // Counts the line `scanner` has prepared.
     void AddLine(LineScanner& scanner);
     void Merge(const AutoColumnCounter& other);
-    // A line was too wide to count: the report is read the classic way.
+    // The report is read the classic way: a line too wide to count, or lines of too many
+    // different shapes (a text, not a table).
     bool tooWide() const { return tooWide_; }
-    AutoColumns Decide() const;
-
-    // The lines of one number of fields (or words): how many, and per display column
-    // how many of them fill it (kept as differences: +1 where a word starts, -1 after
-    // it ends) or hold a bar there.
-    struct Lines {
-        std::int64_t count = 0;
-        std::vector<std::int64_t> fillSteps;
-        std::vector<std::int64_t> figureSteps;  // the same for the words that are figures
-        std::vector<std::int64_t> bars;
-        void Add(const std::vector<std::pair<std::int64_t, std::int64_t>>& words,
-                 const std::vector<bool>& figures, const std::vector<std::int64_t>& barColumns,
-                 std::size_t width);
-        void Merge(const Lines& other);
-    };
+    // The columns; none when the table lines are not aligned (their fields, parted by two
+    // spaces or more, do not line up), which the classic way reads.
+    std::optional<AutoColumns> Decide() const;
 
   private:
     static constexpr std::size_t kFieldCounts = 33;  // the last holds 32 fields or more
     static constexpr std::size_t kWordCounts = 65;   // the last holds 64 words or more
+    static constexpr std::size_t kMostShapes = 256;
+    // The lines of one shape (their number of fields and of words): how many, how wide
+    // the widest, and per display column how many of them fill it (kept as steps: +1
+    // where a word starts, -1 just after it), fill it with a figure, or hold a bar there.
+    struct Lines {
+        std::size_t fields = 0;
+        std::size_t words = 0;
+        std::int64_t count = 0;
+        std::size_t width = 0;
+        std::vector<std::int64_t> fillSteps;
+        std::vector<std::int64_t> figureSteps;
+        std::vector<std::int64_t> bars;
+        void Merge(const Lines& other);
+    };
+    Lines& LinesOfShape(std::size_t fields, std::size_t words);
+    // Reads the words of a line with bars into words_ and barColumns_; returns its fields.
+    std::size_t ReadLineWithBars(LineScanner& scanner);
 
     bool tooWide_ = false;
-    std::array<Lines, kFieldCounts> byFields_;
-    std::array<Lines, kWordCounts> byWords_;
+    std::vector<Lines> shapes_;
+    std::vector<std::uint16_t> shapeIndex_;  // by fields * kWordCounts + words; 0: none yet
     // Over every line: how many words end just before each display column, and how many
-    // of them are numbers.
+    // of them are figures.
     std::vector<std::int64_t> wordEnds_;
     std::vector<std::int64_t> numberEnds_;
-    // This line's words and bars, kept between lines to spare allocations.
+    // This line's words (start, end, figure) and bars, kept to spare allocations.
+    struct Word {
+        std::uint32_t start;
+        std::uint32_t end;
+        bool figure;
+    };
+    std::vector<Word> lineWords_;
+    // The first lines of the report with two fields or more: their shape and where the
+    // runs of two or more spaces between their words lie, to check the columns against.
+    static constexpr std::size_t kSampledLines = 1000;
+    struct SampledLine {
+        std::uint32_t fields;
+        std::uint32_t words;
+        std::uint32_t firstGap;  // into sampledGaps_
+        std::uint32_t gaps;
+    };
+    std::vector<SampledLine> sampledLines_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sampledGaps_;
     std::vector<std::pair<std::int64_t, std::int64_t>> words_;
     std::vector<std::int64_t> barColumns_;
-    std::vector<bool> wordIsFigure_;
 };
 
 // Whether a word reads as a figure: digits with group and decimal marks, a sign or
@@ -109,7 +131,7 @@ bool LooksLikeFigure(std::string_view word);
 // holds the line's text from its first word to its last, and borders are left out.
 class AutoCellCutter {
   public:
-    explicit AutoCellCutter(const AutoColumns& columns) : columns_(columns) {}
+    explicit AutoCellCutter(const AutoColumns& columns);
 
     // The cells of the line `scanner` has prepared, valid until the next call and
     // followed by kCellSlack readable bytes.
@@ -137,9 +159,11 @@ class AutoCellCutter {
     void Place(std::int64_t s, std::int64_t e, std::size_t column);
 
     const AutoColumns& columns_;
+    bool bordered_;                                                 // the table has borders
     std::vector<std::pair<std::int64_t, std::int64_t>> cellWords_;  // first start, last end
     std::vector<std::pair<std::int64_t, std::int64_t>> words_;
-    std::size_t lastColumn_ = 0;  // the column of the last word
+    std::size_t lastColumn_ = 0;           // the column of the last word
+    std::vector<std::uint32_t> columnAt_;  // by display column, to the last column's start
 };
 
 }  // namespace colvanta

@@ -120,6 +120,24 @@ TEST(AutoColumns, EachPatternOfRealReportsGivesThePrintedCells) {
     }
 }
 
+TEST(AutoColumns, FieldsThatDoNotLineUpArePartedByTheirSpaces) {
+    // A list typed by hand: two spaces between fields, no column lined up.
+    std::string report;
+    const char* const names[][2] = {{"Anna", "Berlin"},
+                                    {"Bob", "Rome"},
+                                    {"Christiane", "Oslo"},
+                                    {"Dan", "Lisbon"},
+                                    {"Eve", "Vienna"}};
+    for (int i = 0; i < 15; ++i)
+        report += std::string(names[i % 5][0]) + "  " + names[i % 5][1] + "  " +
+                  std::to_string(i * 7) + "\n";
+    const auto rows = Rows(report);
+    EXPECT_EQ(rows[0], (Row{"Anna", "Berlin", "0"}));
+    EXPECT_EQ(rows[2], (Row{"Christiane", "Oslo", "14"}));
+    EXPECT_EQ(ConvertBytes(TableFormat::Tab, report, kUs, ColumnDetection::Auto),
+              ConvertBytes(TableFormat::Tab, report, kUs, ColumnDetection::Classic));
+}
+
 TEST(AutoColumns, AFewStrayLinesCannotMoveTheColumnsOfManyTableLines) {
     std::string report = "A title long enough to run over every column of the table below it\n";
     for (int i = 0; i < 1000; ++i) {

@@ -24,10 +24,14 @@ void LineScanner::MapLine(std::string_view rawLine, bool ascii) {
 }
 
 std::size_t LineScanner::Prepare(std::string_view rawLine) {
+    PrepareColumns(rawLine);
+    return CountFields(columnCount_, spaces_);
+}
+
+void LineScanner::PrepareColumns(std::string_view rawLine) {
     // The space bitmap of the raw line tells at once whether it is ASCII.
     MapLine(rawLine, spaces_.Build(rawLine));
     if (!ascii_) spaces_.Build(columnText_);
-    return CountFields(columnCount_, spaces_);
 }
 
 void LineScanner::PrepareForCut(std::string_view rawLine) {

@@ -33,6 +33,8 @@ class LineScanner {
     // onField(StartPos, EndPos), and ForEachField onField(field) with its text, for each field
     // left to right.
     std::size_t Prepare(std::string_view rawLine);
+    // Prepare without counting the fields: for the automatic detection, which finds words.
+    void PrepareColumns(std::string_view rawLine);
     template <typename OnField>
     void ForEachFieldBound(OnField&& onField) const {
         colvanta::ForEachFieldBound(columnCount_, spaces_, onField);

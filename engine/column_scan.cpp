@@ -21,12 +21,15 @@ bool SpaceBitmap::Build(std::string_view line) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i space = _mm_set1_epi8(' ');
+    const __m128i bar = _mm_set1_epi8('|');
+    __m128i bars = _mm_setzero_si128();
     for (; i + 16 <= n; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const auto mask =
             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
         words[i / 64] |= static_cast<std::uint64_t>(mask) << (i % 64);
         high |= static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+        bars = _mm_or_si128(bars, _mm_cmpeq_epi8(bytes, bar));
     }
     if (i < n) {
         // The last few bytes through a zero-padded copy, so that no byte past the line
@@ -38,12 +41,16 @@ bool SpaceBitmap::Build(std::string_view line) {
             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space)));
         words[i / 64] |= static_cast<std::uint64_t>(mask) << (i % 64);
         high |= static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+        bars = _mm_or_si128(bars, _mm_cmpeq_epi8(bytes, bar));
     }
+    hasBar_ = _mm_movemask_epi8(bars) != 0;
 #else
+    hasBar_ = false;
     for (; i < n; ++i) {
         const auto byte = static_cast<unsigned char>(s[i]);
         if (byte == ' ') words[i / 64] |= std::uint64_t{1} << (i % 64);
         high |= byte & 0x80;
+        hasBar_ = hasBar_ || byte == '|';
     }
 #endif
     return high == 0;

@@ -44,12 +44,15 @@ class SpaceBitmap {
         }
         return std::min(length, w * 64 + static_cast<std::size_t>(std::countr_zero(word)));
     }
+    // Whether the line holds a "|" (a table's border, maybe), which the same pass learns.
+    bool hasBar() const { return hasBar_; }
     // Word `w` of the bitmap; zero past the line.
     std::uint64_t Word(std::size_t w) const { return w < used_ ? words_[w] : 0; }
 
   private:
     std::vector<std::uint64_t> words_;  // grows to the longest line, never shrinks
     std::size_t used_ = 0;              // words of the current line, plus a zero word
+    bool hasBar_ = false;
 };
 
 // Where fields start and where runs of two or more spaces begin, in word `w` of a line
@@ -104,6 +107,35 @@ void ForEachFieldBound(std::size_t length, const SpaceBitmap& spaces, OnField&& 
     // A last field with no run of spaces after it ends with the line, or one beyond it
     // when it starts on the last byte.
     if (open) onField(start, std::max<std::int64_t>(start + 1, static_cast<std::int64_t>(length)));
+}
+
+// Calls onWord(start, end) for each run of non-spaces of a line of `length` columns, left
+// to right, with 0-based `start` and `end` one past its last column. `spaces` must be
+// built on the line.
+template <typename OnWord>
+void ForEachWordBound(std::size_t length, const SpaceBitmap& spaces, OnWord&& onWord) {
+    // Word starts are non-spaces after a space, ends are spaces after a non-space; what
+    // lies before and after the line counts as space.
+    std::uint64_t previous = ~std::uint64_t{0};
+    std::size_t start = 0;
+    for (std::size_t w = 0; w * 64 <= length; ++w) {
+        const std::size_t left = length - w * 64;
+        const std::uint64_t inLine =
+            left >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+        const std::uint64_t space = spaces.Word(w) | ~inLine;
+        const std::uint64_t spaceBefore = (space << 1) | (previous >> 63);
+        const std::uint64_t starts = ~space & spaceBefore;
+        previous = space;
+        for (std::uint64_t events = starts | (space & ~spaceBefore); events != 0;
+             events &= events - 1) {
+            const auto bit = static_cast<std::size_t>(std::countr_zero(events));
+            if ((starts >> bit) & 1) {
+                start = w * 64 + bit;
+            } else {
+                onWord(start, w * 64 + bit);
+            }
+        }
+    }
 }
 
 // The number of fields ForEachFieldBound would give, counted a word at a time.

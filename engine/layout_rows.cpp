@@ -180,7 +180,7 @@ bool LayoutRowMaker::Line(std::string_view line, TableWriter& writer) {
         scanner_.PrepareForCut(line);
         scanner_.Cut(plan_.spans, row_);
     } else if (cutter_) {
-        scanner_.Prepare(line);
+        scanner_.PrepareColumns(line);
         cutter_->Cut(scanner_, row_);
     } else {
         placer_.Place(scanner_.Scan(line, true), row_);

@@ -99,7 +99,7 @@ void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
         while (reader.Next(line)) {
             if (firstPart && lines == 0) SkipUtf8Bom(line, layout.encoding);
             if (++lines > expectedLines) FailChangedSource();
-            scanner.Prepare(line);
+            scanner.PrepareColumns(line);
             cutter.Cut(scanner, row);
             writer.WriteRow(row);
         }

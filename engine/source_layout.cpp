@@ -35,16 +35,19 @@ PartLayout ScanPart(ByteSource& source, bool firstPart, TextEncoding encoding,
             ++part.lineCount;
             continue;
         }
-        const std::size_t fieldCount = scanner.Prepare(line);
+        const bool automatic = rules.detection == ColumnDetection::Auto;
+        const std::size_t fieldCount = automatic ? 0 : scanner.Prepare(line);
+        if (automatic) scanner.PrepareColumns(line);
         if (encoding == TextEncoding::Utf8 && !scanner.wasAscii() && !IsValidUtf8(line)) {
             part.valid = false;
             return part;
         }
-        // Fields are walked only for a line that takes part in the column bounds. The
-        // classic bounds are kept beside the automatic counts for a report too wide for
-        // those.
-        part.merger.AddLine(fieldCount, [&](auto emit) { scanner.ForEachFieldBound(emit); });
-        if (rules.detection == ColumnDetection::Auto) part.counter.AddLine(scanner);
+        if (automatic) {
+            part.counter.AddLine(scanner);
+        } else {
+            // Fields are walked only for a line that takes part in the column bounds.
+            part.merger.AddLine(fieldCount, [&](auto emit) { scanner.ForEachFieldBound(emit); });
+        }
         ++part.lineCount;
     }
     return part;
@@ -86,9 +89,16 @@ SourceLayout ScanSourceLayout(const std::vector<ByteSource*>& parts, TextEncodin
             });
         if (valid || encoding == legacyEncoding) {
             layout.columns = merger.merged();
-            if (rules.detectColumns && rules.detection == ColumnDetection::Auto &&
-                !counter.tooWide())
-                layout.autoColumns = counter.Decide();
+            if (rules.detectColumns && rules.detection == ColumnDetection::Auto) {
+                // A report too wide for the automatic counts, or whose fields do not
+                // line up, is read the classic way.
+                if (!counter.tooWide()) layout.autoColumns = counter.Decide();
+                if (!layout.autoColumns) {
+                    FirstPassRules classic = rules;
+                    classic.detection = ColumnDetection::Classic;
+                    return ScanSourceLayout(parts, legacyEncoding, threads, chunkSize, classic);
+                }
+            }
             return layout;
         }
     }
