@@ -446,11 +446,11 @@ std::optional<AutoColumns> AutoColumnCounter::Decide() const {
                      std::min<std::size_t>(line.words, kWordCounts - 1)))
             continue;
         for (std::uint32_t g = 0; g < line.gaps; ++g) {
-            const auto [from, to] = sampledGaps_[line.firstGap + g];
+            const auto from = static_cast<std::int64_t>(sampledGaps_[line.firstGap + g].first);
+            const auto to = static_cast<std::int64_t>(sampledGaps_[line.firstGap + g].second);
             ++spaced;
             const bool overBlank = std::any_of(gaps.begin(), gaps.end(), [&](const Run& gap) {
-                return gap.begin < static_cast<std::int64_t>(to) &&
-                       static_cast<std::int64_t>(from) < gap.end;
+                return gap.begin < to && from < gap.end;
             });
             spacedOverBlank += overBlank;
         }
@@ -565,10 +565,6 @@ void AutoCellCutter::Cut(LineScanner& scanner, std::vector<std::string_view>& ro
     cellWords_.assign(count, {-1, -1});
     lastColumn_ = 0;
     const bool bordered = bordered_;
-    auto isBorder = [&](std::size_t i) {
-        return (text[i] == '|' || text[i] == '+') &&
-               columns_.IsBorder(static_cast<std::int64_t>(i));
-    };
     // The line's words, and its fields as the first pass counts them.
     bool hasBar = false;
     const std::size_t fields = SplitWords(text, scanner.spaces(), words_, nullptr, &hasBar);
@@ -576,7 +572,15 @@ void AutoCellCutter::Cut(LineScanner& scanner, std::vector<std::string_view>& ro
         (columns_.tableFields > 0 && fields >= columns_.tableFields) ||
         (columns_.tableWords > 0 && words_.size() >= columns_.tableWords &&
          (columns_.mostTableWords == 0 || words_.size() <= columns_.mostTableWords));
-    if (hasBar || (bordered && std::memchr(text.data(), '+', text.size()) != nullptr)) {
+    // A "+" is a border only where it joins the rules of a bordered table ("+----+").
+    const bool borderRule = bordered && std::memchr(text.data(), '+', text.size()) != nullptr &&
+                            std::all_of(text.begin(), text.end(),
+                                        [](char c) { return c == ' ' || IsRuleCharacter(c); });
+    auto isBorder = [&](std::size_t i) {
+        return (text[i] == '|' || (text[i] == '+' && borderRule)) &&
+               columns_.IsBorder(static_cast<std::int64_t>(i));
+    };
+    if (hasBar || borderRule) {
         // Only the table's borders part words here.
         words_.clear();
         ForEachWord(

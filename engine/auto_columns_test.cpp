@@ -152,26 +152,34 @@ TEST(AutoColumns, AFewStrayLinesCannotMoveTheColumnsOfManyTableLines) {
     EXPECT_EQ(rows[0].size(), 1u);  // the title whole, in the first column
 }
 
-// Every character of a line but spaces lands in exactly one cell, in order.
+// Every character of a line but spaces (and the bars of a table's borders) lands in exactly
+// one cell, in order.
 TEST(AutoColumns, NoCharacterIsLostOrRepeated) {
-    const std::string report =
+    const std::string reports[] = {
         "Kto  Name            Soll       Haben\n"
         "4000 Büromiete   1.200,00\n"
         "8400 Gutschrift Kunde 17      315,50\n"
-        "  Summe          1.200,00     315,50  (geprüft)\n";
-    const auto rows = Rows(report);
-    std::size_t at = 0;
-    for (std::size_t line = 0; line < rows.size(); ++line) {
-        const std::size_t end = report.find('\n', at);
-        std::string expected;
-        for (const char c : report.substr(at, end - at))
-            if (c != ' ') expected += c;
-        std::string cells;
-        for (const std::string& cell : rows[line])
-            for (const char c : cell)
-                if (c != ' ') cells += c;
-        EXPECT_EQ(cells, expected) << "line " << line;
-        at = end + 1;
+        "  Summe          1.200,00     315,50  (geprüft)\n",
+        // A "+" where another line has a border bar is content, not a border.
+        "a  +x|y  1\n"
+        "b  +z|w  2\n"
+        "c  +q+r|t  3\n",
+    };
+    for (const std::string& report : reports) {
+        const auto rows = Rows(report);
+        std::size_t at = 0;
+        for (std::size_t line = 0; line < rows.size(); ++line) {
+            const std::size_t end = report.find('\n', at);
+            std::string expected;
+            for (const char c : report.substr(at, end - at))
+                if (c != ' ' && c != '|') expected += c;
+            std::string cells;
+            for (const std::string& cell : rows[line])
+                for (const char c : cell)
+                    if (c != ' ' && c != '|') cells += c;
+            EXPECT_EQ(cells, expected) << "line " << line << " of\n" << report;
+            at = end + 1;
+        }
     }
 }
 

@@ -33,14 +33,20 @@ std::vector<std::string_view> OutputRows(std::string_view text) {
     return rows;
 }
 
-// Every field of every line is in the tab-delimited row of that line.
+// Every field of every line is in the tab-delimited row of that line: with the classic
+// detection each field (two spaces part them), with the automatic one each word, bars
+// aside (a table's borders are no content).
 void CheckNoFieldIsLost(std::string_view report, std::string_view tabText,
-                        const RegionalSettings& regional, std::size_t chunkSize) {
+                        const RegionalSettings& regional, std::size_t chunkSize,
+                        ColumnDetection detection) {
     MemorySource raw(report);
     std::optional<Utf16ToUtf8Source> decoded;
     if (const auto order = DetectUtf16(raw)) decoded.emplace(raw, *order);
     ByteSource& text = decoded ? static_cast<ByteSource&>(*decoded) : raw;
-    const SourceLayout layout = ScanSourceLayout({&text}, regional.legacyEncoding, 1, chunkSize);
+    FirstPassRules rules;
+    rules.detection = detection;
+    const SourceLayout layout =
+        ScanSourceLayout({&text}, regional.legacyEncoding, 1, chunkSize, rules);
     if (layout.utf8Bom) tabText.remove_prefix(kUtf8Bom.size());
     const std::vector<std::string_view> rows = OutputRows(tabText);
     if (static_cast<std::int64_t>(rows.size()) != layout.lineCount) std::abort();
@@ -51,8 +57,25 @@ void CheckNoFieldIsLost(std::string_view report, std::string_view tabText,
     std::string_view line;
     for (std::size_t r = 0; reader.Next(line); ++r) {
         if (r == 0) SkipUtf8Bom(line, layout.encoding);
-        for (const TColNode& field : scanner.Scan(line, true)) {
-            if (rows[r].find(field.Text) == std::string_view::npos) std::abort();
+        if (!layout.autoColumns) {
+            for (const TColNode& field : scanner.Scan(line, true)) {
+                if (rows[r].find(field.Text) == std::string_view::npos) std::abort();
+            }
+            continue;
+        }
+        scanner.PrepareColumns(line);
+        const std::string_view columns = scanner.columnText();
+        for (std::size_t at = 0; at < columns.size();) {
+            if (columns[at] == ' ' || columns[at] == '|') {
+                ++at;
+                continue;
+            }
+            std::size_t end = at;
+            while (end < columns.size() && columns[end] != ' ' && columns[end] != '|') ++end;
+            const std::string_view piece = TrimControlAndSpace(
+                scanner.Bytes(static_cast<std::int64_t>(at) + 1, static_cast<std::int64_t>(end)));
+            if (rows[r].find(piece) == std::string_view::npos) std::abort();
+            at = end;
         }
     }
 }
@@ -68,16 +91,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (control & 2) regional = {"€", ".", ",", regional.legacyEncoding};
     const std::size_t chunkSize = (control & 4) ? 3 : 4096;
 
-    for (const TableFormat format : {TableFormat::Tab, TableFormat::Csv, TableFormat::Xls}) {
-        MemorySource source(report);
-        StringSink sink;
-        try {
-            ConvertPrnStream(format, source, sink, regional, chunkSize);
-        } catch (const Failure&) {
-            continue;  // empty reports, other files and workbook limits are refused
+    for (const ColumnDetection detection : {ColumnDetection::Auto, ColumnDetection::Classic}) {
+        for (const TableFormat format : {TableFormat::Tab, TableFormat::Csv, TableFormat::Xls}) {
+            MemorySource source(report);
+            StringSink sink;
+            LayoutUse use;
+            use.detection = detection;
+            try {
+                ConvertPrnStream(format, source, sink, regional, chunkSize, &use);
+            } catch (const Failure&) {
+                continue;  // empty reports, other files and workbook limits are refused
+            }
+            if (format == TableFormat::Tab)
+                CheckNoFieldIsLost(report, sink.bytes(), regional, chunkSize, detection);
         }
-        if (format == TableFormat::Tab)
-            CheckNoFieldIsLost(report, sink.bytes(), regional, chunkSize);
     }
 
     // Under layouts: fixed breaks or detection, pages, typed and skipped columns.
