@@ -238,6 +238,7 @@ void ColumnLayoutDialog::TakeLayout(const ReportLayout& layout) {
     dropHeadings_->setChecked(layout.dropRepeatedHeadings);
     formFeeds_->setChecked(layout.formFeedPages);
     encoding_->setEditText(Text(layout.encoding));
+    kept_ = layout;
     const NumberSyntax numbers = layout.numbers.value_or(NumberSyntax{});
     decimal_->setText(Text(numbers.decimalSeparator.value_or("")));
     thousands_->setText(Text(numbers.thousandsSeparator.value_or("")));
@@ -258,6 +259,9 @@ ReportLayout ColumnLayoutDialog::CurrentLayout() const {
     layout.dropRepeatedHeadings = dropHeadings_->isChecked();
     layout.formFeedPages = formFeeds_->isChecked();
     layout.encoding = Bytes(encoding_->currentText().trimmed());
+    // Keys the dialog does not show stay as the layout had them.
+    layout.detection = kept_.detection;
+    layout.plainNumbers = kept_.plainNumbers;
     NumberSyntax numbers;
     auto given = [](const QLineEdit* edit) -> std::optional<std::string> {
         if (edit->text().isEmpty()) return std::nullopt;

@@ -71,6 +71,8 @@ class ColumnLayoutDialog : public QDialog {
     const RegionalSettings& regional_;
     // How a conversion finds the columns of a report without breaks.
     ColumnDetection detection_ = ColumnDetection::Auto;
+    // The layout taken, for the keys the dialog does not show (Detection, PlainNumbers).
+    ReportLayout kept_;
     std::string layoutsFolder_;
     std::string report_;
     std::string layoutName_;

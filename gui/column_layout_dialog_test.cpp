@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -239,6 +240,25 @@ TEST_F(ColumnLayoutDialogTest, TheEncodingChosenReadsTheReportAndIsSaved) {
     ASSERT_EQ(dialog_.SaveLayout("dos", "dos*.prn"), "");
     EXPECT_THAT(ReadFileBytes(folder_ / "home/layouts/dos.ini"),
                 ::testing::HasSubstr("\nEncoding=CP850\n"));
+}
+
+TEST_F(ColumnLayoutDialogTest, KeysTheDialogDoesNotShowAreFollowedAndKept) {
+    // One space between the code and the name: the automatic detection parts them, the
+    // classic one the layout asks for does not.
+    WriteFileBytes(folder_ / "codes.prn", "A1 Apple  12\r\nB2 Pear   3\r\nC3 Plum   40\r\n");
+    std::filesystem::create_directories(folder_ / "home/layouts");
+    WriteFileBytes(folder_ / "home/layouts/codes.ini",
+                   "[Layout]\nMask=codes*.prn\nDetection=classic\nPlainNumbers=yes\n");
+    dialog_.OpenReport(folder_ / "codes.prn");
+    EXPECT_EQ(TableRows(*dialog_.table())[0], "A1 Apple\t12");
+    ASSERT_EQ(dialog_.SaveLayout("codes", "codes*.prn"), "");
+    const std::string saved = ReadFileBytes(folder_ / "home/layouts/codes.ini");
+    EXPECT_THAT(saved, ::testing::HasSubstr("\nDetection=classic\n"));
+    EXPECT_THAT(saved, ::testing::HasSubstr("\nPlainNumbers=yes\n"));
+    // Without the layout the automatic detection parts the code from the name.
+    std::filesystem::remove(folder_ / "home/layouts/codes.ini");
+    dialog_.OpenReport(folder_ / "codes.prn");
+    EXPECT_EQ(TableRows(*dialog_.table())[0], "A1\tApple\t12");
 }
 
 TEST_F(ColumnLayoutDialogTest, NumbersAndDatesShowWhatIsStored) {
