@@ -578,7 +578,7 @@ void AutoCellCutter::Cut(LineScanner& scanner, std::vector<std::string_view>& ro
                                         [](char c) { return c == ' ' || IsRuleCharacter(c); });
     auto isBorder = [&](std::size_t i) {
         return (text[i] == '|' || (text[i] == '+' && borderRule)) &&
-               columns_.IsBorder(static_cast<std::int64_t>(i));
+               columns_.IsBorder(static_cast<std::int64_t>(i)) && !scanner.InsideCharacter(i);
     };
     if (hasBar || borderRule) {
         // Only the table's borders part words here.

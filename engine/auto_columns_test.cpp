@@ -183,5 +183,19 @@ TEST(AutoColumns, NoCharacterIsLostOrRepeated) {
     }
 }
 
+TEST(AutoColumns, ABorderNeverCutsADoubleByteCharacter) {
+    // In GBK text a character's second byte may be "|": here 0x81 0x7C stands where the
+    // other lines have a border, and stays whole.
+    RegionalSettings gbk = kUs;
+    gbk.legacyEncoding = TextEncoding::Gbk;
+    const std::string report =
+        "| a | 1 |\r\n"
+        "| b | 2 |\r\n"
+        "| x\x81\x7C 3 |\r\n"
+        "| c | 4 |\r\n";
+    const std::string tab = ConvertBytes(TableFormat::Tab, report, gbk, ColumnDetection::Auto);
+    EXPECT_NE(tab.find("x\x81\x7C"), std::string::npos) << tab;
+}
+
 }  // namespace
 }  // namespace colvanta

@@ -34,6 +34,16 @@ void LineScanner::PrepareColumns(std::string_view rawLine) {
     if (!ascii_) spaces_.Build(columnText_);
 }
 
+bool LineScanner::InsideCharacter(std::size_t column) const {
+    if (encoding_ != TextEncoding::Gbk || ascii_) return false;
+    std::size_t i = 0;
+    while (i < column) {
+        const auto byte = static_cast<unsigned char>(columnText_[i]);
+        i += byte >= 0x81 && byte <= 0xFE && i + 1 < columnText_.size() ? 2 : 1;
+    }
+    return i > column;
+}
+
 void LineScanner::PrepareForCut(std::string_view rawLine) {
     MapLine(rawLine, IsAscii(rawLine));
 }

@@ -63,6 +63,9 @@ class LineScanner {
     std::string_view Bytes(std::int64_t first, std::int64_t last) {
         return display_.Bytes(normalised_, first, last);
     }
+    // Whether 0-based column `column` of the line last prepared is the second byte of a
+    // double-byte character (GBK text, whose second bytes may look like "|").
+    bool InsideCharacter(std::size_t column) const;
     // The same, followed by kCellSlack readable bytes, for a cell.
     std::string_view CellBytes(std::int64_t first, std::int64_t last) {
         KeepTextWithSlack();
