@@ -60,6 +60,7 @@ TEST_F(MainWindowTest, TitleMenusToolbarAndShortcuts) {
         {"autoStartWatch", "Auto Start Watch When Run", "Ctrl+F10"},
         {"deleteSourceFiles", "Delete Source Files After Conversion", "Ctrl+F11"},
         {"plainNumbers", "Plain Numbers and ISO Dates in .csv and .txt", ""},
+        {"classicDetection", "Classic Column Detection (Two Spaces Part Columns)", ""},
         {"helpContents", "Contents", "F1"},
         {"invertSelection", "Invert Selection", ""},
         {"viewResultLog", "View result log", ""},
@@ -135,16 +136,31 @@ TEST_F(MainWindowTest, DeletingSourcesIsConfirmedAndShownWhileOn) {
     }
 }
 
-TEST_F(MainWindowTest, PlainNumbersAreAChoiceThatIsKept) {
-    QAction* plain = window->Action("plainNumbers");
-    ASSERT_TRUE(plain->isCheckable());
-    EXPECT_FALSE(plain->isChecked());
-    plain->trigger();
-    EXPECT_TRUE(core->plainNumbers);
-    EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr("Plain Numbers In Text Files=1\n"));
-    plain->trigger();
-    EXPECT_FALSE(core->plainNumbers);
-    EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr("Plain Numbers In Text Files=0\n"));
+TEST_F(MainWindowTest, PlainNumbersAndClassicDetectionAreChoicesThatAreKept) {
+    struct Choice {
+        const char* action;
+        bool ApplicationCore::*state;
+        const char* on;
+        const char* off;
+    };
+    const Choice choices[] = {
+        {"plainNumbers", &ApplicationCore::plainNumbers, "Plain Numbers In Text Files=1\n",
+         "Plain Numbers In Text Files=0\n"},
+        {"classicDetection", &ApplicationCore::classicDetection, "Column Detection=classic\n",
+         "Column Detection=auto\n"},
+    };
+    for (const Choice& choice : choices) {
+        QAction* action = window->Action(choice.action);
+        ASSERT_TRUE(action->isCheckable()) << choice.action;
+        EXPECT_FALSE(action->isChecked()) << choice.action;
+        action->trigger();
+        EXPECT_TRUE((*core).*choice.state) << choice.action;
+        EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr(choice.on));
+        action->trigger();
+        EXPECT_FALSE((*core).*choice.state) << choice.action;
+        EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr(choice.off));
+    }
+    EXPECT_EQ(core->detection(), ColumnDetection::Auto);
 }
 
 TEST(MainWindowOptions, RefusedWriteIsShownAndTheChoiceStays) {
