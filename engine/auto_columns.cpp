@@ -158,6 +158,19 @@ bool MayBeginFigure(char c) {
 
 }  // namespace
 
+bool AutoColumnCounter::Grow(std::vector<std::int64_t>& counts, std::size_t size) {
+    if (counts.size() >= size) return true;
+    counts_ += size - counts.size();
+    if (counts_ > kMostCounts) return false;
+    counts.resize(size, 0);
+    return true;
+}
+
+void AutoColumnCounter::GiveUp() {
+    *this = AutoColumnCounter();
+    tooWide_ = true;
+}
+
 AutoColumnCounter::Lines& AutoColumnCounter::LinesOfShape(std::size_t fields, std::size_t words) {
     if (shapeIndex_.empty()) shapeIndex_.assign(kFieldCounts * kWordCounts, 0);
     const std::size_t key =
@@ -185,8 +198,7 @@ void AutoColumnCounter::AddLine(LineScanner& scanner) {
     const std::string_view text = scanner.columnText();
     const std::size_t width = text.size();
     if (width > kAutoDetectionWidestLine) {
-        *this = AutoColumnCounter();
-        tooWide_ = true;
+        GiveUp();
         return;
     }
     if (wordEnds_.size() < width + 1) {
@@ -234,16 +246,16 @@ void AutoColumnCounter::AddLine(LineScanner& scanner) {
         shapeIndex_[std::min(fields, kFieldCounts - 1) * kWordCounts +
                     std::min(lineWords_.size(), kWordCounts - 1)] == 0) {
         // So many shapes of lines make a text, not a table.
-        *this = AutoColumnCounter();
-        tooWide_ = true;
+        GiveUp();
         return;
     }
     Lines& lines = LinesOfShape(fields, lineWords_.size());
     ++lines.count;
     lines.width = std::max(lines.width, width);
-    if (lines.fillSteps.size() < width + 1) {
-        lines.fillSteps.resize(width + 1, 0);
-        lines.figureSteps.resize(width + 1, 0);
+    if (!Grow(lines.fillSteps, width + 1) || !Grow(lines.figureSteps, width + 1) ||
+        (!barColumns_.empty() && !Grow(lines.bars, width))) {
+        GiveUp();
+        return;
     }
     for (const Word& word : lineWords_) {
         ++lines.fillSteps[word.start];
@@ -252,8 +264,6 @@ void AutoColumnCounter::AddLine(LineScanner& scanner) {
         ++lines.figureSteps[word.start];
         --lines.figureSteps[word.end];
     }
-    if (barColumns_.empty()) return;
-    if (lines.bars.size() < width) lines.bars.resize(width, 0);
     for (const std::int64_t column : barColumns_) ++lines.bars[static_cast<std::size_t>(column)];
 }
 
@@ -266,11 +276,17 @@ void AutoColumnCounter::Merge(const AutoColumnCounter& other) {
     for (const Lines& theirs : other.shapes_) {
         if (shapes_.size() == kMostShapes &&
             shapeIndex_[theirs.fields * kWordCounts + theirs.words] == 0) {
-            *this = AutoColumnCounter();
-            tooWide_ = true;
+            GiveUp();
             return;
         }
-        LinesOfShape(theirs.fields, theirs.words).Merge(theirs);
+        Lines& lines = LinesOfShape(theirs.fields, theirs.words);
+        if (!Grow(lines.fillSteps, theirs.fillSteps.size()) ||
+            !Grow(lines.figureSteps, theirs.figureSteps.size()) ||
+            !Grow(lines.bars, theirs.bars.size())) {
+            GiveUp();
+            return;
+        }
+        lines.Merge(theirs);
     }
     for (const SampledLine& line : other.sampledLines_) {
         if (sampledLines_.size() == kSampledLines) break;

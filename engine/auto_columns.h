@@ -72,6 +72,8 @@ class AutoColumnCounter {
     static constexpr std::size_t kFieldCounts = 33;  // the last holds 32 fields or more
     static constexpr std::size_t kWordCounts = 65;   // the last holds 64 words or more
     static constexpr std::size_t kMostShapes = 256;
+    // Counts kept at most (8 MiB), whatever the shapes and widths of the lines.
+    static constexpr std::size_t kMostCounts = std::size_t{1} << 20;
     // The lines of one shape (their number of fields and of words): how many, how wide
     // the widest, and per display column how many of them fill it (kept as steps: +1
     // where a word starts, -1 just after it), fill it with a figure, or hold a bar there.
@@ -86,11 +88,16 @@ class AutoColumnCounter {
         void Merge(const Lines& other);
     };
     Lines& LinesOfShape(std::size_t fields, std::size_t words);
+    // Makes room for `size` counts in `counts`; false past the memory bound.
+    bool Grow(std::vector<std::int64_t>& counts, std::size_t size);
+    // Too many shapes or counts: the report is read the classic way.
+    void GiveUp();
     // Reads the words of a line with bars into words_ and barColumns_; returns its fields.
     std::size_t ReadLineWithBars(LineScanner& scanner);
 
     bool tooWide_ = false;
     std::vector<Lines> shapes_;
+    std::size_t counts_ = 0;                 // held by the shapes' vectors
     std::vector<std::uint16_t> shapeIndex_;  // by fields * kWordCounts + words; 0: none yet
     // Over every line: how many words end just before each display column, and how many
     // of them are figures.

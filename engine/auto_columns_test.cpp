@@ -138,6 +138,28 @@ TEST(AutoColumns, FieldsThatDoNotLineUpArePartedByTheirSpaces) {
               ConvertBytes(TableFormat::Tab, report, kUs, ColumnDetection::Classic));
 }
 
+TEST(AutoColumns, ReportsItCannotCountAreReadTheClassicWay) {
+    // Lines of hundreds of different shapes make a text, not a table.
+    AutoColumnCounter counter;
+    LineScanner scanner(TextEncoding::Utf8);
+    for (int fields = 1; fields <= 16 && !counter.tooWide(); ++fields) {
+        for (int extra = 0; extra < 20; ++extra) {
+            std::string line = "w";
+            for (int w = 0; w < extra; ++w) line += " x";
+            for (int f = 1; f < fields; ++f) line += "  w";
+            scanner.PrepareColumns(line);
+            counter.AddLine(scanner);
+        }
+    }
+    EXPECT_TRUE(counter.tooWide());
+    // A line wider than the counts reach: the whole report is read the classic way.
+    std::string wide = "a b  c\nd e  f\n";
+    for (int i = 0; i < 1500; ++i) wide += "g" + std::to_string(i) + "  ";
+    wide += "\n";
+    EXPECT_EQ(ConvertBytes(TableFormat::Tab, wide, kUs, ColumnDetection::Auto),
+              ConvertBytes(TableFormat::Tab, wide, kUs, ColumnDetection::Classic));
+}
+
 TEST(AutoColumns, AFewStrayLinesCannotMoveTheColumnsOfManyTableLines) {
     std::string report = "A title long enough to run over every column of the table below it\n";
     for (int i = 0; i < 1000; ++i) {
