@@ -18,6 +18,12 @@ namespace colvanta {
 // make them huge.
 constexpr std::size_t kAutoDetectionWidestLine = 4096;
 
+// A run of display columns [begin, end).
+struct ColumnRun {
+    std::int64_t begin;
+    std::int64_t end;
+};
+
 // The columns the automatic detection found. Positions are 0-based display columns.
 struct AutoColumns {
     // Where each column begins; the first begins at 0, the last runs to the line's end.
@@ -37,6 +43,11 @@ struct AutoColumns {
     std::size_t mostTableWords = 0;  // and at most this many; 0: no bound
 
     std::size_t size() const { return starts.size(); }
+    bool IsTableLine(std::size_t fields, std::size_t words) const {
+        return (tableFields > 0 && fields >= tableFields) ||
+               (tableWords > 0 && words >= tableWords &&
+                (mostTableWords == 0 || words <= mostTableWords));
+    }
     bool IsBorder(std::int64_t column) const {
         return column < std::ssize(borders) && borders[static_cast<std::size_t>(column)];
     }
@@ -92,6 +103,10 @@ class AutoColumnCounter {
     bool Grow(std::vector<std::int64_t>& counts, std::size_t size);
     // Too many shapes or counts: the report is read the classic way.
     void GiveUp();
+    // Which lines are the table's (AutoColumns::IsTableLine).
+    void ChooseTableLines(AutoColumns& columns) const;
+    // Whether the sampled table lines' runs of two or more spaces lie over the gaps.
+    bool LinesUp(const AutoColumns& columns, const std::vector<ColumnRun>& gaps) const;
     // Reads the words of a line with bars into words_ and barColumns_; returns its fields.
     std::size_t ReadLineWithBars(LineScanner& scanner);
 
@@ -123,54 +138,6 @@ class AutoColumnCounter {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sampledGaps_;
     std::vector<std::pair<std::int64_t, std::int64_t>> words_;
     std::vector<std::int64_t> barColumns_;
-};
-
-// Whether a word reads as a figure: digits with group and decimal marks, a sign or
-// parentheses, a leading currency symbol, a trailing percent or minus.
-bool LooksLikeFigure(std::string_view word);
-
-// Cuts lines into automatic columns. A word belongs to the column where it starts,
-// except: a word that ends on a right-aligned column's edge belongs to that column (a
-// heading over its numbers, a number wider than the others); a figure that crosses into
-// a right-aligned column belongs there; a word that crosses into another column belongs
-// to the one it overlaps most. On lines that are not table lines, fields take the place
-// of words. Words never go left of the word before them, so each cell
-// holds the line's text from its first word to its last, and borders are left out.
-class AutoCellCutter {
-  public:
-    explicit AutoCellCutter(const AutoColumns& columns);
-
-    // The cells of the line `scanner` has prepared, valid until the next call and
-    // followed by kCellSlack readable bytes.
-    void Cut(LineScanner& scanner, std::vector<std::string_view>& row);
-
-  private:
-    struct Word {
-        std::int64_t start;
-        std::int64_t end;
-        std::size_t column;  // where it goes
-        bool endsOnEdge;     // on its column's right-aligned edge
-    };
-    // The column whose span holds `position`.
-    std::size_t ColumnOf(std::int64_t position) const;
-    // The column the word (or field) [s, e) belongs to.
-    std::size_t ColumnFor(LineScanner& scanner, std::int64_t s, std::int64_t e) const;
-    // The column of a field of a line that is no table line, whose last word is `last`.
-    std::size_t ColumnForField(LineScanner& scanner, const Word& field, const Word& last) const;
-    // Whether two words one space apart stand in two columns as their cells: they go to
-    // two columns, and one of them ends on the edge of its column of figures, or both end
-    // on their columns' right-aligned edges, or the first is a field's first word and
-    // the second begins where its column does (a heading over left-aligned columns).
-    bool AlignsApart(const Word& before, const Word& after, bool firstOfField) const;
-    // Puts [s, e) into `column`, or the column of the word before when that lies right.
-    void Place(std::int64_t s, std::int64_t e, std::size_t column);
-
-    const AutoColumns& columns_;
-    bool bordered_;                                                 // the table has borders
-    std::vector<std::pair<std::int64_t, std::int64_t>> cellWords_;  // first start, last end
-    std::vector<std::pair<std::int64_t, std::int64_t>> words_;
-    std::size_t lastColumn_ = 0;           // the column of the last word
-    std::vector<std::uint32_t> columnAt_;  // by display column, to the last column's start
 };
 
 }  // namespace colvanta

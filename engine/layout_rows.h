@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/regional_settings.h"
+#include "engine/auto_cell_cutter.h"
 #include "engine/auto_columns.h"
 #include "engine/byte_source.h"
 #include "engine/cell_problems.h"

@@ -6,6 +6,7 @@
 #include "common/replacement_file.h"
 #include "common/translate.h"
 #include "common/whole_number.h"
+#include "engine/auto_cell_cutter.h"
 #include "engine/column_layout.h"
 #include "engine/first_pass.h"
 #include "engine/layout_rows.h"

@@ -13,7 +13,6 @@ namespace colvanta {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 using testing::Outcome;
 using testing::ReadFileBytes;
 using testing::TempFolder;
