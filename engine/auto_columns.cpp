@@ -51,7 +51,7 @@ bool AutoColumnCounter::Grow(std::vector<std::int64_t>& counts, std::size_t size
 
 void AutoColumnCounter::GiveUp() {
     *this = AutoColumnCounter();
-    tooWide_ = true;
+    gaveUp_ = true;
 }
 
 AutoColumnCounter::Lines& AutoColumnCounter::LinesOfShape(std::size_t fields, std::size_t words) {
@@ -77,7 +77,7 @@ std::size_t AutoColumnCounter::ReadLineWithBars(LineScanner& scanner) {
 }
 
 void AutoColumnCounter::AddLine(LineScanner& scanner) {
-    if (tooWide_) return;
+    if (gaveUp_) return;
     const std::string_view text = scanner.columnText();
     const std::size_t width = text.size();
     if (width > kAutoDetectionWidestLine) {
@@ -151,8 +151,8 @@ void AutoColumnCounter::AddLine(LineScanner& scanner) {
 }
 
 void AutoColumnCounter::Merge(const AutoColumnCounter& other) {
-    if (tooWide_) return;
-    if (other.tooWide_) {
+    if (gaveUp_) return;
+    if (other.gaveUp_) {
         *this = other;
         return;
     }

@@ -74,7 +74,7 @@ class AutoColumnCounter {
     void Merge(const AutoColumnCounter& other);
     // The report is read the classic way: a line too wide to count, or lines of too many
     // different shapes (a text, not a table).
-    bool tooWide() const { return tooWide_; }
+    bool gaveUp() const { return gaveUp_; }
     // The columns; none when the table lines are not aligned (their fields, parted by two
     // spaces or more, do not line up), which the classic way reads.
     std::optional<AutoColumns> Decide() const;
@@ -110,7 +110,7 @@ class AutoColumnCounter {
     // Reads the words of a line with bars into words_ and barColumns_; returns its fields.
     std::size_t ReadLineWithBars(LineScanner& scanner);
 
-    bool tooWide_ = false;
+    bool gaveUp_ = false;
     std::vector<Lines> shapes_;
     std::size_t counts_ = 0;                 // held by the shapes' vectors
     std::vector<std::uint16_t> shapeIndex_;  // by fields * kWordCounts + words; 0: none yet

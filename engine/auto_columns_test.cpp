@@ -142,7 +142,7 @@ TEST(AutoColumns, ReportsItCannotCountAreReadTheClassicWay) {
     // Lines of hundreds of different shapes make a text, not a table.
     AutoColumnCounter counter;
     LineScanner scanner(TextEncoding::Utf8);
-    for (int fields = 1; fields <= 16 && !counter.tooWide(); ++fields) {
+    for (int fields = 1; fields <= 16 && !counter.gaveUp(); ++fields) {
         for (int extra = 0; extra < 20; ++extra) {
             std::string line = "w";
             for (int w = 0; w < extra; ++w) line += " x";
@@ -151,7 +151,7 @@ TEST(AutoColumns, ReportsItCannotCountAreReadTheClassicWay) {
             counter.AddLine(scanner);
         }
     }
-    EXPECT_TRUE(counter.tooWide());
+    EXPECT_TRUE(counter.gaveUp());
     // A line wider than the counts reach: the whole report is read the classic way.
     std::string wide = "a b  c\nd e  f\n";
     for (int i = 0; i < 1500; ++i) wide += "g" + std::to_string(i) + "  ";

@@ -92,7 +92,7 @@ SourceLayout ScanSourceLayout(const std::vector<ByteSource*>& parts, TextEncodin
             if (rules.detectColumns && rules.detection == ColumnDetection::Auto) {
                 // A report too wide for the automatic counts, or whose fields do not
                 // line up, is read the classic way.
-                if (!counter.tooWide()) layout.autoColumns = counter.Decide();
+                if (!counter.gaveUp()) layout.autoColumns = counter.Decide();
                 if (!layout.autoColumns) {
                     FirstPassRules classic = rules;
                     classic.detection = ColumnDetection::Classic;
