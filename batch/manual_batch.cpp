@@ -50,6 +50,7 @@ bool ManualBatch::RunManualBatch() {
     outputFolder.clear();
     for (ManualListEntry& entry : list_.entries) entry.outcome = {};
     stopping_ = false;
+    runningBatch_ = true;
     if (env_.ui.WantsRunPlan()) PlanRun();
     const int count = static_cast<int>(list_.entries.size());
     for (int index = 0; index < count; ++index) {
@@ -58,6 +59,13 @@ bool ManualBatch::RunManualBatch() {
         ConvertListEntry(index);  // after a stop: only counts what is left
     }
     currentEntry_ = -1;
+    runningBatch_ = false;
+    const std::string notOnDisk = syncLater_.SyncAll();
+    if (!notOnDisk.empty()) {
+        runErrors.push_back(FormatTranslated("the outputs in %s may not be on disk", notOnDisk));
+        env_.log.AddErrorLog(
+            FormatTranslated("Error, the outputs in %s may not be on disk", notOnDisk));
+    }
     env_.ui.SetProgress(0, count);
     env_.ui.SetStatusText("");
     // A run cut short is no success: the log says how far it came.
@@ -160,6 +168,9 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
     CellFindings findings;
     findings.plainNumbers = env_.plainNumbers();
     findings.detection = env_.detection();
+    // A run of many files puts its outputs on disk once at its end; a source to be
+    // deleted waits until its own output is on disk, and so does a watched file.
+    if (runningBatch_ && !env_.deleteSourceAfterConversion()) findings.syncLater = &syncLater_;
     findings.encoding = encoding;
     const BatchEnvironment::Conversion conversion = [&](UserInterface& ui) {
         return ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,

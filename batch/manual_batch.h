@@ -3,6 +3,7 @@
 #include "batch/manual_list.h"
 #include "common/conversion_log.h"
 #include "common/date_time_format.h"
+#include "common/folder_sync.h"
 #include "common/regional_settings.h"
 #include "common/user_interface.h"
 #include "engine/column_detection.h"
@@ -104,7 +105,9 @@ class ManualBatch {
 
     ManualList& list_;
     BatchEnvironment env_;
-    bool stopping_ = false;  // a stop was confirmed: files are counted, not converted
+    bool stopping_ = false;      // a stop was confirmed: files are counted, not converted
+    bool runningBatch_ = false;  // in RunManualBatch, which puts its outputs on disk at its end
+    FolderSync syncLater_;
     int filesDone_ = 0;
     int filesFound_ = 0;
     int currentEntry_ = -1;  // the list entry being converted; none for a watched file

@@ -139,6 +139,7 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
     LayoutUse use{layout ? &*layout : nullptr};
     use.plainNumbers = findings.plainNumbers;
     use.detection = findings.detection;
+    use.syncLater = findings.syncLater;
     ui.ProcessPendingEvents();  // the window takes clicks before each file
     std::string error =
         ConvertSourceFile(source, destination, formatCodeText, options, regional, &use);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/folder_sync.h"
 #include "common/regional_settings.h"
 #include "common/user_interface.h"
 #include "engine/report_layout.h"
@@ -57,6 +58,8 @@ struct CellFindings {
     bool plainNumbers = false;
     // How columns are found (the setting or the option; a layout's key decides over it).
     ColumnDetection detection = ColumnDetection::Auto;
+    // The run puts the destination on disk at its end (none: before returning).
+    FolderSync* syncLater = nullptr;
     // The code page the report is read in ("--encoding"), over the layout's; empty: the
     // layout's, or as the report's bytes tell.
     std::string encoding;

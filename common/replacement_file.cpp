@@ -36,6 +36,35 @@ unsigned CurrentUmask() {
     return 022;
 }
 
+// fdatasync, through interruptions; a file system that cannot sync (EINVAL, as some
+// special ones) has nothing more to write.
+bool SyncData(int fd) {
+    int result;
+    do {
+        result = fdatasync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno == EINVAL || errno == EROFS;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// fsync of the folder that holds `path`, so that a rename in it is on disk.
+bool SyncFolderOf(const std::string& path) {
+    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES;  // a folder we may write but not read: nothing to do
+    int result;
+    do {
+        result = fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return result == 0 || errno == EINVAL || errno == EROFS;
+}
+
 [[noreturn]] void FailCreate(const std::string& destination) {
     throw Failure(FormatTranslated("Cannot create file %s", destination));
 }
@@ -148,15 +177,25 @@ void ReplacementFile::FailWrite(int error) {
         FormatTranslated("Cannot write file %s (%s)", destination_, std::strerror(error)));
 }
 
-void ReplacementFile::Commit() {
+void ReplacementFile::Commit(FolderSync* later) {
     Flush();
     if (fchmod(fd_, mode_) != 0) FailWrite(errno);
+    // On disk before it replaces anything: after a power cut the destination is the old
+    // file or the complete new one, never an empty one (and a source deleted after the
+    // conversion has its output).
+    if (!later && !SyncData(fd_)) FailWrite(errno);
     if (temporary_.empty()) NameTemporary();
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0) FailWrite(errno);
     if (std::rename(temporary_.c_str(), destination_.c_str()) != 0) FailCreate(destination_);
     temporary_.clear();
+    // The rename is on disk only with its folder.
+    if (later) {
+        later->Add(FolderOf(destination_));
+    } else if (!SyncFolderOf(destination_)) {
+        FailWrite(errno);
+    }
 }
 
 }  // namespace colvanta

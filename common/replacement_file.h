@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/byte_sink.h"
+#include "common/folder_sync.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,7 +29,10 @@ class ReplacementFile : public ByteSink {
     // Writes `bytes` at `offset`, unbuffered; threads may write different ranges at
     // once. Not to be mixed with Write.
     void WriteAt(std::uint64_t offset, std::string_view bytes);
-    void Commit();
+    // Renames the complete file over the destination. It is on disk first (its data
+    // before the rename, its folder after it), unless `later` takes its folder to be put
+    // on disk with others at the end of a run.
+    void Commit(FolderSync* later = nullptr);
 
     const std::string& destination() const { return destination_; }
     // A path that opens the file being written, for a library that writes a file by its

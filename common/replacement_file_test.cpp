@@ -53,6 +53,22 @@ TEST_P(ReplacementFileTest, CommitReplacesTheDestinationAndKeepsItsMode) {
     EXPECT_THAT(folder.Names(), ElementsAre("out.csv"));
 }
 
+TEST_P(ReplacementFileTest, ACommitPutOffToTheEndOfARunNamesItsFolder) {
+    TempFolder folder;
+    FolderSync later;
+    for (const char* name : {"a.csv", "b.csv"}) {
+        ReplacementFile file(folder / name);
+        file.Write(name);
+        file.Commit(&later);
+    }
+    EXPECT_EQ(ReadFileBytes(folder / "b.csv"), "b.csv");
+    EXPECT_EQ(later.SyncAll(), "");
+    // A folder that cannot be put on disk is named with why.
+    later.Add(folder / "gone");
+    EXPECT_THAT(later.SyncAll(), HasSubstr(folder / "gone"));
+    EXPECT_EQ(later.SyncAll(), "");  // said once
+}
+
 TEST_P(ReplacementFileTest, AbandonedWriteLeavesTheOldFileAndNoTemporary) {
     TempFolder folder;
     const std::string path = folder / "out.csv";

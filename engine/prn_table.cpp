@@ -438,7 +438,7 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
                                      planned);
         }
         if (file.ChangedSinceOpen()) FailChangedSource();
-        output.Commit();
+        output.Commit(use ? use->syncLater : nullptr);
         table.Report(use);
         return {};
     } catch (const NotATextReport&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/byte_sink.h"
+#include "common/folder_sync.h"
 #include "common/regional_settings.h"
 #include "engine/byte_source.h"
 #include "engine/report_layout.h"
@@ -38,6 +39,9 @@ struct LayoutUse {
     bool plainNumbers = false;
     // How columns are found; a layout's key decides over it.
     ColumnDetection detection = ColumnDetection::Auto;
+    // Where the destination's folder goes to be put on disk at the end of the run; none:
+    // the destination is on disk before the conversion returns.
+    FolderSync* syncLater = nullptr;
     std::string decimalWarnings;
 };
 
