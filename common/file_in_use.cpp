@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 namespace colvanta {
@@ -69,6 +71,15 @@ bool IsOpenForWritingByAnyProcess(const std::string& path) {
 }
 
 bool IsFileInUse(const std::string& path) {
+    // A writer that opens the file while the lease is held breaks it with SIGIO, whose
+    // default action would end the program: the signal is ignored unless someone
+    // handles it already. The lease is dropped at once in any case.
+    static std::once_flag quietLeaseBreaks;
+    std::call_once(quietLeaseBreaks, [] {
+        struct sigaction current {};
+        if (sigaction(SIGIO, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            std::signal(SIGIO, SIG_IGN);
+    });
     // O_NONBLOCK: a FIFO must not block the test.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno != ENOENT && errno != ENOTDIR;

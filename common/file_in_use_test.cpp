@@ -67,6 +67,34 @@ TEST(IsFileInUse, TrueOnlyWhileAnotherProcessWrites) {
     EXPECT_FALSE(IsOpenForWritingByAnyProcess(path));
 }
 
+TEST(IsFileInUse, AWriterOpeningTheFileDuringTheTestNeverEndsTheProgram) {
+    // A writer that opens the file while the test holds its lease breaks the lease with a
+    // signal; the test runs in a child so that a death shows as its exit status.
+    TempFolder folder;
+    const std::string path = folder / "report.prn";
+    WriteFileBytes(path, "a  b\r\n");
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        for (;;) {
+            const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (fd >= 0) close(fd);
+        }
+    }
+    const pid_t tester = fork();
+    ASSERT_GE(tester, 0);
+    if (tester == 0) {
+        for (int i = 0; i < 20000; ++i) IsFileInUse(path);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(tester, &status, 0);
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "");
+}
+
 TEST(IsFileInUse, FifoAnswersWithoutBlocking) {
     TempFolder folder;
     const std::string path = folder / "pipe.prn";
