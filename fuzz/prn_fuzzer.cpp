@@ -6,11 +6,13 @@
 #include "engine/column_layout.h"
 #include "engine/column_typing.h"
 #include "engine/line_reader.h"
+#include "engine/line_words.h"
 #include "engine/prn_table.h"
 #include "engine/report_layout.h"
 #include "engine/source_decoding.h"
 #include "engine/source_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -65,13 +67,17 @@ void CheckNoFieldIsLost(std::string_view report, std::string_view tabText,
         }
         scanner.PrepareColumns(line);
         const std::string_view columns = scanner.columnText();
+        // A table's borders are no content: its bars, and the "+" of its rule lines.
+        const bool ruleLine = std::all_of(columns.begin(), columns.end(),
+                                          [](char c) { return c == ' ' || IsRuleCharacter(c); });
+        auto parts = [&](char c) { return c == ' ' || c == '|' || (ruleLine && c == '+'); };
         for (std::size_t at = 0; at < columns.size();) {
-            if (columns[at] == ' ' || columns[at] == '|') {
+            if (parts(columns[at])) {
                 ++at;
                 continue;
             }
             std::size_t end = at;
-            while (end < columns.size() && columns[end] != ' ' && columns[end] != '|') ++end;
+            while (end < columns.size() && !parts(columns[end])) ++end;
             const std::string_view piece = TrimControlAndSpace(
                 scanner.Bytes(static_cast<std::int64_t>(at) + 1, static_cast<std::int64_t>(end)));
             if (rows[r].find(piece) == std::string_view::npos) std::abort();
