@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <set>
 #include <utility>
@@ -68,17 +70,25 @@ void FileSearch::ProcessPendingEvents() {
     if (Ui) Ui->ProcessPendingEvents();
 }
 
-std::vector<FileSearch::Entry> FileSearch::Enumerate(const std::string& folder,
-                                                     bool withFolders) const {
+std::vector<FileSearch::Entry> FileSearch::Enumerate(const std::string& folder, bool withFolders,
+                                                     bool report) const {
     std::vector<Entry> entries;
     DIR* dir = opendir(folder.c_str());
-    if (!dir) return entries;
+    if (!dir) {
+        // The folder searched is missing: the caller says so. One below it that went
+        // away since it was seen held nothing left to find.
+        if (report && Unreadable && errno != ENOENT) Unreadable(folder, std::strerror(errno));
+        return entries;
+    }
     while (const dirent* item = readdir(dir)) {
         const std::string name = item->d_name;
         if (name == "." || name == "..") continue;
         struct stat st {};
         const std::string path = folder + name;
-        if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) continue;
+        if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) {
+            if (report && Unreadable && errno != ENOENT) Unreadable(path, std::strerror(errno));
+            continue;
+        }
         const bool isFolder = S_ISDIR(st.st_mode);
         if (isFolder && !withFolders) continue;
         entries.push_back({name, isFolder, st.st_dev, st.st_ino});
@@ -105,7 +115,7 @@ void FileSearch::Execute() {
 
 void FileSearch::SearchFolder(const std::string& directory) {
     const std::string folder = WithTrailingSlash(directory);
-    const std::vector<Entry> entries = Enumerate(folder, false);
+    const std::vector<Entry> entries = Enumerate(folder, false, !Recurse);
     for (const std::string& mask : SplitWordList(Filter, true)) {
         if (mask.empty()) continue;
         for (const Entry& entry : entries) {
@@ -130,7 +140,7 @@ void FileSearch::SearchTree(const std::string& root) {
         const std::string folder = WithTrailingSlash(pending.front());
         pending.pop_front();
         std::size_t inserted = 0;
-        for (const Entry& entry : Enumerate(folder, true)) {
+        for (const Entry& entry : Enumerate(folder, true, true)) {
             if (entry.isFolder) {
                 const bool excluded =
                     ContainsAnyWord(LowerCaseAscii("/" + folder + entry.name + "/"), excludeWords_);

@@ -25,6 +25,9 @@ class FileSearch {
     bool Recurse = false;
     // Called once per file and matching mask: a file matching two masks is found twice.
     std::function<void(const std::string& path)> Finding;
+    // Called for each folder below Directory, or entry, that cannot be read (its path is
+    // longer than the system opens, its permissions): nothing in it is found.
+    std::function<void(const std::string& path, const std::string& reason)> Unreadable;
     // Lets the window take clicks at the points where the search waits on nothing.
     UserInterface* Ui = nullptr;
 
@@ -35,7 +38,7 @@ class FileSearch {
 
   private:
     struct Entry;
-    std::vector<Entry> Enumerate(const std::string& folder, bool withFolders) const;
+    std::vector<Entry> Enumerate(const std::string& folder, bool withFolders, bool report) const;
     void SearchFolder(const std::string& folder);
     void SearchTree(const std::string& root);
     void ProcessPendingEvents();

@@ -6,6 +6,7 @@
 #include "batch/source_readiness.h"
 #include "batch/wildcard_mask.h"
 #include "common/failure.h"
+#include "common/file_in_use.h"
 #include "common/path_helpers.h"
 #include "common/translate.h"
 
@@ -16,9 +17,9 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace colvanta {
-namespace {}  // namespace
 
 ManualBatch::ManualBatch(ManualList& list, BatchEnvironment environment)
     : list_(list), env_(std::move(environment)) {}
@@ -78,7 +79,8 @@ bool ManualBatch::RunManualBatch() {
     return true;
 }
 
-std::int64_t ManualBatch::VisitEntryFiles(const ManualListEntry& entry, const FileVisitor& visit) {
+std::int64_t ManualBatch::VisitEntryFiles(const ManualListEntry& entry, const FileVisitor& visit,
+                                          bool reportUnreadable) {
     struct stat st {};
     const bool exists = stat(entry.SourcePath.c_str(), &st) == 0;
     if (exists && !S_ISDIR(st.st_mode)) {
@@ -93,6 +95,13 @@ std::int64_t ManualBatch::VisitEntryFiles(const ManualListEntry& entry, const Fi
     find.Recurse = EntryIncludesSubFolders(entry);
     find.ExcludeWords = words;
     find.Ui = &env_.ui;
+    if (reportUnreadable)
+        find.Unreadable = [&](const std::string& path, const std::string& reason) {
+            // Whatever it holds would otherwise be left out without a word.
+            env_.log.AddErrorLog(
+                FormatTranslated("Error, Cann't convert %s! Error Reason is %s", path, reason));
+            RecordOutcome(path, "", reason);
+        };
     find.Finding = [&](const std::string& path) {
         if (IsTemporaryName(path)) return;
         if (!words.empty() && MatchesAnyWord(LowerCaseAscii(path), LowerCaseAscii(words))) return;
@@ -108,11 +117,14 @@ void ManualBatch::PlanRun() {
     for (int index = 0; index < static_cast<int>(list_.entries.size()); ++index) {
         const ManualListEntry& entry = list_.entries[static_cast<std::size_t>(index)];
         if (!entry.Checked) continue;
-        VisitEntryFiles(entry, [&](const std::string& path, const std::string&) {
-            struct stat st {};
-            ++files;
-            if (stat(path.c_str(), &st) == 0) bytes += static_cast<std::uint64_t>(st.st_size);
-        });
+        VisitEntryFiles(
+            entry,
+            [&](const std::string& path, const std::string&) {
+                struct stat st {};
+                ++files;
+                if (stat(path.c_str(), &st) == 0) bytes += static_cast<std::uint64_t>(st.st_size);
+            },
+            false);
     }
     env_.ui.RunPlanned(files, bytes);
 }
@@ -162,9 +174,32 @@ void ManualBatch::ConvertListEntry(int index) {
     }
 }
 
-bool ManualBatch::ConvertAndReport(const std::string& source, const std::string& destination,
-                                   const std::string& formatCodeText, const std::string& options,
-                                   const std::string& layout, const std::string& encoding) {
+namespace {
+
+// What tells one version of a source from another, as the conversion read it.
+struct SourceVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {};
+    bool operator==(const SourceVersion& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+std::optional<SourceVersion> VersionOf(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return SourceVersion{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+}  // namespace
+
+ConversionResult ManualBatch::ConvertAndReport(
+    const std::string& source, const std::string& destination, const std::string& formatCodeText,
+    const std::string& options, const std::string& layout, const std::string& encoding) {
     CellFindings findings;
     findings.plainNumbers = env_.plainNumbers();
     findings.detection = env_.detection();
@@ -172,6 +207,9 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
     // deleted waits until its own output is on disk, and so does a watched file.
     if (runningBatch_ && !env_.deleteSourceAfterConversion()) findings.syncLater = &syncLater_;
     findings.encoding = encoding;
+    // Taken before the conversion opens the source: a file put in its place meanwhile
+    // differs from it.
+    const std::optional<SourceVersion> converted = VersionOf(source);
     const BatchEnvironment::Conversion conversion = [&](UserInterface& ui) {
         return ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,
                                       destination, formatCodeText, options, ui, env_.regional,
@@ -190,18 +228,30 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
         env_.log.AddErrorLog(FormatTranslated("Error, %s was converted to %s, but %s", source,
                                               destination, findings.problems));
         RecordOutcome(source, destination, findings.problems);
-        return true;
+        return ConversionResult::Converted;
     }
     bool success = error.empty();
     // A destination that is the source itself is refused by the conversion, so a
     // success never deletes what it wrote.
     if (success && env_.deleteSourceAfterConversion()) {
-        WaitWhileInUse(source, env_.ui, std::chrono::milliseconds(env_.inUseTimeoutMs),
-                       env_.stopSignal);
-        if (unlink(source.c_str()) != 0) {
-            if (!error.empty()) error += ";";
-            error += FormatTranslated("Cann't delete %s, error reason is %s", source,
-                                      std::strerror(errno));
+        // A run of the list waits for a writer that opened the source meanwhile; a watch
+        // never waits (its other files go on), and converts what the writer leaves.
+        if (runningBatch_) {
+            WaitWhileInUse(source, env_.ui, std::chrono::milliseconds(env_.inUseTimeoutMs),
+                           env_.stopSignal);
+        }
+        if (runningBatch_ && env_.stopSignal()) {
+            // Stopped while it waited: kept, and the run says it was stopped.
+        } else if (!converted || VersionOf(source) != converted || IsFileInUse(source)) {
+            // Replaced or written to since it was read: what is there now was not
+            // converted, and stays for its own conversion.
+            env_.log.AddWarningLog(FormatTranslated(
+                "Warning, %s was converted to %s but not deleted: it changed while it was "
+                "converted",
+                source, destination));
+        } else if (unlink(source.c_str()) != 0) {
+            error = FormatTranslated("Cann't delete %s, error reason is %s", source,
+                                     std::strerror(errno));
             success = false;
         }
     }
@@ -209,11 +259,12 @@ bool ManualBatch::ConvertAndReport(const std::string& source, const std::string&
     if (success) {
         env_.log.AddResultLog(FormatTranslated("%s        successfully convert %s to %s",
                                                TimeText(), source, destination));
-    } else {
-        env_.log.AddErrorLog(
-            FormatTranslated("Error, Cann't convert %s! Error Reason is %s", source, error));
+        return ConversionResult::Converted;
     }
-    return success;
+    env_.log.AddErrorLog(
+        FormatTranslated("Error, Cann't convert %s! Error Reason is %s", source, error));
+    return findings.refusedForTheReport ? ConversionResult::RefusedForTheReport
+                                        : ConversionResult::Failed;
 }
 
 void ManualBatch::RecordOutcome(const std::string& file, const std::string& destination,

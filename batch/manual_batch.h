@@ -46,6 +46,14 @@ struct BatchEnvironment {
     std::function<std::string(const Conversion&, UserInterface& ui)> runConversion = {};
 };
 
+// How one conversion ended. A watch tries a failed file again later; what follows from the
+// report alone is final.
+enum class ConversionResult {
+    Converted,            // written (cells a layout promised as numbers may have failed)
+    RefusedForTheReport,  // empty, not a text report, beyond the format's limits
+    Failed,               // anything outside the report: destination, layouts, deletion
+};
+
 // A file a run could not convert, and why (the reason without the log line's frame).
 struct FileFailure {
     std::string file;
@@ -71,11 +79,13 @@ class ManualBatch {
     // One conversion with its log line, and the source deleted after it when asked for;
     // the report follows the layout named `layout`, or the one whose mask matches it, and
     // is read in `encoding` when one is named.
-    // True when the destination was written. Cells of a layout's number columns that are
-    // no numbers make the log line an error, and the source is then kept.
-    bool ConvertAndReport(const std::string& source, const std::string& destination,
-                          const std::string& formatCodeText, const std::string& options,
-                          const std::string& layout = {}, const std::string& encoding = {});
+    // Cells of a layout's number columns that are no numbers make the log line an error,
+    // and the source is then kept. A source is deleted only while it is still the file
+    // that was converted, and no other program writes it.
+    ConversionResult ConvertAndReport(const std::string& source, const std::string& destination,
+                                      const std::string& formatCodeText, const std::string& options,
+                                      const std::string& layout = {},
+                                      const std::string& encoding = {});
 
     bool StopRequested = false;
     int FolderFileCounter = 0;
@@ -92,7 +102,10 @@ class ManualBatch {
     // Calls `visit` for each file the entry converts: the file itself (folder empty), or
     // the files of its folder that pass its filter and exclude words, with the folder
     // searched. Returns how many files the folder search found, -1 for a file entry.
-    std::int64_t VisitEntryFiles(const ManualListEntry& entry, const FileVisitor& visit);
+    // Folders that cannot be read are logged and counted as failures with
+    // `reportUnreadable`.
+    std::int64_t VisitEntryFiles(const ManualListEntry& entry, const FileVisitor& visit,
+                                 bool reportUnreadable = true);
     // Counts the files and bytes of the whole run for the user interface.
     void PlanRun();
     // At a check point: whether the user wants the run to stop.

@@ -5,7 +5,12 @@
 #include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,77 @@ TEST_F(ManualBatchTest, SourcesAreDeletedOnlyAfterTheirOwnSuccess) {
     EXPECT_EQ(testing::ReadFileBytes(root_ / "in/same.csv"), "x  1\r\n");
     EXPECT_THAT(log_.errors, ElementsAre(HasSubstr("is empty: it holds no text to convert"),
                                          HasSubstr("is the source file itself")));
+}
+
+TEST_F(ManualBatchTest, ASourceReplacedOrWrittenWhileItConvertsIsNotDeleted) {
+    // What happens to the source between the conversion's read and the deletion.
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& source)> meanwhile;
+    };
+    const Case cases[] = {{"nothing", [](const std::string&) {}},
+                          {"a newer report renamed over it",
+                           [](const std::string& source) {
+                               WriteFileBytes(source + ".new", "y  2\r\n");
+                               std::filesystem::rename(source + ".new", source);
+                           }},
+                          {"appended to", [](const std::string& source) {
+                               std::ofstream(source, std::ios::app) << "z  3\r\n";
+                           }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = root_ / "in/r.prn";
+        WriteFileBytes(source, "x  1\r\n");
+        log_ = RecordingLog();
+        deleteSource_ = true;
+        ManualBatch batch = MakeBatch();
+        batch.RunConversionsWith(
+            [&](const BatchEnvironment::Conversion& conversion, UserInterface& ui) {
+                std::string error = conversion(ui);
+                c.meanwhile(source);
+                return error;
+            });
+        EXPECT_EQ(batch.ConvertAndReport(source, root_ / "out/r.csv", "6", ""),
+                  ConversionResult::Converted);
+        EXPECT_EQ(testing::ReadFileBytes(root_ / "out/r.csv"), "x,1\r\n");
+        const bool replaced = std::string(c.name) != "nothing";
+        EXPECT_EQ(std::filesystem::exists(source), replaced);
+        if (replaced) {
+            EXPECT_THAT(log_.warnings, ElementsAre(HasSubstr("not deleted: it changed while")));
+        }
+        std::filesystem::remove(source);
+    }
+}
+
+TEST_F(ManualBatchTest, EveryFileOfADeepTreeIsConvertedOrItsFolderReported) {
+    // Deeper than the longest path the system opens: the folders past it cannot be read
+    // by their paths, and say so.
+    const std::string name(200, 'd');
+    std::string folder = root_ / "in";
+    int reports = 0;
+    {
+        int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < 30; ++level) {
+            const int file = openat(dir, "r.prn", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(file, 0);
+            ASSERT_EQ(write(file, "x  1\r\n", 6), 6);
+            close(file);
+            ++reports;
+            ASSERT_EQ(mkdirat(dir, name.c_str(), 0755), 0);
+            const int next = openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY);
+            close(dir);
+            dir = next;
+        }
+        close(dir);
+    }
+    Add(root_ / "in", "Same File Path", "*.prn", "", true);
+    ManualBatch batch = MakeBatch();
+    batch.RunManualBatch();
+    EXPECT_GT(batch.filesConverted, 10);
+    EXPECT_LT(batch.filesConverted, reports);
+    ASSERT_EQ(batch.failures.size(), 1u);
+    EXPECT_THAT(batch.failures[0].reason, HasSubstr("too long"));
+    EXPECT_THAT(log_.errors, ElementsAre(HasSubstr("too long")));
 }
 
 TEST_F(ManualBatchTest, StopRequestIsConfirmedBeforeTheNextEntry) {

@@ -122,6 +122,7 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
     findings.problems.clear();
     findings.warnings.clear();
     findings.skippedLayouts.clear();
+    findings.refusedForTheReport = false;
     std::optional<ReportLayout> layout;
     if (!layoutName.empty() || !layouts.folder().empty()) {
         try {
@@ -143,6 +144,7 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
     ui.ProcessPendingEvents();  // the window takes clicks before each file
     std::string error =
         ConvertSourceFile(source, destination, formatCodeText, options, regional, &use);
+    findings.refusedForTheReport = use.refusedForTheReport;
     if (error.empty()) {
         findings.problems = use.cellProblems;
         findings.warnings = use.decimalWarnings;

@@ -66,6 +66,9 @@ struct CellFindings {
     // Warnings about files of the layouts folder that could not be read and were
     // skipped, each said once per process.
     std::vector<std::string> skippedLayouts;
+    // The conversion failed for what the report holds (empty, no text, beyond the
+    // format's limits): trying again gives the same answer.
+    bool refusedForTheReport = false;
 };
 
 // ConvertSourceFile under the layout the report follows: the one named `layoutName`,

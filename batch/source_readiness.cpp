@@ -1,6 +1,7 @@
 #include "batch/source_readiness.h"
 
 #include "common/file_in_use.h"
+#include "common/owned_temporary.h"
 #include "common/path_helpers.h"
 
 #include <fcntl.h>
@@ -26,7 +27,7 @@ bool CannotBeOpened(const std::string& path) {
 }  // namespace
 
 bool IsTemporaryName(const std::string& path) {
-    return ExtractFileName(path).rfind('~', 0) == 0;
+    return ExtractFileName(path).rfind('~', 0) == 0 || IsOwnedTemporaryName(path);
 }
 
 void WaitWhileInUse(const std::string& path, UserInterface& ui, std::chrono::milliseconds timeout,

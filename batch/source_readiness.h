@@ -8,8 +8,9 @@
 
 namespace colvanta {
 
-// Whether a file's name begins with "~", as editors' temporary files do: such files are
-// never converted, from the list or from a watch.
+// Whether a file's name begins with "~", as editors' temporary files do, or is one of
+// this program's own temporaries: such files are never converted, from the list or from a
+// watch.
 bool IsTemporaryName(const std::string& path);
 
 // Waits while another process holds `path` open for writing, at most `timeout`, letting

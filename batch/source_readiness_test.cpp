@@ -15,11 +15,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(SourceReadiness, TemporaryNamesBeginWithATilde) {
-    EXPECT_TRUE(IsTemporaryName("/in/~report.prn"));
-    EXPECT_TRUE(IsTemporaryName("~x"));
-    EXPECT_FALSE(IsTemporaryName("/in/report~.prn"));
-    EXPECT_FALSE(IsTemporaryName("/~in/report.prn"));
+TEST(SourceReadiness, TemporaryNamesAreEditorsAndOurOwn) {
+    struct Case {
+        const char* path;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"/in/~report.prn", true},
+        {"~x", true},
+        {"/in/report~.prn", false},
+        {"/~in/report.prn", false},
+        // Another process's or host's output being written, seen by a watch with "*.*".
+        {"/out/.r.csv.colvanta-4242@other-host.a1B2c3", true},
+        {".r.xlsx.colvanta-17@h.ZZZZZZ", true},
+        {"/out/r.csv.colvanta-4242@host.a1B2c3", false},  // no leading dot
+        {"/out/.r.colvanta-notes.prn", false},
+        {"/out/.r.csv.colvanta-x@host.a1B2c3", false},  // no process number
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsTemporaryName(c.path), c.temporary) << c.path;
 }
 
 TEST(SourceReadiness, TheWaitForAWriterEndsWhenAskedOrWhenTheFileCannotBeRead) {

@@ -12,4 +12,11 @@ class Failure : public std::runtime_error {
     explicit Failure(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A refusal that follows from what the report holds (no text, beyond a format's limits):
+// converting the same report again gives the same answer.
+class ReportRefused : public Failure {
+  public:
+    using Failure::Failure;
+};
+
 }  // namespace colvanta

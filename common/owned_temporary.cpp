@@ -35,15 +35,26 @@ const std::string& HostName() {
     return name;
 }
 
-// Whether `name` is a temporary of a process of this host that has ended.
-bool IsStale(const std::string& name) {
-    if (name.empty() || name[0] != '.' || name.size() < kRandomPart) return false;
+// The owner of a temporary's name, "pid@host"; empty when `name` is none.
+std::string OwnerOf(const std::string& name) {
+    if (name.empty() || name[0] != '.') return {};
     const std::size_t marker = name.rfind(kMarker);
-    if (marker == std::string::npos) return false;
+    if (marker == std::string::npos || marker + kMarker.size() + kRandomPart > name.size())
+        return {};
+    if (name[name.size() - kRandomPart] != '.') return {};
     const std::string owner =
         name.substr(marker + kMarker.size(), name.size() - kRandomPart - marker - kMarker.size());
     const std::size_t at = owner.find('@');
-    if (at == std::string::npos || at == 0 || owner.substr(at + 1) != HostName()) return false;
+    if (at == std::string::npos || at == 0) return {};
+    if (!ParseWholeNumber<long>(std::string_view(owner).substr(0, at))) return {};
+    return owner;
+}
+
+// Whether `name` is a temporary of a process of this host that has ended.
+bool IsStale(const std::string& name) {
+    const std::string owner = OwnerOf(name);
+    const std::size_t at = owner.find('@');
+    if (at == std::string::npos || owner.substr(at + 1) != HostName()) return false;
     const long pid = ParseWholeNumber<long>(std::string_view(owner).substr(0, at)).value_or(0);
     if (pid <= 0) return false;
     if (pid == getpid()) return false;
@@ -51,6 +62,11 @@ bool IsStale(const std::string& name) {
 }
 
 }  // namespace
+
+bool IsOwnedTemporaryName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return !OwnerOf(slash == std::string::npos ? path : path.substr(slash + 1)).empty();
+}
 
 std::string OwnedTemporaryTemplate(const std::string& destination) {
     const std::string suffix =

@@ -12,6 +12,10 @@ namespace colvanta {
 // shortened so that the temporary's name still fits the file system.
 std::string OwnedTemporaryTemplate(const std::string& destination);
 
+// Whether the last name of `path` is such a temporary, of any process or host: never a
+// report to convert.
+bool IsOwnedTemporaryName(const std::string& path);
+
 // Removes the temporaries in `folder` whose owner no longer runs on this host. Looks at
 // each folder once per process: a folder is cleaned when the first file is written to it.
 void RemoveStaleTemporaries(const std::string& folder);

@@ -17,12 +17,12 @@ void CheckConvertible(TableFormat format, const SourceLayout& layout, std::size_
     const auto columns = static_cast<std::int64_t>(columnCount);
     if (format == TableFormat::Xls) {
         if (layout.lineCount > kWorkbookMaxRows)
-            throw Failure(TooManyRowsMessage(layout.lineCount));
-        if (columns > kWorkbookMaxColumns) throw Failure(TooManyColumnsMessage());
+            throw ReportRefused(TooManyRowsMessage(layout.lineCount));
+        if (columns > kWorkbookMaxColumns) throw ReportRefused(TooManyColumnsMessage());
     }
     if (format == TableFormat::Xlsx &&
         (layout.lineCount > kXlsxMaxRows || columns > kXlsxMaxColumns)) {
-        throw Failure(FormatTranslated(
+        throw ReportRefused(FormatTranslated(
             "This report has %s lines and %s columns; an .xlsx sheet holds at most 1,048,576 "
             "rows and 16,384 columns. Convert it to .csv or .txt, which have no such limit",
             std::to_string(layout.lineCount), std::to_string(columnCount)));

@@ -25,10 +25,10 @@ void NulsToSpaces(char* bytes, std::size_t size) {
 }  // namespace
 
 NotATextReport::NotATextReport()
-    : Failure(FormatTranslated("%s is not a text report", Translate("The source"))) {}
+    : ReportRefused(FormatTranslated("%s is not a text report", Translate("The source"))) {}
 
 EmptyReport::EmptyReport()
-    : Failure(
+    : ReportRefused(
           FormatTranslated("%s is empty: it holds no text to convert", Translate("The source"))) {}
 
 LineReader::LineReader(ByteSource& source, std::size_t chunkSize)

@@ -16,13 +16,13 @@ namespace colvanta {
 inline constexpr std::size_t kMaxLineBytes = std::size_t{64} << 20;
 
 // Thrown where a source turns out not to be a text report; the caller names the file.
-class NotATextReport : public Failure {
+class NotATextReport : public ReportRefused {
   public:
     NotATextReport();
 };
 
 // Thrown for a source without a line of text; the caller names the file.
-class EmptyReport : public Failure {
+class EmptyReport : public ReportRefused {
   public:
     EmptyReport();
 };

@@ -442,9 +442,14 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         table.Report(use);
         return {};
     } catch (const NotATextReport&) {
+        if (use) use->refusedForTheReport = true;
         return FormatTranslated("%s is not a text report", source);
     } catch (const EmptyReport&) {
+        if (use) use->refusedForTheReport = true;
         return FormatTranslated("%s is empty: it holds no text to convert", source);
+    } catch (const ReportRefused& refusal) {
+        if (use) use->refusedForTheReport = true;
+        return refusal.what();
     } catch (const Failure& failure) {
         return failure.what();
     } catch (const std::bad_alloc&) {

@@ -43,6 +43,8 @@ struct LayoutUse {
     // the destination is on disk before the conversion returns.
     FolderSync* syncLater = nullptr;
     std::string decimalWarnings;
+    // The conversion failed for what the report holds: trying again gives the same answer.
+    bool refusedForTheReport = false;
 };
 
 // "xls", "tab", "csv" or "xlsx".

@@ -73,7 +73,7 @@ StoredLabels StoreLabels(const std::vector<TRecord>& records, const std::string&
             }
             break;
     }
-    throw Failure(Translate(
+    throw ReportRefused(Translate(
         "The text of this report cannot be stored in an Excel workbook: no single code page "
         "holds all of its characters. Convert it to .csv or .txt, which keep every character"));
 }
@@ -206,7 +206,7 @@ void SheetRecords::FreeRecords() {
 
 std::uint32_t SheetRecords::StoreText(std::string_view text) {
     if (texts_.size() + text.size() > UINT32_MAX) {
-        throw Failure(
+        throw ReportRefused(
             Translate("This report holds too much text for an Excel workbook. Convert "
                       "it to .csv or .txt, which have no such limit"));
     }
@@ -221,7 +221,7 @@ void SheetRecords::WriteRecords(ByteSink& sink, TextEncoding encoding) const {
     ForEachLabel(records_, [&](const TStrCell& label) {
         const std::size_t length = stored.Label(label, labelIndex++).size();
         if (length > kWorkbookMaxLabelBytes) {
-            throw Failure(FormatTranslated(
+            throw ReportRefused(FormatTranslated(
                 "The cell at row %d, column %d holds %d bytes, more than the %d an Excel cell "
                 "holds. Convert this report to .csv or .txt, which keep every byte",
                 label.Row + 1, label.Column + 1, length, kWorkbookMaxLabelBytes));
@@ -257,8 +257,8 @@ void TXLSfile::ResetSheet() {
 
 template <typename Cell>
 Cell TXLSfile::PutCell(std::int64_t column, std::int64_t row, std::uint16_t attributes) {
-    if (row < 1 || row > kWorkbookMaxRows) throw Failure(TooManyRowsMessage(row));
-    if (column < 1 || column > kWorkbookMaxColumns) throw Failure(TooManyColumnsMessage());
+    if (row < 1 || row > kWorkbookMaxRows) throw ReportRefused(TooManyRowsMessage(row));
+    if (column < 1 || column > kWorkbookMaxColumns) throw ReportRefused(TooManyColumnsMessage());
     Cell cell;
     cell.Column = static_cast<std::uint16_t>(column - 1);
     cell.Row = static_cast<std::uint16_t>(row - 1);

@@ -76,7 +76,7 @@ XlsxTableWriter::~XlsxTableWriter() {
 void XlsxTableWriter::Check(int error) const {
     if (error == LXW_NO_ERROR) return;
     if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
-        throw Failure(Translate(
+        throw ReportRefused(Translate(
             "A cell of this report is longer than the 32,767 characters an .xlsx cell holds. "
             "Convert it to .csv or .txt, which keep every character"));
     }

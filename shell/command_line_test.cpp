@@ -513,19 +513,19 @@ TEST_F(CommandLineTest, HeadlessWatchesRunUntilSigterm) {
     EXPECT_THAT(ReadFileBytes(root_ / "home/watcher.ini"), HasSubstr("record count2=1\r\n"));
 }
 
-TEST_F(CommandLineTest, HeadlessWatchesStopWhileAFileIsHeldByItsWriter) {
+TEST_F(CommandLineTest, HeadlessWatchesConvertOnAndStopWhileAFileIsHeldByItsWriter) {
     WriteOneWatch(root_);
     auto service = StartHeadlessService(root_);
     ASSERT_TRUE(service->WaitUntilCatching(SIGTERM));
     ASSERT_TRUE(testing::WaitUntil([&] {
         return testing::WatchesFolder(service->pid(), root_ / "in");
     }));  // the folder is watched
-    // A writer that keeps its file open: the watcher waits for it, and must still end
-    // when asked.
+    // A writer that keeps its file open: the file waits for it, and nothing else does.
     const int writer = open((root_ / "in/held.prn").c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(writer, 0);
-    // Reported, and waited for: the service sleeps between looks at the file's writers.
-    ASSERT_TRUE(testing::WaitUntil([&] { return testing::MainThreadSleeps(service->pid()); }));
+    ASSERT_EQ(write(writer, "Item  Qty\r\n", 11), 11);
+    WriteFileBytes(root_ / "in/other.prn", kReport);
+    ASSERT_TRUE(testing::WaitForPath(root_ / "out/other.csv"));
     service->Signal(SIGTERM);
     const bool ended = service->WaitForEnd(5);
     close(writer);

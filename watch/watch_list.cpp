@@ -109,6 +109,7 @@ WatchEntry& WatchList::AddStoredRecord(const WatchRecord& r) {
                                       ExcludeWordsOf(r[3]), r[4], r[5]);
     entry.LayoutName = r[6];
     entry.Stored = r;
+    entry.FromFile = true;
     return entry;
 }
 

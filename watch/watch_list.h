@@ -24,6 +24,9 @@ struct WatchEntry {
     // The entry as "watcher.ini" held it when this process last read or wrote it; none
     // for an entry this process added. What differs is what this process changed.
     std::optional<WatchRecord> Stored;
+    // Read from "watcher.ini" (at the start or a reload), not added by this process: a
+    // watch that may have run before.
+    bool FromFile = false;
 };
 
 // The entry as "watcher.ini" stores it.

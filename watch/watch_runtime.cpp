@@ -6,6 +6,7 @@
 #include "batch/manual_batch.h"
 #include "batch/source_readiness.h"
 #include "batch/wildcard_mask.h"
+#include "common/file_in_use.h"
 #include "common/path_helpers.h"
 #include "common/translate.h"
 #include "engine/format_table.h"
@@ -16,8 +17,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <exception>
 
 namespace colvanta {
@@ -34,37 +37,92 @@ std::string WatchKey(const WatchEntry& entry) {
            entry.DestinationRule + "\n" + entry.FormatName;
 }
 
-// The regular files of a watch's folder that pass its filter, without following links.
-// False when `folder` itself cannot be opened.
-bool CollectFiles(const std::string& folder, bool subTree, const std::string& filters,
-                  std::vector<FileState>& files) {
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return false;
-    std::vector<std::string> folders;
-    while (const dirent* item = readdir(dir)) {
-        const std::string name = item->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + name;
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            if (subTree) folders.push_back(path + "/");
-        } else if (S_ISREG(st.st_mode) && PassesFileFilter(name, filters)) {
-            FileState state;
-            if (ReadFileState(path, state)) files.push_back(state);
-        }
-    }
-    closedir(dir);
-    for (const std::string& sub : folders) CollectFiles(sub, subTree, filters, files);
-    return true;
+// What a look through a watch's folder found.
+struct FolderListing {
+    std::vector<FileState> files;  // the regular files that pass the filter
+    bool opened = false;           // the watched folder itself could be read
+    bool stopped = false;          // the program is ending: the look was cut short
+    std::string problem;           // the first folder or entry that could not be read
+    // Folders whose paths are longer than the system opens: nothing in them can be read.
+    std::vector<std::string> tooLong;
+    bool Complete() const { return opened && !stopped && problem.empty(); }
+};
+
+std::string ReadProblem(const std::string& path, int error) {
+    return path + ": " + std::strerror(error);
 }
 
-// The files of a watch's folder that pass its filter; false when the folder cannot be
-// opened.
-bool CollectWatchedFiles(const WatchEntry& entry, std::vector<FileState>& files) {
-    return CollectFiles(WithTrailingSlash(entry.SourcePath),
-                        entry.SubFolderText == WatchList::YesText(),
-                        WatchList::FileFilterOf(entry.FilterColumn), files);
+// The regular files of a watch's folder that pass its filter, without following links,
+// and whatever kept a part of it from being read.
+FolderListing ListFolder(const std::string& root, bool subTree, const std::string& filters,
+                         const std::function<bool()>& stop,
+                         const std::function<DIR*(const char*)>& openFolder) {
+    FolderListing listing;
+    std::vector<std::string> pending{root};
+    while (!pending.empty()) {
+        if (stop()) {
+            listing.stopped = true;
+            break;
+        }
+        const std::string folder = std::move(pending.back());
+        pending.pop_back();
+        DIR* dir = openFolder(folder.c_str());
+        if (!dir) {
+            if (errno == ENAMETOOLONG) {
+                listing.tooLong.push_back(folder);
+            } else if (folder != root && errno == ENOENT) {
+                // Removed since its parent was read: nothing of it is left to see.
+            } else if (folder != root && listing.problem.empty()) {
+                listing.problem = ReadProblem(folder, errno);
+            }
+            continue;
+        }
+        if (folder == root) listing.opened = true;
+        for (;;) {
+            errno = 0;
+            const dirent* item = readdir(dir);
+            if (!item) {
+                if (errno != 0 && listing.problem.empty())
+                    listing.problem = ReadProblem(folder, errno);
+                break;
+            }
+            const std::string name = item->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + name;
+            struct stat st {};
+            if (lstat(path.c_str(), &st) != 0) {
+                if (errno == ENAMETOOLONG) {
+                    listing.tooLong.push_back(folder);
+                    break;
+                }
+                if (errno != ENOENT && listing.problem.empty())
+                    listing.problem = ReadProblem(path, errno);
+                continue;
+            }
+            if (S_ISDIR(st.st_mode)) {
+                if (subTree) pending.push_back(path + "/");
+            } else if (S_ISREG(st.st_mode) && PassesFileFilter(name, filters)) {
+                FileState state;
+                if (ReadFileState(path, state)) listing.files.push_back(state);
+            }
+        }
+        closedir(dir);
+    }
+    return listing;
+}
+
+FolderListing ListWatchedFolder(const WatchEntry& entry, const WatchEnvironment& env) {
+    return ListFolder(
+        WithTrailingSlash(entry.SourcePath), entry.SubFolderText == WatchList::YesText(),
+        WatchList::FileFilterOf(entry.FilterColumn), env.stopRequested, env.openFolder);
+}
+
+// A pause that doubles from `first` with each of `count` failures in a row, up to `most`.
+std::chrono::milliseconds GrowingPause(int count, std::chrono::milliseconds first,
+                                       std::chrono::milliseconds most) {
+    std::chrono::milliseconds pause = first;
+    for (int i = 1; i < count && pause < most; ++i) pause *= 2;
+    return std::min(pause, most);
 }
 
 // Now on the kernel's coarse real-time clock, the one it stamps files with.
@@ -83,13 +141,9 @@ WatchRuntime::WatchRuntime(WatchList& list, MainThreadHandOver& handOver,
 ConversionMemory& WatchRuntime::Memory() {
     // Opened when a watch first needs it: a command-line run that watches nothing never
     // touches the database.
-    if (memory_) return *memory_;
-    memory_ = std::make_unique<ConversionMemory>(env_.memoryFile);
-    if (!memory_->problem().empty()) {
-        env_.log.AddErrorLog(FormatTranslated(
-            "Error, cannot keep what the watches converted in %s: %s; it is kept until the end "
-            "of this run only",
-            env_.memoryFile, memory_->problem()));
+    if (!memory_) {
+        memory_ = std::make_unique<ConversionMemory>(
+            env_.memoryFile, [this](const std::string& message) { env_.log.AddErrorLog(message); });
     }
     return *memory_;
 }
@@ -206,9 +260,15 @@ void WatchRuntime::NoteWhatWasThere(const WatchEntry& entry) {
         if (Memory().Knows(key)) return;
         // Before the folder is watched: whatever is not in it now came for the watch,
         // however close to the start, and is converted by its first look or its event.
-        std::vector<FileState> files;
-        if (CollectWatchedFiles(entry, files)) {
-            Memory().RememberAsFound(key, files);
+        const FolderListing listing = ListWatchedFolder(entry, env_);
+        if (listing.opened) {
+            std::vector<FileState> found;
+            if (entry.FromFile && Memory().earlier() != ConversionMemory::Earlier::Kept) {
+                QueueWhatHasNoOutput(entry, listing.files, found);
+            } else {
+                found = listing.files;
+            }
+            Memory().RememberAsFound(key, found);
             return;
         }
     } catch (const std::exception& e) {
@@ -219,10 +279,92 @@ void WatchRuntime::NoteWhatWasThere(const WatchEntry& entry) {
     startedNs_[entry.Id] = CoarseNowNs();
 }
 
+std::string WatchRuntime::DestinationOf(const std::string& path, const WatchEntry& entry) {
+    const TFormatNode* format = FormatByDisplayLine(env_.formats, entry.FormatName);
+    if (!format || entry.DestinationRule.empty()) return {};
+    const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(), env_.ui};
+    return ResolveDestination(path, entry.DestinationRule, format->Extension, entry.SourcePath,
+                              context);
+}
+
+void WatchRuntime::QueueWhatHasNoOutput(const WatchEntry& entry,
+                                        const std::vector<FileState>& files,
+                                        std::vector<FileState>& converted) {
+    if (!toldLostMemory_ && Memory().earlier() == ConversionMemory::Earlier::Missing) {
+        // A damaged or unreadable memory told why already.
+        env_.log.AddWarningLog(FormatTranslated(
+            "The memory of what the watches converted, %s, was missing: it was made again, and "
+            "reports whose output is missing or older than the report are converted",
+            Memory().path()));
+    }
+    toldLostMemory_ = true;
+    for (const FileState& file : files) {
+        std::string output;
+        try {
+            output = DestinationOf(file.path, entry);
+        } catch (const std::exception&) {
+            // Its conversion says why.
+        }
+        FileState written;
+        struct stat st {};
+        const bool current = !output.empty() && stat(output.c_str(), &st) == 0 &&
+                             ReadFileState(output, written) &&
+                             written.modifiedNs >= file.modifiedNs;
+        if (current) {
+            converted.push_back(file);
+        } else {
+            WatchQueue.push_back(
+                {file.path, entry.Id, false, file, std::chrono::steady_clock::now()});
+        }
+    }
+}
+
+void WatchRuntime::ListingFailed(const WatchEntry& entry, const std::string& problem) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto retry = listingRetries_.find(entry.Id);
+    if (retry == listingRetries_.end()) {
+        env_.log.AddErrorLog(FormatTranslated(
+            "Error, cannot look through all of %s (%s): what its watch converted is kept, and "
+            "the folder is looked through again later",
+            entry.SourcePath, problem));
+        listingRetries_[entry.Id] = {now + env_.retryPause, env_.retryPause};
+        return;
+    }
+    constexpr std::chrono::milliseconds kLongestPause{300000};
+    retry->second.pause = std::min(retry->second.pause * 2, kLongestPause);
+    retry->second.due = now + retry->second.pause;
+}
+
+void WatchRuntime::ListingSucceeded(const WatchEntry& entry) {
+    if (listingRetries_.erase(entry.Id) == 0) return;
+    env_.log.AddResultLog(FormatTranslated("%s could be looked through again", entry.SourcePath));
+}
+
+bool WatchRuntime::RetryDueListing() {
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& [id, retry] : listingRetries_) {
+        if (retry.due > now) continue;
+        WatchEntry* entry = list_.FindById(id);
+        if (!entry || !monitors_.count(id)) {
+            listingRetries_.erase(id);
+            return true;
+        }
+        CatchUp(*entry);
+        return true;
+    }
+    return false;
+}
+
 void WatchRuntime::CatchUp(WatchEntry& entry) {
     const std::string key = WatchKey(entry);
-    std::vector<FileState> files;
-    CollectWatchedFiles(entry, files);
+    const FolderListing listing = ListWatchedFolder(entry, env_);
+    if (listing.stopped) return;
+    for (const std::string& folder : listing.tooLong) {
+        if (toldSkipped_.insert(folder).second) {
+            env_.log.AddErrorLog(FormatTranslated(
+                "Skipped the folder %s: its path is longer than the system can open", folder));
+        }
+    }
     try {
         if (!Memory().Knows(key)) {
             // A new watch whose folder came after its start: what the folder brought is not
@@ -230,7 +372,7 @@ void WatchRuntime::CatchUp(WatchEntry& entry) {
             // the start's own tick, just before it, too: better converted once than lost).
             const auto started = startedNs_.find(entry.Id);
             std::vector<FileState> found;
-            for (const FileState& file : files) {
+            for (const FileState& file : listing.files) {
                 if (started != startedNs_.end() && file.modifiedNs >= started->second) {
                     WatchQueue.push_back(
                         {file.path, entry.Id, false, file, std::chrono::steady_clock::now()});
@@ -238,17 +380,23 @@ void WatchRuntime::CatchUp(WatchEntry& entry) {
                     found.push_back(file);
                 }
             }
-            Memory().RememberAsFound(key, found);
+            if (listing.opened) Memory().RememberAsFound(key, found);
             return;
         }
         std::vector<std::string> present;
-        for (const FileState& file : files) {
+        for (const FileState& file : listing.files) {
             present.push_back(file.path);
             if (Memory().IsDue(key, file, false)) {
                 WatchQueue.push_back(
                     {file.path, entry.Id, false, file, std::chrono::steady_clock::now()});
             }
         }
+        if (!listing.Complete()) {
+            // What it did not see may still be there: nothing is forgotten for it.
+            if (listing.opened) ListingFailed(entry, listing.problem);
+            return;
+        }
+        ListingSucceeded(entry);
         std::sort(present.begin(), present.end());
         Memory().ForgetAllBut(key, present);
     } catch (const std::exception& e) {
@@ -300,7 +448,7 @@ bool WatchRuntime::HandleQueuedChange() {
         node = std::move(WatchQueue.front());
         WatchQueue.pop_front();
     } else {
-        return true;
+        return !RetryDueListing();
     }
     try {
         HandleWatchEvent(node);
@@ -313,6 +461,21 @@ bool WatchRuntime::HandleQueuedChange() {
         }
     }
     return false;
+}
+
+void WatchRuntime::WaitForWriter(TWatchResultNode node) {
+    const auto now = std::chrono::steady_clock::now();
+    if (node.busySince == std::chrono::steady_clock::time_point{}) node.busySince = now;
+    if (!node.toldBusy && now - node.busySince >= std::chrono::milliseconds(env_.inUseTimeoutMs)) {
+        env_.log.AddWarningLog(FormatTranslated(
+            "Warning, %s is still being written by another program: it is converted once that "
+            "program closes it",
+            node.path));
+        node.toldBusy = true;
+    }
+    // Looked at often while a writer is expected to finish soon, then now and then.
+    const std::chrono::milliseconds pause(node.toldBusy ? 5000 : 250);
+    settling_.emplace(now + pause, std::move(node));
 }
 
 void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
@@ -335,39 +498,58 @@ void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
     if (!regular && node.changed) return;  // written to, then removed: nothing came
     const std::string key = WatchKey(*entry);
     if (regular && !Memory().IsDue(key, state, !node.changed)) return;
+    // A file that failed waits for its own try again, however often it is reported.
+    if (!node.retry && failures_.count({node.entry, node.path})) return;
     if (regular && !Settled(node, state)) return;
-    WaitWhileInUse(node.path, env_.ui, std::chrono::milliseconds(env_.inUseTimeoutMs),
-                   env_.stopRequested);
-    if (env_.stopRequested()) {
-        WatchQueue.push_front(node);  // still due: the next start finds it again
+    // Never read half-written: the file waits, and the other files go on meanwhile.
+    if (regular && IsFileInUse(node.path)) {
+        WaitForWriter(node);
         return;
     }
-    if (regular && ReadFileState(node.path, state) && !Settled(node, state)) return;
-    // Handling may have let the entry be deleted (the window runs meanwhile).
-    entry = list_.FindById(node.entry);
-    if (!entry) return;
-    ConvertWatchedFile(node.path, *entry);
-    // Done with as it is, converted or refused with its reason: only a change brings it
-    // back, so that no file is converted, or its error logged, twice.
-    if (regular) Memory().RememberConverted(key, state);
+    if (node.retry) {
+        env_.log.AddResultLog(FormatTranslated("%s is tried again", node.path));
+    }
+    const ConversionResult result = ConvertWatchedFile(node.path, *entry);
+    if (regular) Settle(node, key, state, result);
     env_.log.SaveLogs();
 }
 
-bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry) {
-    const std::string rule = entry.DestinationRule;
-    if (rule.empty()) {
+void WatchRuntime::Settle(const TWatchResultNode& node, const std::string& key,
+                          const FileState& state, ConversionResult result) {
+    const std::pair<std::uint64_t, std::string> file{node.entry, node.path};
+    if (result != ConversionResult::Failed) {
+        // Done with as it is, converted or refused for what it holds: only a change brings
+        // it back, so that no file is converted, or its error logged, twice.
+        failures_.erase(file);
+        Memory().RememberConverted(key, state);
+        return;
+    }
+    // Failed for a reason outside the report (a destination full or offline, layouts
+    // that cannot be read): tried again later, and at every start.
+    Memory().RememberFailed(key, state);
+    const int count = ++failures_[file];
+    const std::chrono::milliseconds pause =
+        GrowingPause(count, env_.retryPause, std::chrono::milliseconds(3600000));
+    TWatchResultNode again{node.path, node.entry, false};
+    again.seen = state;
+    again.seenAt = std::chrono::steady_clock::now();
+    again.retry = true;
+    settling_.emplace(again.seenAt + pause, std::move(again));
+    env_.log.AddResultLog(FormatTranslated("%s is tried again in %d seconds", node.path,
+                                           static_cast<int>(pause.count() / 1000)));
+}
+
+ConversionResult WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry) {
+    if (entry.DestinationRule.empty()) {
         env_.log.AddErrorLog(Translate("Error, destination file path is empty!"));
         env_.conversionFailed(path, Translate("Error, destination file path is empty!"));
-        return false;
+        return ConversionResult::Failed;
     }
-    const std::string root = entry.SourcePath;
     const std::string formatText = entry.FormatName;
     const std::string layout = entry.LayoutName;
     const std::uint64_t id = entry.Id;
     SetStatus(entry, ConvertingText() + " " + path);
-    // From here the entry may be gone: the window may delete it while events run.
-    env_.ui.ProcessPendingEvents();
-    bool converted = false;
+    ConversionResult result = ConversionResult::Failed;
     const TFormatNode* format = FormatByDisplayLine(env_.formats, formatText);
     if (!format) {
         // The file is skipped, and said so; the entry keeps watching.
@@ -377,10 +559,7 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
             FormatTranslated("Error, Cann't convert %s! Error Reason is %s", path, reason));
         env_.conversionFailed(path, reason);
     } else {
-        const TFormatNode& node = *format;
-        const DestinationContext context{env_.regional, env_.clock(), CurrentDirectory(), env_.ui};
-        const std::string destination =
-            ResolveDestination(path, rule, node.Extension, root, context);
+        const std::string destination = DestinationOf(path, entry);
         ManualList unused;
         BatchEnvironment batch{env_.ui, env_.log, env_.regional, [] { return FormatChoice{}; }};
         batch.deleteSourceAfterConversion = env_.deleteSourceAfterConversion;
@@ -390,15 +569,15 @@ bool WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry
         batch.inUseTimeoutMs = env_.inUseTimeoutMs;
         batch.layoutsFolder = env_.layoutsFolder;
         ManualBatch step(unused, batch);
-        converted = step.ConvertAndReport(path, destination, node.CodeText, env_.options(), layout);
-        if (converted) ownOutputs_.Remember(destination);
+        result = step.ConvertAndReport(path, destination, format->CodeText, env_.options(), layout);
+        if (result == ConversionResult::Converted) ownOutputs_.Remember(destination);
         for (const FileFailure& failure : step.failures)
             env_.conversionFailed(failure.file, failure.reason);
     }
     // A watch stopped while its file converted shows that it is stopped.
     if (WatchEntry* still = list_.FindById(id))
         SetStatus(*still, monitors_.count(id) ? WatchingText() : WatchList::IdleText());
-    return converted;
+    return result;
 }
 
 }  // namespace colvanta

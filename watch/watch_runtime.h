@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/manual_batch.h"
 #include "common/conversion_log.h"
 #include "common/date_time_format.h"
 #include "common/regional_settings.h"
@@ -12,12 +13,15 @@
 #include "watch/own_outputs.h"
 #include "watch/watch_list.h"
 
+#include <dirent.h>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,12 @@ struct TWatchResultNode {
     // settle time.
     FileState seen = {};
     std::chrono::steady_clock::time_point seenAt = {};
+    // When another program was first seen writing it, and whether that was told (once it
+    // wrote for longer than the longest wait).
+    std::chrono::steady_clock::time_point busySince = {};
+    bool toldBusy = false;
+    // A try again after a failure outside the report: due whatever the memory says.
+    bool retry = false;
 };
 
 // What the runtime reads and whom it tells, besides the watch list.
@@ -52,9 +62,11 @@ struct WatchEnvironment {
     // window's desktop notification); not for files passed over.
     std::function<void(const std::string& file, const std::string& reason)> conversionFailed =
         [](const std::string&, const std::string&) {};
+    // How long a writer may hold a file before that is told; the file waits for it
+    // however long it takes.
     long inUseTimeoutMs = 300000;
     std::chrono::milliseconds batchInterval{1000};
-    // Asked to end (SIGTERM, SIGINT): a wait for a file's writer gives up at once.
+    // Asked to end (SIGTERM, SIGINT): a look through a folder gives up at once.
     std::function<bool()> stopRequested = [] { return false; };
     // The folder of the report layouts; none when empty.
     std::string layoutsFolder = {};
@@ -66,6 +78,12 @@ struct WatchEnvironment {
     // How often the folders of watches on network file systems are looked through.
     std::chrono::milliseconds pollInterval{5000};
     bool pollEveryFolder = false;  // as if every folder were on a network file system
+    // The first pause before a file that failed for a reason outside the report is tried
+    // again; it doubles with each failure, up to an hour.
+    std::chrono::milliseconds retryPause{30000};
+    // How a folder is opened to be looked through (a test makes one fail as a network
+    // share does).
+    std::function<DIR*(const char*)> openFolder = opendir;
 };
 
 // Runs the watches of the list: one monitor per running entry, the changes they report
@@ -107,11 +125,12 @@ class WatchRuntime {
         env_.settleTime = settleTime;
         env_.pollInterval = pollInterval;
     }
-    // Whether files wait for their settle time (the idle handler is wanted again later).
-    bool HasSettlingFiles() const { return !settling_.empty(); }
+    // Whether work waits for a time (files settling, writers, tries again, folders to
+    // look through again): the idle handler is wanted again later.
+    bool HasSettlingFiles() const { return !settling_.empty() || !listingRetries_.empty(); }
     void HandleWatchEvent(const TWatchResultNode& node);
-    // Converts one file of a watch; whether it was converted.
-    bool ConvertWatchedFile(const std::string& path, WatchEntry& entry);
+    // Converts one file of a watch.
+    ConversionResult ConvertWatchedFile(const std::string& path, WatchEntry& entry);
     // Queues every file of a watch's folder that is due: not converted by it yet, or
     // changed since. At the first look of a watch whose folder came after its start,
     // what the folder brought is only noted.
@@ -126,6 +145,23 @@ class WatchRuntime {
     // Whether the file, as it is `now`, stayed as the node last saw it for the settle
     // time; otherwise the node waits in settling_ and false is returned.
     bool Settled(const TWatchResultNode& node, const FileState& now);
+    // Another program writes the file: it waits in settling_ and is looked at again.
+    void WaitForWriter(TWatchResultNode node);
+    // What the conversion of a file left to do: remember it, or try it again later.
+    void Settle(const TWatchResultNode& node, const std::string& key, const FileState& state,
+                ConversionResult result);
+    // A watch whose memory of earlier runs is lost: what in its folder has no output as
+    // new as itself is due; the rest counts as converted.
+    void QueueWhatHasNoOutput(const WatchEntry& entry, const std::vector<FileState>& files,
+                              std::vector<FileState>& converted);
+    // Where a file of the watch is written; empty when that cannot be told.
+    std::string DestinationOf(const std::string& path, const WatchEntry& entry);
+    // A look through a watch's folder that did not see everything: told once, and tried
+    // again after a pause that grows.
+    void ListingFailed(const WatchEntry& entry, const std::string& problem);
+    void ListingSucceeded(const WatchEntry& entry);
+    // Looks again through the folders whose pause is over; whether one was due.
+    bool RetryDueListing();
 
     WatchList& list_;
     MainThreadHandOver& handOver_;
@@ -140,6 +176,15 @@ class WatchRuntime {
     std::unique_ptr<ConversionMemory> memory_;
     std::multimap<std::chrono::steady_clock::time_point, TWatchResultNode>
         settling_;  // by when due
+    // Files of a watch that failed for a reason outside the report: how often in a row.
+    std::map<std::pair<std::uint64_t, std::string>, int> failures_;
+    struct ListingRetry {
+        std::chrono::steady_clock::time_point due;
+        std::chrono::milliseconds pause;
+    };
+    std::map<std::uint64_t, ListingRetry> listingRetries_;  // by watch
+    bool toldLostMemory_ = false;
+    std::set<std::string> toldSkipped_;  // paths said to be skipped, each once
 };
 
 }  // namespace colvanta

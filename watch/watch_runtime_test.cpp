@@ -4,6 +4,7 @@
 #include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include <fstream>
-#include <thread>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -49,6 +50,15 @@ class WatchRuntimeTest : public ::testing::Test {
         runtime_.reset();
         handOver_.Close();
     }
+    // A runtime whose environment `tweak` changes from the fixture's.
+    void Restart(const std::function<void(WatchEnvironment&)>& tweak) {
+        runtime_.reset();
+        WatchEnvironment env{ui_, log_, regional_, formats_};
+        env.batchInterval = std::chrono::milliseconds(100);
+        env.settleTime = std::chrono::milliseconds(0);
+        tweak(env);
+        runtime_ = std::make_unique<WatchRuntime>(list_, handOver_, env);
+    }
     WatchEntry& Watch(const std::string& words = "", const std::string& sub = "No") {
         WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", words,
                                                 sub, "6=CSV(Comma delimited)(*.csv)");
@@ -75,6 +85,13 @@ class WatchRuntimeTest : public ::testing::Test {
         Drain(std::chrono::milliseconds(400));
     }
 
+    // Drains until `path` exists (or ten seconds passed).
+    void WaitFor(const std::string& path) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < end)
+            Drain(std::chrono::milliseconds(50));
+    }
+
     TempFolder root_;
     FormatTable formats_;
     RegionalSettings regional_;
@@ -93,10 +110,11 @@ TEST_F(WatchRuntimeTest, OnlyFilesThatFailAreToldWithTheirReason) {
                                            "6=CSV(Comma delimited)(*.csv)");
     WatchEntry& unknown =
         list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", "", "No", "9=Nothing(*.x)");
-    EXPECT_TRUE(runtime_->ConvertWatchedFile(root_ / "in/a.prn", good));
+    EXPECT_EQ(runtime_->ConvertWatchedFile(root_ / "in/a.prn", good), ConversionResult::Converted);
     EXPECT_TRUE(failed_.empty());
-    EXPECT_FALSE(runtime_->ConvertWatchedFile(root_ / "in/empty.prn", good));
-    EXPECT_FALSE(runtime_->ConvertWatchedFile(root_ / "in/a.prn", unknown));
+    EXPECT_EQ(runtime_->ConvertWatchedFile(root_ / "in/empty.prn", good),
+              ConversionResult::RefusedForTheReport);
+    EXPECT_EQ(runtime_->ConvertWatchedFile(root_ / "in/a.prn", unknown), ConversionResult::Failed);
     EXPECT_THAT(failed_,
                 ::testing::ElementsAre(
                     (root_ / "in/empty.prn") + ": " + (root_ / "in/empty.prn") +
@@ -199,7 +217,7 @@ TEST_F(WatchRuntimeTest, AnEntryDeletedWhileItsFileConvertsIsNotTouchedAgain) {
     ui.during = [this] {
         if (list_.size() == 1 && list_[0].Status.rfind("converting", 0) == 0) list_.Remove(0);
     };
-    EXPECT_TRUE(runtime.ConvertWatchedFile(root_ / "in/a.prn", entry));
+    EXPECT_EQ(runtime.ConvertWatchedFile(root_ / "in/a.prn", entry), ConversionResult::Converted);
     EXPECT_EQ(list_.size(), 0u);
     EXPECT_EQ(log_.lines.size(), 1u);  // the file it had begun is still converted
     EXPECT_TRUE(std::filesystem::exists(root_ / "out/a.csv"));
@@ -464,6 +482,162 @@ TEST_F(WatchRuntimeTest, ReplacingTheWatchesKeepsWhatIsUnchangedRunning) {
     ASSERT_EQ(list_.size(), 1u);
     EXPECT_EQ(list_.FindById(keptId), nullptr);
     EXPECT_FALSE(list_.Changed());
+}
+
+TEST_F(WatchRuntimeTest, ALookThroughThatFailsForgetsNothingAndIsTriedAgain) {
+    // A sub-folder that cannot be read for a while, as on a network share that hiccups.
+    bool failing = false;
+    Restart([&](WatchEnvironment& env) {
+        env.retryPause = std::chrono::milliseconds(300);
+        env.openFolder = [&failing](const char* path) -> DIR* {
+            if (failing && std::string(path).find("/sub/") != std::string::npos) {
+                errno = EIO;
+                return nullptr;
+            }
+            return opendir(path);
+        };
+    });
+    std::filesystem::create_directories(root_ / "in/sub");
+    WatchEntry& entry = Watch("", "Yes");
+    WriteFileBytes(root_ / "in/sub/a.prn", kReport);
+    DrainUntil(1);
+    ASSERT_EQ(log_.lines.size(), 1u);
+    failing = true;
+    runtime_->CatchUp(entry);
+    runtime_->CatchUp(entry);
+    EXPECT_THAT(log_.errors, ::testing::ElementsAre(HasSubstr("cannot look through all of")));
+    Drain(std::chrono::milliseconds(700));  // tried again, still failing: not told again
+    EXPECT_EQ(log_.errors.size(), 1u);
+    failing = false;
+    DrainUntil(2);
+    Drain(std::chrono::milliseconds(1000));
+    // Looked through again, and what it converted before is still known: not converted
+    // a second time.
+    EXPECT_THAT(log_.lines, ::testing::ElementsAre(HasSubstr("successfully convert"),
+                                                   HasSubstr("could be looked through again")));
+    EXPECT_EQ(log_.errors.size(), 1u);
+}
+
+TEST_F(WatchRuntimeTest, AFileHeldByItsWriterWaitsWhileOtherFilesConvert) {
+    Restart([](WatchEnvironment& env) { env.inUseTimeoutMs = 300; });
+    Watch();
+    const std::string held = root_ / "in/held.prn";
+    // Another program writes the report, then keeps it open for three seconds.
+    std::thread writer([held] {
+        const std::string command =
+            "sh -c 'exec 3>\"" + held + "\"; printf \"Item  Qty\\r\\n\" >&3; sleep 3'";
+        (void)!std::system(command.c_str());
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WriteFileBytes(root_ / "in/other.prn", kReport);
+    DrainUntil(1);
+    // The other file did not wait for the writer; the held one is never read half-written.
+    ASSERT_EQ(log_.lines.size(), 1u);
+    EXPECT_THAT(log_.lines[0], HasSubstr("other.prn"));
+    Drain(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "out/held.csv"));
+    EXPECT_THAT(log_.warnings, ::testing::ElementsAre(HasSubstr("still being written")));
+    writer.join();
+    DrainUntil(2);
+    EXPECT_EQ(log_.lines.size(), 2u);
+    EXPECT_EQ(ReadFileBytes(root_ / "out/held.csv"), "Item,Qty\r\n");
+    EXPECT_EQ(log_.warnings.size(), 1u);
+}
+
+TEST_F(WatchRuntimeTest, FailuresOutsideTheReportAreTriedAgainAndAtTheNextStart) {
+    const std::string memory = root_ / "memory.db";
+    auto start = [&] {
+        Restart([&](WatchEnvironment& env) {
+            env.retryPause = std::chrono::milliseconds(200);
+            env.memoryFile = memory;
+        });
+    };
+    start();
+    // The destination folder cannot be made at first: a file is in its way.
+    WriteFileBytes(root_ / "later", "");
+    WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", root_ / "later", "*.prn", "", "No",
+                                            "6=CSV(Comma delimited)(*.csv)");
+    ASSERT_TRUE(runtime_->StartWatchEntry(entry));
+    Drain(std::chrono::milliseconds(250));
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    Drain(std::chrono::milliseconds(1500));
+    EXPECT_THAT(log_.errors, ::testing::Contains(HasSubstr("directory do not exist")));
+    EXPECT_THAT(log_.lines, ::testing::Contains(HasSubstr("is tried again in")));
+    std::filesystem::remove(root_ / "later");
+    WaitFor(root_ / "later/a.csv");
+    EXPECT_EQ(ReadFileBytes(root_ / "later/a.csv"), "Item,Qty\r\nApple,12\r\n");
+    // Refused for what it holds: final, told once.
+    WriteFileBytes(root_ / "in/empty.prn", "");
+    Drain(std::chrono::milliseconds(1500));
+    EXPECT_EQ(std::count_if(log_.errors.begin(), log_.errors.end(),
+                            [](const std::string& e) { return e.find("is empty") != e.npos; }),
+              1);
+    // Failed when the program stopped: tried again at the next start.
+    WriteFileBytes(root_ / "in/b.prn", kReport);
+    std::filesystem::remove_all(root_ / "later");
+    WriteFileBytes(root_ / "later", "");
+    Drain(std::chrono::milliseconds(600));
+    runtime_.reset();
+    std::filesystem::remove(root_ / "later");
+    start();
+    ASSERT_TRUE(runtime_->StartWatchEntry(entry));
+    WaitFor(root_ / "later/b.csv");
+    EXPECT_TRUE(std::filesystem::exists(root_ / "later/b.csv"));
+    EXPECT_FALSE(std::filesystem::exists(root_ / "later/a.csv"));  // converted before: not again
+}
+
+TEST_F(WatchRuntimeTest, WithoutItsMemoryAWatchConvertsWhatHasNoOutputAsNewAsItself) {
+    const std::string memory = root_ / "memory.db";
+    enum class Loss { Deleted, Damaged, AFolderInItsPlace };
+    struct Case {
+        const char* name;
+        Loss loss;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"deleted", Loss::Deleted, "was missing"},
+        {"damaged", Loss::Damaged, "was damaged"},
+        {"cannot be opened", Loss::AFolderInItsPlace, "cannot open the memory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root_ / "in");
+        std::filesystem::remove_all(root_ / "out");
+        std::filesystem::remove_all(memory);
+        std::filesystem::create_directories(root_ / "in");
+        std::filesystem::create_directories(root_ / "out");
+        log_ = RecordingLog();
+        auto start = [&] { Restart([&](WatchEnvironment& env) { env.memoryFile = memory; }); };
+        start();
+        // A watch the list file held, which ran before.
+        WatchEntry& entry = list_.AddStoredRecord(
+            {"1", root_ / "in", root_ / "out", "*.prn", "No", "6=CSV(Comma delimited)(*.csv)", ""});
+        ASSERT_TRUE(runtime_->StartWatchEntry(entry));
+        Drain(std::chrono::milliseconds(250));
+        WriteFileBytes(root_ / "in/a.prn", kReport);
+        DrainUntil(1);
+        ASSERT_EQ(log_.lines.size(), 1u);
+        runtime_.reset();
+        log_ = RecordingLog();
+        WriteFileBytes(root_ / "in/b.prn", kReport);  // came while the service was down
+        std::filesystem::remove(memory);
+        for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(memory + suffix);
+        if (c.loss == Loss::Damaged) WriteFileBytes(memory, std::string(8192, 'x'));
+        if (c.loss == Loss::AFolderInItsPlace) std::filesystem::create_directories(memory);
+        start();
+        ASSERT_TRUE(runtime_->StartWatchEntry(entry));
+        DrainUntil(1);
+        EXPECT_THAT(log_.lines, ::testing::ElementsAre(HasSubstr("b.prn")));
+        EXPECT_TRUE(std::filesystem::exists(root_ / "out/b.csv"));
+        const std::vector<std::string> told = c.loss == Loss::Deleted ? log_.warnings : log_.errors;
+        EXPECT_THAT(told, ::testing::ElementsAre(HasSubstr(c.told)));
+        // What cannot be opened is never deleted.
+        if (c.loss == Loss::AFolderInItsPlace) {
+            EXPECT_TRUE(std::filesystem::is_directory(memory));
+        }
+        runtime_.reset();
+        list_.Remove(0);
+    }
 }
 
 }  // namespace
