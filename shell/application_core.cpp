@@ -143,7 +143,9 @@ ApplicationCore::StartupResult ApplicationCore::Startup() {
 
 int ApplicationCore::Shutdown() {
     // Nothing is written back to set.ini: every choice was written when it was made.
-    if (!IsEmbedding()) watchList_.SaveWatchList(WatchListFileName());
+    std::string why;
+    if (!IsEmbedding() && !watchList_.SaveWatchList(WatchListFileName(), &why))
+        log_.AddErrorLog(UnsavedWatchListText(WatchListFileName(), why));
     watchRuntime_->StopAllWatches();
     watchRuntime_->WatchQueue.clear();  // queued files are not converted at shutdown
     handOver_.Close();
@@ -334,7 +336,7 @@ ManualBatch ApplicationCore::MakeBatch(UserInterface& ui, std::function<bool()> 
 }
 
 WatchCommands ApplicationCore::MakeWatchCommands() {
-    return WatchCommands(watchList_, *watchRuntime_, WatchListFileName(), ui_);
+    return WatchCommands(watchList_, *watchRuntime_, WatchListFileName(), ui_, log_);
 }
 
 }  // namespace colvanta

@@ -92,8 +92,8 @@ void TFileSystemWatcher::StartMonitor() {
         [this](const std::string& m) {
             if (OnProblem) OnProblem(m);
         },
-        [this] {
-            if (OnRescanNeeded) OnRescanNeeded();
+        [this](bool lostChanges) {
+            if (OnRescanNeeded) OnRescanNeeded(lostChanges);
         },
         handOver_);
     ApplySettings();

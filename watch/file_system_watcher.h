@@ -60,12 +60,13 @@ class TFileSystemWatcher {
     void SetNotifyFilters(std::uint8_t value);
     void SetOnChange(TFileDealMethod handler);
 
-    // Called on the main thread when changes were lost (the kernel's queue overflowed)
-    // or the folder cannot be watched; the text is ready for the log.
+    // Called on the main thread when the folder cannot be watched; the text is ready
+    // for the log.
     std::function<void(const std::string& message)> OnProblem;
     // Called on the main thread each time the folder is (again) watched and when
-    // changes were lost: files may be there that no change reported.
-    std::function<void()> OnRescanNeeded;
+    // changes were lost (`lostChanges`: the kernel's queue overflowed): files may be
+    // there that no change reported.
+    std::function<void(bool lostChanges)> OnRescanNeeded;
     // Called on the main thread, after OnProblem, when the folder or a folder below it
     // cannot be watched (a system limit, permissions): the watch is not fully watching.
     std::function<void(const std::string& message)> OnCannotWatch;

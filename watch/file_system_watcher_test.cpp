@@ -185,7 +185,7 @@ TEST_F(WatcherTest, APolledFolderIsLookedThroughEachInterval) {
     // looked through each poll interval; here any folder is, as such a folder would be.
     std::filesystem::create_directories(root_ / "in");
     int looks = 0;
-    watcher_.OnRescanNeeded = [&] { ++looks; };
+    watcher_.OnRescanNeeded = [&](bool) { ++looks; };
     watcher_.PollInterval = std::chrono::milliseconds(100);
     watcher_.AlwaysPoll = true;
     Start(root_ / "in", "*.prn");
@@ -282,12 +282,14 @@ TEST_F(WatcherTest, AWatchedFileIsAProblemReportedOnce) {
                                        ": it is not a folder"));
 }
 
-TEST_F(WatcherTest, LostChangesAreReported) {
+TEST_F(WatcherTest, LostChangesAskForALookThrough) {
     std::filesystem::create_directories(root_ / "in");
     std::ifstream limit("/proc/sys/fs/inotify/max_queued_events");
     long queue = 16384;
     limit >> queue;
     if (queue > 100000) GTEST_SKIP() << "the kernel queue is too long to overflow here";
+    std::vector<bool> looks;  // whether each look was asked for lost changes
+    watcher_.OnRescanNeeded = [&](bool lostChanges) { looks.push_back(lostChanges); };
     watcher_.BatchInterval = std::chrono::milliseconds(3000);
     Start(root_ / "in", "");
     for (long i = 0; i <= queue; ++i) {
@@ -295,9 +297,11 @@ TEST_F(WatcherTest, LostChangesAreReported) {
         std::fclose(f);
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (problems_.empty() && std::chrono::steady_clock::now() < end)
+    while (std::count(looks.begin(), looks.end(), true) == 0 &&
+           std::chrono::steady_clock::now() < end)
         Pump(std::chrono::milliseconds(50));
-    EXPECT_THAT(problems_, ElementsAre("Error, some changes in " + (root_ / "in") + "/ were lost"));
+    EXPECT_THAT(looks, ElementsAre(false, true));  // the first look when watched, then the loss
+    EXPECT_TRUE(problems_.empty());                // the look through the folder recovers: no error
 }
 
 }  // namespace

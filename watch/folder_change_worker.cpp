@@ -92,7 +92,7 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
 
     FolderChangeWorker(TFileSystemWatcher& watcher, TFileDealMethod handler,
                        std::function<void(const std::string&)> onProblem,
-                       std::function<void()> onRescan, MainThreadHandOver& handOver)
+                       std::function<void(bool)> onRescan, MainThreadHandOver& handOver)
         : watcher_(&watcher),
           handler_(std::move(handler)),
           onProblem_(std::move(onProblem)),
@@ -390,9 +390,6 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
     // Main thread: reports the batch's problems and its changes by the watch's rules.
     void Deliver(const Settings& settings, const Batch& batch) {
         if (!active_ || !watcher_) return;
-        if (batch.overflow && onProblem_) {
-            onProblem_(FormatTranslated("Error, some changes in %s were lost", settings.folder));
-        }
         if (!batch.problem.empty() && onProblem_) onProblem_(batch.problem);
         if (batch.cannotWatch && watcher_->OnCannotWatch) {
             const auto cannotWatch = watcher_->OnCannotWatch;  // it may stop this watch
@@ -400,8 +397,8 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
             if (!active_ || !watcher_) return;
         }
         if ((batch.overflow || batch.rescan) && onRescan_) {
-            const std::function<void()> rescan = onRescan_;  // it may stop this watch
-            rescan();
+            const std::function<void(bool)> rescan = onRescan_;  // it may stop this watch
+            rescan(batch.overflow);
             if (!active_) return;
         }
         for (const std::string& link : batch.skippedLinks) {
@@ -421,7 +418,7 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
     TFileSystemWatcher* watcher_;
     TFileDealMethod handler_;
     std::function<void(const std::string&)> onProblem_;
-    std::function<void()> onRescan_;
+    std::function<void(bool)> onRescan_;
     std::atomic<bool> active_{false};
 
     MainThreadHandOver& handOver_;
@@ -439,7 +436,7 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
 
 std::shared_ptr<FolderChangeWorker> MakeFolderChangeWorker(
     TFileSystemWatcher& watcher, TFileDealMethod handler,
-    std::function<void(const std::string&)> onProblem, std::function<void()> onRescan,
+    std::function<void(const std::string&)> onProblem, std::function<void(bool)> onRescan,
     MainThreadHandOver& handOver) {
     return std::make_shared<FolderChangeWorker>(watcher, std::move(handler), std::move(onProblem),
                                                 std::move(onRescan), handOver);

@@ -31,10 +31,10 @@ struct ChangeThreadSettings {
 class FolderChangeWorker;
 
 // `onRescan` is called each time the folder is (again) watched and when the kernel lost
-// changes: files may then be there that no change reported.
+// changes (its argument true): files may then be there that no change reported.
 std::shared_ptr<FolderChangeWorker> MakeFolderChangeWorker(
     TFileSystemWatcher& watcher, TFileDealMethod handler,
-    std::function<void(const std::string&)> onProblem, std::function<void()> onRescan,
+    std::function<void(const std::string&)> onProblem, std::function<void(bool)> onRescan,
     MainThreadHandOver& handOver);
 // Main thread: new settings; the worker reopens the folder with them.
 void ConfigureChangeThread(FolderChangeWorker& thread, ChangeThreadSettings settings);

@@ -16,6 +16,21 @@ WatchValues WatchValuesOf(const WatchEntry& entry) {
             entry.LayoutName};
 }
 
+std::string UnsavedWatchListText(const std::string& path, const std::string& why) {
+    return FormatTranslated(
+        "Error, the watch list cannot be saved in %s (%s): the change holds until the program "
+        "ends only",
+        path, why);
+}
+
+void WatchCommands::Save() {
+    std::string why;
+    if (list_.SaveWatchList(listFile_, &why)) return;
+    const std::string text = UnsavedWatchListText(listFile_, why);
+    log_.AddErrorLog(text);
+    ui_.ShowMessage(text, MessageKind::Error);
+}
+
 void WatchCommands::AddWatch(const WatchValues& values) {
     list_
         .AddWatchEntry(true, values.sourcePath, values.rule, values.filter, values.excludeWords,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/conversion_log.h"
 #include "common/user_interface.h"
 #include "watch/watch_list.h"
 #include "watch/watch_runtime.h"
@@ -24,12 +25,14 @@ struct WatchValues {
 // An entry's fields as the dialog shows them for editing.
 WatchValues WatchValuesOf(const WatchEntry& entry);
 
-// The commands that change the watch list; each ends by writing the list file (a file
-// that cannot be written is ignored: the list in memory stays as it is).
+// The commands that change the watch list; each ends by writing the list file. A file
+// that cannot be written is said (logged and shown): the list in memory
+// stays as it is, and is lost when the program ends.
 class WatchCommands {
   public:
-    WatchCommands(WatchList& list, WatchRuntime& runtime, std::string listFile, UserInterface& ui)
-        : list_(list), runtime_(runtime), listFile_(std::move(listFile)), ui_(ui) {}
+    WatchCommands(WatchList& list, WatchRuntime& runtime, std::string listFile, UserInterface& ui,
+                  ConversionLog& log)
+        : list_(list), runtime_(runtime), listFile_(std::move(listFile)), ui_(ui), log_(log) {}
 
     // Appends a ticked entry as the last row, saves, then starts every checked entry that
     // is not running.
@@ -46,12 +49,16 @@ class WatchCommands {
     void DeleteRows(const std::vector<std::size_t>& rows);
 
   private:
-    void Save() { list_.SaveWatchList(listFile_); }
+    void Save();
 
     WatchList& list_;
     WatchRuntime& runtime_;
     std::string listFile_;
     UserInterface& ui_;
+    ConversionLog& log_;
 };
+
+// The error text for a watch list that cannot be saved.
+std::string UnsavedWatchListText(const std::string& path, const std::string& why);
 
 }  // namespace colvanta

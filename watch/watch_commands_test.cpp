@@ -28,7 +28,8 @@ class WatchCommandsTest : public ::testing::Test {
             std::filesystem::create_directories(root_ / folder);
         runtime_ = std::make_unique<WatchRuntime>(list_, handOver_,
                                                   WatchEnvironment{ui_, log_, regional_, formats_});
-        commands_ = std::make_unique<WatchCommands>(list_, *runtime_, root_ / "watcher.ini", ui_);
+        commands_ =
+            std::make_unique<WatchCommands>(list_, *runtime_, root_ / "watcher.ini", ui_, log_);
     }
     ~WatchCommandsTest() override {
         runtime_.reset();
@@ -111,6 +112,18 @@ TEST_F(WatchCommandsTest, CheckingTheGivenRows) {
     EXPECT_TRUE(list_[0].Checked);
     commands_->CheckRows({0, 1, 2}, true);
     for (std::size_t i = 0; i < list_.size(); ++i) EXPECT_TRUE(list_[i].Checked);
+}
+
+TEST_F(WatchCommandsTest, AListThatCannotBeSavedIsSaidEachTime) {
+    // A folder where the list file should be: it can be neither read nor replaced.
+    std::filesystem::create_directories(root_ / "watcher.ini");
+    Add("a");
+    commands_->CheckRows({0}, false);
+    ASSERT_EQ(log_.errors.size(), 2u);
+    EXPECT_THAT(log_.errors[0], ::testing::HasSubstr("the watch list cannot be saved in " +
+                                                     (root_ / "watcher.ini")));
+    EXPECT_EQ(ui_.messages.size(), 2u);
+    EXPECT_EQ(list_.size(), 1u);  // kept for the run
 }
 
 }  // namespace

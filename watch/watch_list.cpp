@@ -157,12 +157,16 @@ bool WatchList::Changed() const {
            });
 }
 
-bool WatchList::SaveWatchList(const std::string& path) {
+bool WatchList::SaveWatchList(const std::string& path, std::string* why) {
     if (!Changed()) return true;
     try {
         const FolderLock lock(path);
         const WatchFileContent theirs = ReadWatchFile(path);
-        if (!theirs.readable) return false;  // what cannot be read is never overwritten
+        if (!theirs.readable) {
+            // What cannot be read is never overwritten.
+            if (why) *why = theirs.problem;
+            return false;
+        }
         if (!theirs.problem.empty()) KeepAside(path, theirs.bytes);
         std::vector<WatchRecord> merged = theirs.records;
         for (const WatchRecord& gone : removed_) {
@@ -186,7 +190,8 @@ bool WatchList::SaveWatchList(const std::string& path) {
         ReplacementFile file(path);
         file.Write(FormatWatchFile(merged));
         file.Commit();
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
+        if (why) *why = failure.what();
         return false;
     }
     for (const auto& entry : entries_) entry->Stored = RecordOf(*entry);

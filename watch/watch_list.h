@@ -78,9 +78,10 @@ class WatchList {
     bool Changed() const;
     // Writes what this process changed into the file as it is now: entries added,
     // edited, ticked or removed here; what another process saved meanwhile stays. Writes
-    // nothing when nothing changed; false when the file cannot be read or written
-    // (nothing is shown). A damaged file is kept aside before it is replaced.
-    bool SaveWatchList(const std::string& path);
+    // nothing when nothing changed; false when the file cannot be read or written, with
+    // the reason in `why` (nothing is shown). A damaged file is kept aside before it is
+    // replaced.
+    bool SaveWatchList(const std::string& path, std::string* why = nullptr);
 
     std::size_t size() const { return entries_.size(); }
     WatchEntry& operator[](std::size_t i) { return *entries_[i]; }

@@ -125,6 +125,10 @@ std::chrono::milliseconds GrowingPause(int count, std::chrono::milliseconds firs
     return std::min(pause, most);
 }
 
+// The least pause between two looks through a folder whose change events were dropped:
+// files that were still arriving are in it by then.
+constexpr std::chrono::milliseconds kLookAgain{1000};
+
 // Now on the kernel's coarse real-time clock, the one it stamps files with.
 std::int64_t CoarseNowNs() {
     timespec now{};
@@ -187,11 +191,15 @@ bool WatchRuntime::StartWatchEntry(WatchEntry& entry) {
         [this, id](TFileSystemWatcher&, TFileOperation operation, const std::string& newName,
                    const std::string&) { FileSystemWatcherChange(id, operation, newName); });
     monitor->OnProblem = [this](const std::string& message) { env_.log.AddErrorLog(message); };
-    monitor->OnRescanNeeded = [this, id] {
+    monitor->OnRescanNeeded = [this, id](bool lostChanges) {
         WatchEntry* watched = list_.FindById(id);
         if (!watched) return;
         if (watched->Status == CannotWatchText()) SetStatus(*watched, WatchingText());
-        CatchUp(*watched);
+        if (lostChanges) {
+            LookThroughAfterLoss(*watched);
+        } else {
+            CatchUp(*watched);
+        }
     };
     monitor->OnCannotWatch = [this, id](const std::string&) {
         if (WatchEntry* watched = list_.FindById(id)) SetStatus(*watched, CannotWatchText());
@@ -337,11 +345,49 @@ void WatchRuntime::ListingFailed(const WatchEntry& entry, const std::string& pro
 
 void WatchRuntime::ListingSucceeded(const WatchEntry& entry) {
     if (listingRetries_.erase(entry.Id) == 0) return;
-    env_.log.AddResultLog(FormatTranslated("%s could be looked through again", entry.SourcePath));
+    Notice(FormatTranslated("%s could be looked through again", entry.SourcePath));
+}
+
+void WatchRuntime::LookThroughAfterLoss(WatchEntry& entry) {
+    const std::vector<std::string> queued = CatchUp(entry);
+    const auto again =
+        std::chrono::steady_clock::now() + std::max(env_.batchInterval * 2, kLookAgain);
+    auto look = lossLooks_.find(entry.Id);
+    if (look == lossLooks_.end()) {
+        lossLooks_[entry.Id] = {again, {queued.begin(), queued.end()}};
+        return;
+    }
+    // Files that were still arriving when the look before ran, their events dropped too.
+    const bool news = std::any_of(queued.begin(), queued.end(), [&](const std::string& path) {
+        return !look->second.queued.count(path);
+    });
+    if (news) {
+        look->second = {again, {queued.begin(), queued.end()}};
+        return;
+    }
+    lossLooks_.erase(look);
+    Notice(FormatTranslated(
+        "The system dropped change events for %s; the folder was looked through again",
+        entry.SourcePath));
+}
+
+void WatchRuntime::Notice(const std::string& text) {
+    env_.log.AddResultLog(FormatDateTime("hh:nn:ss", env_.clock(), env_.regional) + "        " +
+                          text);
 }
 
 bool WatchRuntime::RetryDueListing() {
     const auto now = std::chrono::steady_clock::now();
+    for (auto& [id, look] : lossLooks_) {
+        if (look.due > now) continue;
+        WatchEntry* entry = list_.FindById(id);
+        if (!entry || !monitors_.count(id)) {
+            lossLooks_.erase(id);
+            return true;
+        }
+        LookThroughAfterLoss(*entry);
+        return true;
+    }
     for (auto& [id, retry] : listingRetries_) {
         if (retry.due > now) continue;
         WatchEntry* entry = list_.FindById(id);
@@ -355,10 +401,11 @@ bool WatchRuntime::RetryDueListing() {
     return false;
 }
 
-void WatchRuntime::CatchUp(WatchEntry& entry) {
+std::vector<std::string> WatchRuntime::CatchUp(WatchEntry& entry) {
+    std::vector<std::string> queued;
     const std::string key = WatchKey(entry);
     const FolderListing listing = ListWatchedFolder(entry, env_);
-    if (listing.stopped) return;
+    if (listing.stopped) return queued;
     for (const std::string& folder : listing.tooLong) {
         if (toldSkipped_.insert(folder).second) {
             env_.log.AddErrorLog(FormatTranslated(
@@ -374,6 +421,7 @@ void WatchRuntime::CatchUp(WatchEntry& entry) {
             std::vector<FileState> found;
             for (const FileState& file : listing.files) {
                 if (started != startedNs_.end() && file.modifiedNs >= started->second) {
+                    queued.push_back(file.path);
                     WatchQueue.push_back(
                         {file.path, entry.Id, false, file, std::chrono::steady_clock::now()});
                 } else {
@@ -381,12 +429,13 @@ void WatchRuntime::CatchUp(WatchEntry& entry) {
                 }
             }
             if (listing.opened) Memory().RememberAsFound(key, found);
-            return;
+            return queued;
         }
         std::vector<std::string> present;
         for (const FileState& file : listing.files) {
             present.push_back(file.path);
             if (Memory().IsDue(key, file, false)) {
+                queued.push_back(file.path);
                 WatchQueue.push_back(
                     {file.path, entry.Id, false, file, std::chrono::steady_clock::now()});
             }
@@ -394,7 +443,7 @@ void WatchRuntime::CatchUp(WatchEntry& entry) {
         if (!listing.Complete()) {
             // What it did not see may still be there: nothing is forgotten for it.
             if (listing.opened) ListingFailed(entry, listing.problem);
-            return;
+            return queued;
         }
         ListingSucceeded(entry);
         std::sort(present.begin(), present.end());
@@ -402,6 +451,7 @@ void WatchRuntime::CatchUp(WatchEntry& entry) {
     } catch (const std::exception& e) {
         env_.log.AddErrorLog(FormatTranslated("Error, reason is %s", std::string(e.what())));
     }
+    return queued;
 }
 
 bool WatchRuntime::Settled(const TWatchResultNode& node, const FileState& now) {
@@ -507,7 +557,7 @@ void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
         return;
     }
     if (node.retry) {
-        env_.log.AddResultLog(FormatTranslated("%s is tried again", node.path));
+        Notice(FormatTranslated("%s is tried again", node.path));
     }
     const ConversionResult result = ConvertWatchedFile(node.path, *entry);
     if (regular) Settle(node, key, state, result);
@@ -535,8 +585,8 @@ void WatchRuntime::Settle(const TWatchResultNode& node, const std::string& key,
     again.seenAt = std::chrono::steady_clock::now();
     again.retry = true;
     settling_.emplace(again.seenAt + pause, std::move(again));
-    env_.log.AddResultLog(FormatTranslated("%s is tried again in %d seconds", node.path,
-                                           static_cast<int>(pause.count() / 1000)));
+    Notice(FormatTranslated("%s is tried again in %d seconds", node.path,
+                            static_cast<int>(pause.count() / 1000)));
 }
 
 ConversionResult WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry) {

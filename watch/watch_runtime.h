@@ -127,14 +127,19 @@ class WatchRuntime {
     }
     // Whether work waits for a time (files settling, writers, tries again, folders to
     // look through again): the idle handler is wanted again later.
-    bool HasSettlingFiles() const { return !settling_.empty() || !listingRetries_.empty(); }
+    bool HasSettlingFiles() const {
+        return !settling_.empty() || !listingRetries_.empty() || !lossLooks_.empty();
+    }
     void HandleWatchEvent(const TWatchResultNode& node);
     // Converts one file of a watch.
     ConversionResult ConvertWatchedFile(const std::string& path, WatchEntry& entry);
     // Queues every file of a watch's folder that is due: not converted by it yet, or
     // changed since. At the first look of a watch whose folder came after its start,
-    // what the folder brought is only noted.
-    void CatchUp(WatchEntry& entry);
+    // what the folder brought is only noted. Returns the paths queued.
+    std::vector<std::string> CatchUp(WatchEntry& entry);
+    // The kernel dropped change events of a watch: its folder is looked through again and
+    // again, until a look finds nothing the one before it did not.
+    void LookThroughAfterLoss(WatchEntry& entry);
 
     std::deque<TWatchResultNode> WatchQueue;
 
@@ -162,6 +167,8 @@ class WatchRuntime {
     void ListingSucceeded(const WatchEntry& entry);
     // Looks again through the folders whose pause is over; whether one was due.
     bool RetryDueListing();
+    // A line of the day's log that reports no conversion, with the time.
+    void Notice(const std::string& text);
 
     WatchList& list_;
     MainThreadHandOver& handOver_;
@@ -183,6 +190,11 @@ class WatchRuntime {
         std::chrono::milliseconds pause;
     };
     std::map<std::uint64_t, ListingRetry> listingRetries_;  // by watch
+    struct LossLook {
+        std::chrono::steady_clock::time_point due;
+        std::set<std::string> queued;  // what the look before queued
+    };
+    std::map<std::uint64_t, LossLook> lossLooks_;  // by watch
     bool toldLostMemory_ = false;
     std::set<std::string> toldSkipped_;  // paths said to be skipped, each once
 };

@@ -334,12 +334,19 @@ TEST_F(WatchRuntimeTest, ABurstThatOverflowsTheKernelsQueueIsConvertedWhole) {
     const long count = queue + 100;
     for (long i = 0; i < count; ++i)
         WriteFileBytes(root_ / ("in/r" + std::to_string(i) + ".prn"), kReport);
+    auto converted = [this] {
+        return std::count_if(log_.lines.begin(), log_.lines.end(), [](const std::string& line) {
+            return line.find("successfully convert") != std::string::npos;
+        });
+    };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    while (static_cast<long>(log_.lines.size()) < count && std::chrono::steady_clock::now() < end)
+    while (converted() < count && std::chrono::steady_clock::now() < end)
         Drain(std::chrono::milliseconds(50));
-    Drain(std::chrono::milliseconds(500));
-    EXPECT_EQ(static_cast<long>(log_.lines.size()), count);  // each once, none lost
-    EXPECT_THAT(log_.errors, ::testing::ElementsAre(HasSubstr("were lost")));
+    Drain(std::chrono::milliseconds(2500));  // the looks through the folder end
+    EXPECT_EQ(converted(), count);           // each once, none lost
+    // Recovered: a notice, no error.
+    EXPECT_TRUE(log_.errors.empty());
+    EXPECT_THAT(log_.lines, ::testing::Contains(HasSubstr("dropped change events")));
     long outputs = 0;
     for (const auto& item : std::filesystem::directory_iterator(root_ / "out"))
         outputs += item.is_regular_file();
