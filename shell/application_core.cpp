@@ -71,7 +71,7 @@ ApplicationCore::~ApplicationCore() {
     watchRuntime_->StopAllWatches();
     handOver_.Close();
     // The watchers' workers use the hand-over until they end: it must outlive them.
-    WaitForChangeThreadsToEnd(std::chrono::seconds(5));
+    JoinEndedChangeThreads(true);
 }
 
 int ApplicationCore::RealParameterCount() const {

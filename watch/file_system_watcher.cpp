@@ -102,8 +102,9 @@ void TFileSystemWatcher::StartMonitor() {
 
 void TFileSystemWatcher::StopMonitor() {
     if (!thread_) return;
-    EndChangeThread(*thread_);
+    EndChangeThread(thread_);
     thread_.reset();
+    JoinEndedChangeThreads(false);
 }
 
 }  // namespace colvanta

@@ -304,5 +304,34 @@ TEST_F(WatcherTest, LostChangesAskForALookThrough) {
     EXPECT_TRUE(problems_.empty());                // the look through the folder recovers: no error
 }
 
+// How many threads this process runs now.
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+TEST_F(WatcherTest, AStoppedWatcherHasEndedItsThreadWhenTheStopReturns) {
+    const std::size_t before = ThreadCount();
+    // Stopped at once, while the worker walks a large tree to watch each folder.
+    for (int i = 0; i < 100; ++i) {
+        for (int j = 0; j < 20; ++j)
+            std::filesystem::create_directories(
+                root_ / ("in/" + std::to_string(i) + "/" + std::to_string(j) + "/a/b"));
+    }
+    Begin(root_ / "in", "", true);
+    watcher_.SetActive(false);
+    EXPECT_EQ(ThreadCount(), before);
+    // Stopped while the worker waits for the main thread to take its changes, which it
+    // never does.
+    Start(root_ / "in", "", false);
+    WriteFileBytes(root_ / "in/r.prn", "x");
+    handOver_.WaitForWork(std::chrono::seconds(5));
+    watcher_.SetActive(false);
+    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(handOver_.RunPending(), 0u);  // its delivery was withdrawn
+}
+
 }  // namespace
 }  // namespace colvanta

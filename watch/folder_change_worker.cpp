@@ -101,6 +101,7 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
           wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
     ~FolderChangeWorker() {
+        if (thread_.joinable()) thread_.join();
         CloseDirectory();
         if (wakeFd_ >= 0) close(wakeFd_);
     }
@@ -117,20 +118,14 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
     }
 
     void Start() {
-        ++RunningWorkers();
-        std::thread([self = shared_from_this()] {
-            self->Execute();
-            --RunningWorkers();
-        }).detach();
+        thread_ = std::thread([this] {
+            Execute();
+            finished_ = true;
+        });
     }
 
-    // The workers that have not ended yet, of every watcher.
-    static std::atomic<int>& RunningWorkers() {
-        static std::atomic<int> running{0};
-        return running;
-    }
-
-    // Main thread: nothing is delivered from now on; the worker ends at its next wake-up.
+    // Main thread: nothing is delivered from now on; the worker ends at its next wake-up,
+    // and a hand-over it waits on is withdrawn.
     void End() {
         active_ = false;
         watcher_ = nullptr;
@@ -139,7 +134,17 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
         onRescan_ = nullptr;
         ending_ = true;
         Wake();
+        handOver_.WakeWaiters();
     }
+
+    // Main thread, after End: waits for the thread, unless it waits for this very
+    // delivery (a watch stopped by its own report); false then.
+    bool Join() {
+        if (delivering_) return false;
+        if (thread_.joinable()) thread_.join();
+        return true;
+    }
+    bool Finished() const { return finished_; }
 
   private:
     void Wake() {
@@ -170,6 +175,7 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
     // their folder was watched.
     void AddFolder(const Settings& settings, const std::string& relative, bool reportFiles,
                    Batch& batch) {
+        if (ending_) return;  // a deep tree is not walked to its end for a watch that stops
         const std::string path = settings.folder + relative;
         const int wd =
             inotify_add_watch(inotify_, path.c_str(),
@@ -380,8 +386,8 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
             }
             if (batch.empty()) continue;
             auto self = shared_from_this();
-            if (!handOver_.RunAndWait(
-                    [self, &batch, &settings] { self->Deliver(settings, batch); }))
+            if (!handOver_.RunAndWait([self, &batch, &settings] { self->Deliver(settings, batch); },
+                                      &ending_))
                 break;
         }
         CloseDirectory();
@@ -390,6 +396,11 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
     // Main thread: reports the batch's problems and its changes by the watch's rules.
     void Deliver(const Settings& settings, const Batch& batch) {
         if (!active_ || !watcher_) return;
+        delivering_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{delivering_};
         if (!batch.problem.empty() && onProblem_) onProblem_(batch.problem);
         if (batch.cannotWatch && watcher_->OnCannotWatch) {
             const auto cannotWatch = watcher_->OnCannotWatch;  // it may stop this watch
@@ -420,8 +431,11 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
     std::function<void(const std::string&)> onProblem_;
     std::function<void(bool)> onRescan_;
     std::atomic<bool> active_{false};
+    bool delivering_ = false;
 
     MainThreadHandOver& handOver_;
+    std::thread thread_;
+    std::atomic<bool> finished_{false};
     std::atomic<bool> ending_{false};
     int wakeFd_;
     std::mutex mutex_;
@@ -450,17 +464,35 @@ void StartChangeThread(FolderChangeWorker& thread) {
     thread.Start();
 }
 
-void EndChangeThread(FolderChangeWorker& thread) {
-    thread.End();
+namespace {
+
+// Workers ended during their own delivery: joined once it is over.
+std::mutex retiredMutex;
+std::vector<std::shared_ptr<FolderChangeWorker>> retired;
+
+}  // namespace
+
+void EndChangeThread(const std::shared_ptr<FolderChangeWorker>& thread) {
+    thread->End();
+    if (thread->Join()) return;
+    const std::lock_guard lock(retiredMutex);
+    retired.push_back(thread);
 }
 
-bool WaitForChangeThreadsToEnd(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (FolderChangeWorker::RunningWorkers().load() > 0) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+void JoinEndedChangeThreads(bool all) {
+    std::vector<std::shared_ptr<FolderChangeWorker>> joining;
+    {
+        const std::lock_guard lock(retiredMutex);
+        for (auto it = retired.begin(); it != retired.end();) {
+            if (all || (*it)->Finished()) {
+                joining.push_back(std::move(*it));
+                it = retired.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
-    return true;
+    for (const auto& worker : joining) worker->Join();
 }
 
 }  // namespace colvanta

@@ -39,11 +39,12 @@ std::shared_ptr<FolderChangeWorker> MakeFolderChangeWorker(
 // Main thread: new settings; the worker reopens the folder with them.
 void ConfigureChangeThread(FolderChangeWorker& thread, ChangeThreadSettings settings);
 void StartChangeThread(FolderChangeWorker& thread);
-// Main thread: nothing is delivered from now on; the worker ends at its next wake-up.
-void EndChangeThread(FolderChangeWorker& thread);
-// Main thread, after every watcher was ended and the hand-over closed: waits until no
-// worker runs any more (they touch the hand-over until they end), at most `limit`.
-// Whether they all ended.
-bool WaitForChangeThreadsToEnd(std::chrono::milliseconds limit);
+// Main thread: nothing is delivered from now on; the worker ends at once (a look through
+// a tree stops, a hand-over it waits on is withdrawn) and is joined. One ended by its own
+// delivery is joined later, by JoinEndedChangeThreads.
+void EndChangeThread(const std::shared_ptr<FolderChangeWorker>& thread);
+// Main thread: joins the workers ended during their own delivery, those that finished
+// (or, with `all`, every one: at shutdown, after every watcher was ended).
+void JoinEndedChangeThreads(bool all);
 
 }  // namespace colvanta

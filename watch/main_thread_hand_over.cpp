@@ -1,8 +1,10 @@
 #include "watch/main_thread_hand_over.h"
 
+#include <algorithm>
+
 namespace colvanta {
 
-bool QueuedHandOver::RunAndWait(std::function<void()> work) {
+bool QueuedHandOver::RunAndWait(std::function<void()> work, const std::atomic<bool>* cancelled) {
     auto item = std::make_shared<Item>();
     item->work = std::move(work);
     std::unique_lock lock(mutex_);
@@ -11,8 +13,16 @@ bool QueuedHandOver::RunAndWait(std::function<void()> work) {
     // Under the lock, so that Close (and the owner's end after it) cannot come between.
     if (onQueued_) onQueued_();
     changed_.notify_all();
-    changed_.wait(lock, [&] { return item->done || item->refused; });
+    changed_.wait(lock, [&] {
+        return item->done || item->refused || (cancelled && *cancelled && !item->taken);
+    });
+    if (!item->done && !item->refused) std::erase(queue_, item);  // withdrawn, never run
     return item->done;
+}
+
+void QueuedHandOver::WakeWaiters() {
+    const std::lock_guard lock(mutex_);
+    changed_.notify_all();
 }
 
 void QueuedHandOver::SetOnQueued(std::function<void()> wake) {
@@ -29,6 +39,7 @@ std::size_t QueuedHandOver::RunPending() {
             if (queue_.empty()) return ran;
             item = queue_.front();
             queue_.pop_front();
+            item->taken = true;
         }
         item->work();
         ++ran;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -15,14 +16,20 @@ class MainThreadHandOver {
   public:
     virtual ~MainThreadHandOver() = default;
     // Runs `work` on the main thread and returns once it has run; false when the main
-    // thread takes no more work (it is shutting down), and `work` did not run.
-    virtual bool RunAndWait(std::function<void()> work) = 0;
+    // thread takes no more work (it is shutting down), or `cancelled` became true before
+    // the main thread took it (then WakeWaiters was called), and `work` did not run.
+    virtual bool RunAndWait(std::function<void()> work,
+                            const std::atomic<bool>* cancelled = nullptr) = 0;
+    // Lets waiting workers look at their `cancelled` again.
+    virtual void WakeWaiters() = 0;
 };
 
 // Work queued by workers and run by a main loop of the program's own.
 class QueuedHandOver : public MainThreadHandOver {
   public:
-    bool RunAndWait(std::function<void()> work) override;
+    bool RunAndWait(std::function<void()> work,
+                    const std::atomic<bool>* cancelled = nullptr) override;
+    void WakeWaiters() override;
     // Main thread: runs what is queued; returns how many pieces of work ran.
     std::size_t RunPending();
     // Main thread: waits until work is queued or `timeout` passed.
@@ -39,6 +46,7 @@ class QueuedHandOver : public MainThreadHandOver {
     std::function<void()> onQueued_;
     struct Item {
         std::function<void()> work;
+        bool taken = false;  // the main thread runs it
         bool done = false;
         bool refused = false;
     };

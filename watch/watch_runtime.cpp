@@ -523,12 +523,19 @@ void WatchRuntime::WaitForWriter(TWatchResultNode node) {
             node.path));
         node.toldBusy = true;
     }
+    node.waitsForWriter = true;
+    waitingForWriter_.insert({node.entry, node.path});
     // Looked at often while a writer is expected to finish soon, then now and then.
     const std::chrono::milliseconds pause(node.toldBusy ? 5000 : 250);
     settling_.emplace(now + pause, std::move(node));
 }
 
 void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
+    if (node.waitsForWriter) {
+        waitingForWriter_.erase({node.entry, node.path});
+    } else if (waitingForWriter_.count({node.entry, node.path})) {
+        return;  // the node that waits for its writer handles it
+    }
     WatchEntry* entry = list_.FindById(node.entry);
     if (!entry) return;  // its entry was deleted while the change waited
     if (IsTemporaryName(node.path)) return;

@@ -40,6 +40,7 @@ struct TWatchResultNode {
     // wrote for longer than the longest wait).
     std::chrono::steady_clock::time_point busySince = {};
     bool toldBusy = false;
+    bool waitsForWriter = false;  // the one node of its file that waits for the writer
     // A try again after a failure outside the report: due whatever the memory says.
     bool retry = false;
 };
@@ -196,6 +197,9 @@ class WatchRuntime {
     };
     std::map<std::uint64_t, LossLook> lossLooks_;  // by watch
     bool toldLostMemory_ = false;
+    // Files whose writer a node waits for (by watch and path): other reports of them
+    // meanwhile are that node's to handle.
+    std::set<std::pair<std::uint64_t, std::string>> waitingForWriter_;
     std::set<std::string> toldSkipped_;  // paths said to be skipped, each once
 };
 
