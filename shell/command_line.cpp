@@ -77,9 +77,10 @@ struct Request {
     std::vector<Source> sources;  // every one is converted, in the order given
     bool fromStandardInput = false;
     bool toStandardOutput = false;
-    std::string layout;                      // "--layout NAME": every report follows it
-    std::string encoding;                    // "--encoding NAME": every report is read in it
-    std::optional<std::string> showColumns;  // "--show-columns REPORT"
+    std::string layout;                         // "--layout NAME": every report follows it
+    std::string encoding;                       // "--encoding NAME": every report is read in it
+    std::optional<std::string> showColumns;     // "--show-columns REPORT"
+    std::uint64_t maxInput = kDefaultMaxInput;  // "--max-input SIZE": of standard input
 };
 
 // The long options and "-o": each takes the next argument, or the text after "=".
@@ -92,7 +93,8 @@ enum class Option {
     Layout,
     ShowColumns,
     Encoding,
-    Detection
+    Detection,
+    MaxInput
 };
 
 Option OptionNamed(const std::string& name) {
@@ -104,6 +106,7 @@ Option OptionNamed(const std::string& name) {
     if (name == "--show-columns") return Option::ShowColumns;
     if (name == "--encoding") return Option::Encoding;
     if (name == "--detection") return Option::Detection;
+    if (name == "--max-input") return Option::MaxInput;
     return Option::None;
 }
 
@@ -116,12 +119,15 @@ std::string LayoutNameOrPath(const std::string& given) {
 // Prints how `report` is cut: by the layout named, or the one its name chooses, or
 // detected. What goes wrong is logged.
 void ShowColumns(ApplicationCore& core, const std::string& report, const std::string& layoutName,
-                 const std::string& encoding, std::ostream& out) {
+                 const std::string& encoding, std::uint64_t maxInput, std::ostream& out) {
     try {
         // "-" is standard input, read whole first: the columns come from every line.
         std::optional<PrivateFolder> folder;
         const std::string path =
-            report == "-" ? CopyStandardInput(folder.emplace()) : Absolute(report);
+            report == "-"
+                ? CopyStandardInput(folder.emplace(), maxInput,
+                                    [&core] { return core.stopRequested && core.stopRequested(); })
+                : Absolute(report);
         std::vector<std::string> skipped;
         std::optional<ReportLayout> layout =
             ReportLayouts(core.LayoutsFolder()).ChooseFor(path, layoutName, &skipped);
@@ -214,6 +220,9 @@ std::string CommandLineHelpText() {
         "                 as a person does, one space can part columns and numbers align\n"
         "                 right; classic parts columns at two or more spaces only, as the\n"
         "                 first versions did (a layout's Detection key decides over it)\n"
+        "--max-input SIZE a report read from standard input (-) is copied to a temporary\n"
+        "                 file first; at most SIZE of it (4G by default; 500M, 64K, bytes),\n"
+        "                 and never so much that its file system falls below 5 percent free\n"
         "-q, --quiet      no progress line; errors still go to standard error (with\n"
         "                 --headless: no line for each converted file)\n"
         "/t:n /p:text /sr:n /prf:n /prt:n /plugin /pluginsave /h\n"
@@ -356,6 +365,16 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
                     }
                     request.encoding = optionValue;
                     break;
+                case Option::MaxInput:
+                    if (const auto size = ParseByteSize(optionValue)) {
+                        request.maxInput = *size;
+                    } else {
+                        log.AddErrorLog(FormatTranslated(
+                            "Error, --max-input %s is no size; give bytes, or K, M, G, T as 500M",
+                            optionValue));
+                        return;
+                    }
+                    break;
                 case Option::Detection:
                     request.detection = ColumnDetectionByName(optionValue);
                     if (!request.detection) {
@@ -457,7 +476,8 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         }
     }
     if (request.showColumns) {
-        ShowColumns(core, *request.showColumns, request.layout, request.encoding, out);
+        ShowColumns(core, *request.showColumns, request.layout, request.encoding, request.maxInput,
+                    out);
         checkOutput();
         return;
     }
@@ -522,6 +542,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         streams.encoding = request.encoding;
         streams.plainNumbers = core.plainNumbers;
         streams.detection = core.detection();
+        streams.maxInput = request.maxInput;
         const bool converted = ConvertThroughStandardStreams(core, streams, out);
         SaySummary(core, converted ? 1 : 0, request.quiet);
         return;

@@ -219,6 +219,58 @@ TEST_F(CommandLineTest, ArgumentTable) {
     }
 }
 
+TEST_F(CommandLineTest, EndlessStandardInputIsBoundedAndLeavesNothingBehind) {
+    std::filesystem::create_directories(root_ / "tmp");
+    const std::string run = "cd '" + root_.path() + "' && TMPDIR='" + (root_ / "tmp") +
+                            "' COLVANTA_HOME='" + (root_ / "home") + "' '" +
+                            testing::ExecutablePath() + "' ";
+    auto leftovers = [&] {
+        return std::distance(std::filesystem::directory_iterator(root_ / "tmp"),
+                             std::filesystem::directory_iterator());
+    };
+    int status = -1;
+    // Input without an end: stopped at the bound, with what to do about it.
+    const std::string said = testing::RunCommand(
+        "yes 'Apple  12' | (" + run + "--max-input 2M --format csv - -o - 2>&1 >/dev/null)",
+        &status);
+    EXPECT_THAT(said, HasSubstr("--max-input SIZE allows more"));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(leftovers(), 0);
+    // Sizes that are none.
+    for (const char* size : {"0", "12X", "M", "-5"}) {
+        EXPECT_THAT(testing::RunCommand(run + "--max-input " + size + " - < /dev/null 2>&1"),
+                    HasSubstr("is no size"))
+            << size;
+    }
+    // Input that never comes: a signal ends the wait, as any run ends.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        int input[2];
+        ASSERT_EQ(pipe(input), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(input[0], 0);
+            close(input[0]);
+            close(input[1]);
+            execl("/bin/sh", "sh", "-c", (run + "--format csv - -o - >/dev/null 2>&1").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        ASSERT_EQ(write(input[1], "Apple  12\n", 10), 10);
+        ASSERT_TRUE(testing::WaitUntil([&] { return leftovers() == 1; }));  // copying
+        // The program is the shell's child; the signal goes to the process group's
+        // members that run the program.
+        testing::RunCommand("pkill -" + std::to_string(signal) + " -P " + std::to_string(child) +
+                            " -x colvanta");
+        int waited = 0;
+        waitpid(child, &waited, 0);
+        close(input[1]);
+        EXPECT_EQ(WEXITSTATUS(waited), 128 + signal);
+        EXPECT_EQ(leftovers(), 0);
+    }
+}
+
 TEST_F(CommandLineTest, PipesReadStandardInputAndWriteStandardOutput) {
     WriteFileBytes(root_ / "in/a.prn", kReport);
     const std::string run = "cd '" + root_.path() + "' && COLVANTA_HOME='" + (root_ / "home") +

@@ -2,7 +2,10 @@
 
 #include "shell/application_core.h"
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace colvanta {
@@ -10,6 +13,9 @@ namespace colvanta {
 // One conversion with standard input as the source ("-") or standard output as the
 // destination ("-o -"), or both, for pipes: colvanta --format csv - -o - < r.prn | head;
 // and one into a device or a FIFO, written as it is.
+// How much of standard input a run copies at most, unless --max-input says otherwise.
+inline constexpr std::uint64_t kDefaultMaxInput = std::uint64_t{4} << 30;
+
 struct StreamsConversion {
     bool fromStandardInput = false;
     bool toStandardOutput = false;
@@ -21,6 +27,7 @@ struct StreamsConversion {
     std::string encoding;           // "--encoding NAME"; otherwise the layout's, or detected
     bool plainNumbers = false;      // "--plain-numbers", or the setting
     ColumnDetection detection = ColumnDetection::Auto;  // "--detection", or the setting
+    std::uint64_t maxInput = kDefaultMaxInput;          // "--max-input SIZE"
 };
 
 // A folder of this run's own under $TMPDIR (or /tmp), removed with everything in it.
@@ -38,8 +45,15 @@ class PrivateFolder {
 };
 
 // Standard input copied whole into a file of `folder`, for what needs a file to read;
-// its path. Throws Failure naming standard input when it cannot be read.
-std::string CopyStandardInput(const PrivateFolder& folder);
+// its path. Throws Failure naming standard input when it cannot be read, holds more than
+// `maxBytes`, would leave the folder's file system with less than 5% free, or `stop()`
+// became true (a signal ends a wait for input at once).
+std::string CopyStandardInput(const PrivateFolder& folder, std::uint64_t maxBytes,
+                              const std::function<bool()>& stop);
+
+// "4G", "500M", "64K", "1T" (powers of 1024, with or without "iB" or "B") or a number of
+// bytes; none for anything else, or zero.
+std::optional<std::uint64_t> ParseByteSize(const std::string& text);
 
 // Converts in the run's format through a private temporary folder, logs the result as
 // every conversion does, and writes the table to `out` when asked. A workbook is not
