@@ -31,6 +31,8 @@ TEST(SourceReadiness, TemporaryNamesAreEditorsAndOurOwn) {
         {"/out/r.csv.colvanta-4242@host.a1B2c3", false},  // no leading dot
         {"/out/.r.colvanta-notes.prn", false},
         {"/out/.r.csv.colvanta-x@host.a1B2c3", false},  // no process number
+        {"/in/.r.prn.colvanta-claim", true},            // a watch converts r.prn now
+        {"/in/r.prn.colvanta-claim", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsTemporaryName(c.path), c.temporary) << c.path;
 }

@@ -17,6 +17,7 @@ namespace colvanta {
 namespace {
 
 constexpr std::string_view kMarker = ".colvanta-";
+constexpr std::string_view kClaimSuffix = ".colvanta-claim";
 constexpr std::size_t kRandomPart = 7;  // ".XXXXXX"
 constexpr std::size_t kLongestName = NAME_MAX;
 
@@ -63,9 +64,16 @@ bool IsStale(const std::string& name) {
 
 }  // namespace
 
+std::string ClaimFileOf(const std::string& source) {
+    return ExtractFilePath(source) + "." + ExtractFileName(source) + std::string(kClaimSuffix);
+}
+
 bool IsOwnedTemporaryName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
-    return !OwnerOf(slash == std::string::npos ? path : path.substr(slash + 1)).empty();
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() > kClaimSuffix.size() + 1 && name[0] == '.' && name.ends_with(kClaimSuffix))
+        return true;
+    return !OwnerOf(name).empty();
 }
 
 std::string OwnedTemporaryTemplate(const std::string& destination) {

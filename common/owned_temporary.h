@@ -12,8 +12,11 @@ namespace colvanta {
 // shortened so that the temporary's name still fits the file system.
 std::string OwnedTemporaryTemplate(const std::string& destination);
 
-// Whether the last name of `path` is such a temporary, of any process or host: never a
-// report to convert.
+// The file that claims `source` while a watch converts it: ".<name>.colvanta-claim".
+std::string ClaimFileOf(const std::string& source);
+
+// Whether the last name of `path` is such a temporary or a claim, of any process or
+// host: never a report to convert.
 bool IsOwnedTemporaryName(const std::string& path);
 
 // Removes the temporaries in `folder` whose owner no longer runs on this host. Looks at

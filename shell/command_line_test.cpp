@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -584,6 +585,42 @@ TEST_F(CommandLineTest, HeadlessWatchesConvertOnAndStopWhileAFileIsHeldByItsWrit
     ASSERT_TRUE(ended) << "the service did not end while a file was held";
     EXPECT_EQ(service->Finish().exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(root_ / "out/held.csv"));
+}
+
+TEST_F(CommandLineTest, TwoServicesOnOneFolderConvertEachVersionOnce) {
+    // Two services over different settings (or machines sharing the folder): each has
+    // a memory of its own, and still no file is converted twice.
+    testing::TempFolder other;
+    std::filesystem::create_directories(other / "home");
+    WriteOneWatch(root_);
+    std::filesystem::copy_file(root_ / "home/watcher.ini", other / "home/watcher.ini");
+    std::vector<std::unique_ptr<ProgramProcess>> services;
+    for (const testing::TempFolder* home : {&root_, &other}) {
+        services.push_back(StartHeadlessService(*home));
+        ASSERT_TRUE(services.back()->WaitUntilCatching(SIGTERM));
+        ASSERT_TRUE(testing::WaitUntil(
+            [&] { return testing::WatchesFolder(services.back()->pid(), root_ / "in"); }));
+    }
+    constexpr int kFiles = 12;
+    for (int i = 0; i < kFiles; ++i)
+        WriteFileBytes(root_ / ("in/r" + std::to_string(i) + ".prn"), kReport);
+    ASSERT_TRUE(testing::WaitForPath(root_ / ("out/r" + std::to_string(kFiles - 1) + ".csv")));
+    std::this_thread::sleep_for(std::chrono::seconds(4));  // both settle times are over
+    for (const auto& service : services) {
+        service->Signal(SIGTERM);
+        EXPECT_EQ(service->Finish().exitCode, 0);
+    }
+    int converted = 0;
+    for (const testing::TempFolder* home : {&root_, &other}) {
+        for (const auto& entry : std::filesystem::directory_iterator(*home / "home")) {
+            const std::string name = entry.path().filename();
+            if (name.size() != 6 || name.substr(2) != ".log") continue;
+            const std::string log = ReadFileBytes(entry.path());
+            for (std::size_t at = 0; (at = log.find("successfully convert", at)) != log.npos; ++at)
+                ++converted;
+        }
+    }
+    EXPECT_EQ(converted, kFiles);
 }
 
 TEST_F(CommandLineTest, AKilledServiceForgetsNothingItConverted) {

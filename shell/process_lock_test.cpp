@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,27 @@ TEST(ProcessLock, TryingDoesNotWaitAndAStopEndsTheWait) {
     EXPECT_EQ(second.TryAcquire(lock), ProcessLock::Result::Acquired);
     close(ready);
     close(go);
+}
+
+TEST(ProcessLock, ALinkInPlaceOfTheLockFileIsNeverFollowed) {
+    testing::TempFolder folder;
+    const std::string lock = folder / "service.lock";
+    for (const char* target : {"missing/elsewhere.lock", "elsewhere.lock"}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(lock);
+        Append(folder / "elsewhere.lock", "");
+        std::filesystem::create_symlink(folder / target, lock);
+        int ready = -1;
+        int go = -1;
+        const pid_t holder = StartHolder(lock, folder / "journal", ready, go);
+        ProcessLock second;
+        EXPECT_EQ(second.TryAcquire(lock), ProcessLock::Result::HeldByAnother);
+        EXPECT_FALSE(std::filesystem::is_symlink(lock));
+        (void)!write(go, "x", 1);
+        waitpid(holder, nullptr, 0);
+        close(ready);
+        close(go);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "watch/watch_runtime.h"
 
 #include "watch/change_rules.h"
+#include "watch/file_claim.h"
 
 #include "batch/destination_rule.h"
 #include "batch/manual_batch.h"
@@ -22,6 +23,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 namespace colvanta {
 namespace {
@@ -128,6 +130,9 @@ std::chrono::milliseconds GrowingPause(int count, std::chrono::milliseconds firs
 // The least pause between two looks through a folder whose change events were dropped:
 // files that were still arriving are in it by then.
 constexpr std::chrono::milliseconds kLookAgain{1000};
+
+// How long a file another program claimed waits before it is looked at again.
+constexpr std::chrono::milliseconds kClaimedPause{1000};
 
 // Now on the kernel's coarse real-time clock, the one it stamps files with.
 std::int64_t CoarseNowNs() {
@@ -563,10 +568,33 @@ void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
         WaitForWriter(node);
         return;
     }
+    // Another program may convert it now (a second service, the window beside the
+    // service, a machine sharing the folder): it is looked at again afterwards.
+    std::optional<FileClaim> claim = FileClaim::Take(node.path);
+    if (!claim) {
+        settling_.emplace(std::chrono::steady_clock::now() + kClaimedPause, node);
+        return;
+    }
+    // What converted it while this one waited remembered it, in this memory or on the
+    // file itself.
+    if (regular && (!ReadFileState(node.path, state) || !Memory().IsDue(key, state, !node.changed)))
+        return;
+    std::string destination;
+    try {
+        destination = DestinationOf(node.path, *entry);
+    } catch (const std::exception&) {
+        // The conversion says why.
+    }
+    if (regular && WasConvertedTo(node.path, destination)) {
+        Memory().RememberConverted(key, state);
+        return;
+    }
     if (node.retry) {
         Notice(FormatTranslated("%s is tried again", node.path));
     }
     const ConversionResult result = ConvertWatchedFile(node.path, *entry);
+    if (regular && result == ConversionResult::Converted)
+        MarkConvertedTo(node.path, state.size, state.modifiedNs, destination);
     if (regular) Settle(node, key, state, result);
     env_.log.SaveLogs();
 }

@@ -647,5 +647,56 @@ TEST_F(WatchRuntimeTest, WithoutItsMemoryAWatchConvertsWhatHasNoOutputAsNewAsIts
     }
 }
 
+TEST_F(WatchRuntimeTest, TwoConvertersOfOneFolderConvertEachFileOnce) {
+    // The window's watches beside the service's, over one settings folder.
+    const std::string memory = root_ / "memory.db";
+    Restart([&](WatchEnvironment& env) { env.memoryFile = memory; });
+    RecordingLog otherLog;
+    QueuedHandOver otherHandOver;
+    WatchList otherList;
+    WatchEnvironment env{ui_, otherLog, regional_, formats_};
+    env.batchInterval = std::chrono::milliseconds(100);
+    env.settleTime = std::chrono::milliseconds(0);
+    env.memoryFile = memory;
+    auto other = std::make_unique<WatchRuntime>(otherList, otherHandOver, env);
+    for (WatchList* list : {&list_, &otherList}) {
+        list->AddStoredRecord(
+            {"1", root_ / "in", root_ / "out", "*.*", "No", "6=CSV(Comma delimited)(*.csv)", ""});
+    }
+    ASSERT_TRUE(runtime_->StartWatchEntry(list_[0]));
+    ASSERT_TRUE(other->StartWatchEntry(otherList[0]));
+    auto drainBoth = [&](std::chrono::milliseconds duration) {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < end) {
+            Drain(std::chrono::milliseconds(5));
+            otherHandOver.RunPending();
+            while (!other->HandleQueuedChange()) otherHandOver.RunPending();
+        }
+    };
+    drainBoth(std::chrono::milliseconds(300));
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i)
+        WriteFileBytes(root_ / ("in/r" + std::to_string(i) + ".prn"), kReport);
+    auto converted = [&] {
+        std::size_t count = 0;
+        for (const auto* lines : {&log_.lines, &otherLog.lines}) {
+            count += static_cast<std::size_t>(
+                std::count_if(lines->begin(), lines->end(), [](const std::string& line) {
+                    return line.find("successfully convert") != std::string::npos;
+                }));
+        }
+        return count;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (converted() < kFiles && std::chrono::steady_clock::now() < end)
+        drainBoth(std::chrono::milliseconds(50));
+    drainBoth(std::chrono::milliseconds(2500));
+    EXPECT_EQ(converted(), static_cast<std::size_t>(kFiles));
+    EXPECT_TRUE(log_.errors.empty());
+    EXPECT_TRUE(otherLog.errors.empty());
+    other.reset();
+    otherHandOver.Close();
+}
+
 }  // namespace
 }  // namespace colvanta
