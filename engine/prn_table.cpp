@@ -1,5 +1,7 @@
 #include "engine/prn_table.h"
 
+#include "engine/part_output.h"
+
 #include "common/failure.h"
 #include "common/parallel.h"
 #include "common/path_helpers.h"
@@ -228,7 +230,7 @@ TableRows WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>& p
         nextOffset = kUtf8Bom.size();
     }
     struct MadePart {
-        const ByteBuffer* bytes;
+        const PartOutput* bytes;
         PartRows rows;
     };
     TableRows table;
@@ -236,13 +238,14 @@ TableRows WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>& p
     RunInOrder(
         layout.partLineCounts.size(), threads,
         [&](std::size_t i) {
-            thread_local ByteBuffer rows;  // reused by every part this thread makes
+            thread_local PartOutput rows;  // reused by every part this thread makes
             rows.Clear();
             TextTableWriter writer(rows, format);
             if (typing) writer.SetTyping(typing);
             MadePart made{&rows, {}};
             WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], writer, chunkSize, plan,
                       &made.rows);
+            writer.Finish();
             return made;
         },
         [&](std::size_t, const MadePart& made) {
@@ -253,7 +256,10 @@ TableRows WritePartsAtOnce(TableFormat format, const std::vector<ByteSource*>& p
             return offset;
         },
         [&](std::size_t, const MadePart& made, std::uint64_t offset) {
-            output.WriteAt(offset, made.bytes->view());
+            made.bytes->ForEachPiece([&](std::string_view piece) {
+                output.WriteAt(offset, piece);
+                offset += piece.size();
+            });
         });
     return table;
 }

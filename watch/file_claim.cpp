@@ -129,8 +129,8 @@ std::string VersionText(std::int64_t size, std::int64_t modifiedNs) {
 std::string VersionText(const std::string& source) {
     struct stat st {};
     if (lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return VersionText(st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                                       st.st_mtim.tv_nsec);
+    return VersionText(
+        st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
 }
 
 }  // namespace
@@ -139,8 +139,7 @@ bool WasConvertedTo(const std::string& source, const std::string& destination) {
     const std::string version = VersionText(source);
     if (version.empty() || destination.empty()) return false;
     char value[96];
-    const ssize_t n =
-        lgetxattr(source.c_str(), MarkName(destination).c_str(), value, sizeof value);
+    const ssize_t n = lgetxattr(source.c_str(), MarkName(destination).c_str(), value, sizeof value);
     return n > 0 && std::string(value, static_cast<std::size_t>(n)) == version;
 }
 

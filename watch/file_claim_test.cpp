@@ -45,9 +45,8 @@ TEST(FileClaim, OneHolderAtATimeAndAClaimLeftByTheDeadIsTakenOver) {
     // Another machine's claim: held for an hour, then taken over.
     WriteFileBytes(ClaimFileOf(source), "4242@another-machine\n");
     EXPECT_FALSE(FileClaim::Take(source));
-    std::filesystem::last_write_time(ClaimFileOf(source),
-                                     std::filesystem::file_time_type::clock::now() -
-                                         std::chrono::hours(2));
+    std::filesystem::last_write_time(
+        ClaimFileOf(source), std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
     EXPECT_TRUE(FileClaim::Take(source));
 }
 
@@ -62,7 +61,7 @@ TEST(FileClaim, AConvertedVersionIsMarkedOnTheFileForItsDestinationOnly) {
     MarkConvertedTo(source, st.st_size, modified, "/out/r.csv");
     if (!WasConvertedTo(source, "/out/r.csv")) GTEST_SKIP() << "no extended attributes here";
     EXPECT_FALSE(WasConvertedTo(source, "/elsewhere/r.csv"));  // another watch's output
-    WriteFileBytes(source, "x  2\n");                           // a new version
+    WriteFileBytes(source, "x  2\n");                          // a new version
     EXPECT_FALSE(WasConvertedTo(source, "/out/r.csv"));
 }
 
