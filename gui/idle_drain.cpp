@@ -29,14 +29,20 @@ void IdleDrain::Turn() {
         timer_.stop();  // the run wakes it again when it ends
         return;
     }
+    // A watched file converts on its thread, and these are the events it lets run: the
+    // turn that converts it goes on when it is done.
+    if (core_.watchRuntime().Converting()) {
+        timer_.stop();
+        return;
+    }
     const bool wasInTurn = std::exchange(inTurn_, true);
     core_.handOver().RunPending();
     const bool done = core_.watchRuntime().HandleQueuedChange();
     inTurn_ = wasInTurn;
     if (!done) {
-        timer_.setInterval(0);
+        timer_.start(0);
     } else if (core_.watchRuntime().HasSettlingFiles()) {
-        timer_.setInterval(100);  // files wait for their settle time: look again soon
+        timer_.start(100);  // files wait for their settle time: look again soon
     } else {
         timer_.stop();
     }

@@ -1,5 +1,7 @@
 #include "gui/main_window.h"
 
+#include "gui/conversion_beside_events.h"
+
 #include "common/version.h"
 #include "gui/desktop_notification.h"
 #include "gui/idle_drain.h"
@@ -54,6 +56,8 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
     core_.log().onLine = [this](const std::string& line) { ShowLogLine(line); };
     idleDrain_ = new IdleDrain(
         core_, [this] { return IsRunning(); }, this);
+    // Watched files convert beside the window's events, as the manual list's do.
+    core_.watchRuntime().RunConversionsWith(ConvertBesideEvents);
     TranslateWidgetTree(*this);
     // The watcher's tab first when there are watches to look after.
     tabs_->setCurrentIndex(core_.watchList().size() > 0 ? 1 : 0);
@@ -77,6 +81,7 @@ TFormMain::~TFormMain() {
     core_.log().onLine = nullptr;
     core_.onWatchStatusChanged = nullptr;
     core_.onWatchFileFailed = nullptr;
+    core_.watchRuntime().RunConversionsWith({});
 }
 
 QAction* TFormMain::Action(const std::string& name) const {

@@ -13,10 +13,12 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -243,6 +245,35 @@ TEST_F(WatcherTabTest, ToolbarAndTheWatchDialogsChecks) {
     dialog.SetDestFormat("no such format");
     EXPECT_EQ(dialog.GetDestFormat(), "");
     dialog.reject();
+}
+
+TEST_F(WatcherTabTest, AWatchedFileConvertsWhileTheWindowTakesItsEvents) {
+    std::filesystem::create_directories(home / "big");
+    WatchEntry& entry =
+        core->watchList().AddWatchEntry(true, home / "big", home / "out", "*.prn", "", "No", kCsv);
+    core->watchRuntime().SetTimings(std::chrono::milliseconds(0), std::chrono::seconds(5));
+    ASSERT_TRUE(core->watchRuntime().StartWatchEntry(entry));
+    RunEventsUntil([] { return false; }, 1500);  // the folder is watched
+    // A large report, written beside and renamed in whole.
+    {
+        std::ofstream report(home / "big.tmp", std::ios::binary);
+        const std::string line = "Apple        12      1.50     Pear      3     0.25\r\n";
+        for (std::size_t written = 0; written < (std::size_t{200} << 20); written += line.size())
+            report << line;
+    }
+    std::filesystem::rename(home / "big.tmp", home / "big/big.prn");
+    // A timer of the window ticks while the file converts.
+    int ticks = 0;
+    int ticksWhileConverting = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        if (core->watchRuntime().Converting()) ++ticksWhileConverting;
+    });
+    ticker.start(10);
+    RunEventsUntil([&] { return std::filesystem::exists(home / "out/big.csv"); }, 120000);
+    EXPECT_TRUE(std::filesystem::exists(home / "out/big.csv"));
+    EXPECT_GT(ticksWhileConverting, 10);
 }
 
 }  // namespace

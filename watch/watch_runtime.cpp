@@ -494,7 +494,7 @@ void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation o
 }
 
 bool WatchRuntime::HandleQueuedChange() {
-    env_.ui.ProcessPendingEvents();
+    if (converting_) return true;  // called again from the events a conversion lets run
     TWatchResultNode node;
     if (!settling_.empty() && settling_.begin()->first <= std::chrono::steady_clock::now()) {
         node = std::move(settling_.begin()->second);
@@ -653,7 +653,13 @@ ConversionResult WatchRuntime::ConvertWatchedFile(const std::string& path, Watch
         batch.clock = env_.clock;
         batch.inUseTimeoutMs = env_.inUseTimeoutMs;
         batch.layoutsFolder = env_.layoutsFolder;
+        batch.runConversion = env_.runConversion;
         ManualBatch step(unused, batch);
+        converting_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{converting_};
         result = step.ConvertAndReport(path, destination, format->CodeText, env_.options(), layout);
         if (result == ConversionResult::Converted) ownOutputs_.Remember(destination);
         for (const FileFailure& failure : step.failures)

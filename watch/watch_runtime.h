@@ -82,6 +82,10 @@ struct WatchEnvironment {
     // The first pause before a file that failed for a reason outside the report is tried
     // again; it doubles with each failure, up to an hour.
     std::chrono::milliseconds retryPause{30000};
+    // Runs one conversion (the window: on a thread of its own while the window takes its
+    // events, as a manual run's files); unset: here.
+    std::function<std::string(const BatchEnvironment::Conversion&, UserInterface&)> runConversion =
+        {};
     // How a folder is opened to be looked through (a test makes one fail as a network
     // share does).
     std::function<DIR*(const char*)> openFolder = opendir;
@@ -125,6 +129,13 @@ class WatchRuntime {
     void SetTimings(std::chrono::milliseconds settleTime, std::chrono::milliseconds pollInterval) {
         env_.settleTime = settleTime;
         env_.pollInterval = pollInterval;
+    }
+    // Whether a watched file converts now: the window's events run meanwhile, and the
+    // idle handler must not come back in.
+    bool Converting() const { return converting_; }
+    void RunConversionsWith(
+        std::function<std::string(const BatchEnvironment::Conversion&, UserInterface&)> runner) {
+        env_.runConversion = std::move(runner);
     }
     // Whether work waits for a time (files settling, writers, tries again, folders to
     // look through again): the idle handler is wanted again later.
@@ -197,6 +208,7 @@ class WatchRuntime {
     };
     std::map<std::uint64_t, LossLook> lossLooks_;  // by watch
     bool toldLostMemory_ = false;
+    bool converting_ = false;
     // Files whose writer a node waits for (by watch and path): other reports of them
     // meanwhile are that node's to handle.
     std::set<std::pair<std::uint64_t, std::string>> waitingForWriter_;
