@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -218,6 +220,60 @@ TEST_F(CommandLineTest, ArgumentTable) {
             EXPECT_EQ(ErrorLog(), c.logged) << label;
         }
     }
+}
+
+// The calls of a run that put files on disk, rename and delete them, in order.
+std::vector<std::string> SyncOrderOf(const std::string& root, const std::string& arguments) {
+    const std::string log = root + "/sync-order.log";
+    std::filesystem::remove(log);
+    testing::RunCommand("cd '" + root + "' && COLVANTA_HOME='" + root + "/home' SYNC_ORDER_LOG='" +
+                        log + "' LD_PRELOAD='" + SYNC_ORDER_SHIM + "' '" +
+                        testing::ExecutablePath() + "' " + arguments + " 2>/dev/null");
+    std::vector<std::string> calls;
+    std::istringstream lines(ReadFileBytes(log));
+    for (std::string line; std::getline(lines, line);) calls.push_back(line);
+    return calls;
+}
+
+std::ptrdiff_t IndexOf(const std::vector<std::string>& calls, const std::string& call) {
+    const auto found = std::find(calls.begin(), calls.end(), call);
+    return found == calls.end() ? -1 : found - calls.begin();
+}
+
+TEST_F(CommandLineTest, OutputsAreOnDiskBeforeTheirSourceIsDeleted) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a preloaded library cannot come before the sanitizer's";
+#endif
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    WriteFileBytes(root_ / "home/set.ini",
+                   "[Merovask\\Colvanta]\nDelete Source File After Conversion=1\n");
+    const std::vector<std::string> deleting =
+        SyncOrderOf(root_.path(), "--format csv in/a.prn --output-dir out");
+    // The data of the new file, its name in its folder, then the source goes.
+    const std::ptrdiff_t renamed = IndexOf(deleting, "rename " + (root_ / "out/a.csv"));
+    const std::ptrdiff_t folder = IndexOf(deleting, "fsync " + (root_ / "out"));
+    const std::ptrdiff_t deleted = IndexOf(deleting, "unlink " + (root_ / "in/a.prn"));
+    ASSERT_GE(renamed, 1) << ::testing::PrintToString(deleting);
+    EXPECT_EQ(
+        deleting[static_cast<std::size_t>(renamed - 1)].rfind("fdatasync " + (root_ / "out/"), 0),
+        0u);
+    EXPECT_GT(folder, renamed);
+    EXPECT_GT(deleted, folder);
+    // Without deleting, a run of many files puts its outputs on disk once, at its end.
+    std::filesystem::remove(root_ / "home/set.ini");
+    for (int i = 0; i < 3; ++i)
+        WriteFileBytes(root_ / ("in/r" + std::to_string(i) + ".prn"), kReport);
+    const std::vector<std::string> keeping =
+        SyncOrderOf(root_.path(), "--format csv in/ --output-dir out");
+    const std::string outputData = "fdatasync " + (root_ / "out/");
+    EXPECT_EQ(
+        std::count_if(keeping.begin(), keeping.end(),
+                      [&](const std::string& call) { return call.rfind(outputData, 0) == 0; }),
+        0);
+    const std::ptrdiff_t lastRename = IndexOf(keeping, "rename " + (root_ / "out/r2.csv"));
+    const std::ptrdiff_t synced = IndexOf(keeping, "syncfs " + (root_ / "out"));
+    EXPECT_GE(lastRename, 0) << ::testing::PrintToString(keeping);
+    EXPECT_GT(synced, lastRename);
 }
 
 TEST_F(CommandLineTest, EndlessStandardInputIsBoundedAndLeavesNothingBehind) {
