@@ -475,6 +475,8 @@ bool WatchRuntime::Settled(const TWatchResultNode& node, const FileState& now) {
 
 void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation operation,
                                            const std::string& newFileName) {
+    // Claims and temporaries come and go with every conversion: nothing to remember.
+    if (IsTemporaryName(newFileName)) return;
     if (operation == TFileOperation::Removed) {
         // Its memory goes with it, so that the memory stays the size of the folder.
         if (const WatchEntry* watched = list_.FindById(entry)) {
