@@ -4,6 +4,7 @@
 #include "testing/process_state.h"
 #include "testing/temp_folder.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -254,6 +255,32 @@ TEST_F(HeadlessServiceTest, SystemdLearnsReadinessStatusLifeAndTheStop) {
     service.Signal(SIGTERM);
     const std::vector<std::string> stopping = systemd.Read(1.0);
     EXPECT_THAT(stopping, ::testing::Contains("STOPPING=1"));
+    EXPECT_EQ(service.Finish().exitCode, 0);
+}
+
+TEST_F(HeadlessServiceTest, AFileHeldByItsWriterNeverStopsTheWatchdog) {
+    NotifySocket systemd(root_ / "notify");
+    ASSERT_TRUE(systemd.bound());
+    setenv("NOTIFY_SOCKET", (root_ / "notify").c_str(), 1);
+    setenv("WATCHDOG_USEC", "400000", 1);
+    ProgramProcess service(root_.path(), {"--headless"}, true);
+    unsetenv("NOTIFY_SOCKET");
+    unsetenv("WATCHDOG_USEC");
+    ASSERT_TRUE(service.WaitUntilCatching(SIGTERM));
+    ASSERT_TRUE(
+        testing::WaitUntil([&] { return testing::WatchesFolder(service.pid(), root_ / "in"); }));
+    // A writer that keeps its report open far longer than the watchdog's interval.
+    const int writer = open((root_ / "in/held.prn").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, kReport, std::strlen(kReport)),
+              static_cast<ssize_t>(std::strlen(kReport)));
+    systemd.Read(0.5);  // what it said before the file came
+    const std::vector<std::string> held = systemd.Read(2.5);
+    EXPECT_GE(std::count(held.begin(), held.end(), "WATCHDOG=1"), 5);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "out/held.csv"));
+    close(writer);
+    EXPECT_TRUE(testing::WaitForPath(root_ / "out/held.csv"));
+    service.Signal(SIGTERM);
     EXPECT_EQ(service.Finish().exitCode, 0);
 }
 
