@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -232,14 +233,24 @@ class NotifySocket {
     bool bound_ = false;
 };
 
-TEST_F(HeadlessServiceTest, SystemdLearnsReadinessStatusLifeAndTheStop) {
-    NotifySocket systemd(root_ / "notify");
-    ASSERT_TRUE(systemd.bound());
-    setenv("NOTIFY_SOCKET", (root_ / "notify").c_str(), 1);
+// The service started as systemd starts it: told where to say how it is, and asked to
+// feed a watchdog of 0.4 seconds.
+std::unique_ptr<ProgramProcess> StartUnderSystemd(const std::string& root,
+                                                  const NotifySocket& systemd) {
+    EXPECT_TRUE(systemd.bound());
+    setenv("NOTIFY_SOCKET", (root + "/notify").c_str(), 1);
     setenv("WATCHDOG_USEC", "400000", 1);
-    ProgramProcess service(root_.path(), {"--headless"}, true);
+    auto service =
+        std::make_unique<ProgramProcess>(root, std::vector<std::string>{"--headless"}, true);
     unsetenv("NOTIFY_SOCKET");
     unsetenv("WATCHDOG_USEC");
+    return service;
+}
+
+TEST_F(HeadlessServiceTest, SystemdLearnsReadinessStatusLifeAndTheStop) {
+    NotifySocket systemd(root_ / "notify");
+    const std::unique_ptr<ProgramProcess> started = StartUnderSystemd(root_.path(), systemd);
+    ProgramProcess& service = *started;
     const std::vector<std::string> running = systemd.Read(2.5);
     ASSERT_FALSE(running.empty());
     EXPECT_EQ(running[0], "READY=1\nSTATUS=Watching 1 of 1 folders");
@@ -260,12 +271,8 @@ TEST_F(HeadlessServiceTest, SystemdLearnsReadinessStatusLifeAndTheStop) {
 
 TEST_F(HeadlessServiceTest, AFileHeldByItsWriterNeverStopsTheWatchdog) {
     NotifySocket systemd(root_ / "notify");
-    ASSERT_TRUE(systemd.bound());
-    setenv("NOTIFY_SOCKET", (root_ / "notify").c_str(), 1);
-    setenv("WATCHDOG_USEC", "400000", 1);
-    ProgramProcess service(root_.path(), {"--headless"}, true);
-    unsetenv("NOTIFY_SOCKET");
-    unsetenv("WATCHDOG_USEC");
+    const std::unique_ptr<ProgramProcess> started = StartUnderSystemd(root_.path(), systemd);
+    ProgramProcess& service = *started;
     ASSERT_TRUE(service.WaitUntilCatching(SIGTERM));
     ASSERT_TRUE(
         testing::WaitUntil([&] { return testing::WatchesFolder(service.pid(), root_ / "in"); }));
