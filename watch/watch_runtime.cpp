@@ -594,7 +594,7 @@ void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
     if (node.retry) {
         Notice(FormatTranslated("%s is tried again", node.path));
     }
-    const ConversionResult result = ConvertWatchedFile(node.path, *entry);
+    const ConversionResult result = ConvertWatchedFile(node.path, *entry, &destination);
     if (regular && result == ConversionResult::Converted)
         MarkConvertedTo(node.path, state.size, state.modifiedNs, destination);
     if (regular) Settle(node, key, state, result);
@@ -626,7 +626,8 @@ void WatchRuntime::Settle(const TWatchResultNode& node, const std::string& key,
                             static_cast<int>(pause.count() / 1000)));
 }
 
-ConversionResult WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry) {
+ConversionResult WatchRuntime::ConvertWatchedFile(const std::string& path, WatchEntry& entry,
+                                                  const std::string* resolved) {
     if (entry.DestinationRule.empty()) {
         env_.log.AddErrorLog(Translate("Error, destination file path is empty!"));
         env_.conversionFailed(path, Translate("Error, destination file path is empty!"));
@@ -646,7 +647,8 @@ ConversionResult WatchRuntime::ConvertWatchedFile(const std::string& path, Watch
             FormatTranslated("Error, Cann't convert %s! Error Reason is %s", path, reason));
         env_.conversionFailed(path, reason);
     } else {
-        const std::string destination = DestinationOf(path, entry);
+        const std::string destination =
+            resolved && !resolved->empty() ? *resolved : DestinationOf(path, entry);
         ManualList unused;
         BatchEnvironment batch{env_.ui, env_.log, env_.regional, [] { return FormatChoice{}; }};
         batch.deleteSourceAfterConversion = env_.deleteSourceAfterConversion;

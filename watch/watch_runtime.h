@@ -143,8 +143,9 @@ class WatchRuntime {
         return !settling_.empty() || !listingRetries_.empty() || !lossLooks_.empty();
     }
     void HandleWatchEvent(const TWatchResultNode& node);
-    // Converts one file of a watch.
-    ConversionResult ConvertWatchedFile(const std::string& path, WatchEntry& entry);
+    // Converts one file of a watch, into `destination` when the caller resolved it already.
+    ConversionResult ConvertWatchedFile(const std::string& path, WatchEntry& entry,
+                                        const std::string* destination = nullptr);
     // Queues every file of a watch's folder that is due: not converted by it yet, or
     // changed since. At the first look of a watch whose folder came after its start,
     // what the folder brought is only noted. Returns the paths queued.
