@@ -381,29 +381,37 @@ void WatchRuntime::Notice(const std::string& text) {
                           text);
 }
 
-bool WatchRuntime::RetryDueListing() {
-    const auto now = std::chrono::steady_clock::now();
-    for (auto& [id, look] : lossLooks_) {
-        if (look.due > now) continue;
-        WatchEntry* entry = list_.FindById(id);
-        if (!entry || !monitors_.count(id)) {
-            lossLooks_.erase(id);
-            return true;
+namespace {
+
+// Takes the first look in `looks` (by watch) whose time came: its watch's entry is handed
+// to `look`, or, when the watch is gone or stopped, the look is dropped. Whether one came.
+template <typename Looks, typename Look>
+bool TakeDueLook(Looks& looks, std::chrono::steady_clock::time_point now, WatchList& list,
+                 const std::function<bool(std::uint64_t)>& running, Look look) {
+    for (auto due = looks.begin(); due != looks.end(); ++due) {
+        if (due->second.due > now) continue;
+        WatchEntry* entry = list.FindById(due->first);
+        if (!entry || !running(due->first)) {
+            looks.erase(due);
+        } else {
+            look(*entry);
         }
-        LookThroughAfterLoss(*entry);
-        return true;
-    }
-    for (auto& [id, retry] : listingRetries_) {
-        if (retry.due > now) continue;
-        WatchEntry* entry = list_.FindById(id);
-        if (!entry || !monitors_.count(id)) {
-            listingRetries_.erase(id);
-            return true;
-        }
-        CatchUp(*entry);
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool WatchRuntime::RetryDueListing() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::function<bool(std::uint64_t)> running = [this](std::uint64_t id) {
+        return monitors_.count(id) > 0;
+    };
+    return TakeDueLook(lossLooks_, now, list_, running,
+                       [this](WatchEntry& entry) { LookThroughAfterLoss(entry); }) ||
+           TakeDueLook(listingRetries_, now, list_, running,
+                       [this](WatchEntry& entry) { CatchUp(entry); });
 }
 
 std::vector<std::string> WatchRuntime::CatchUp(WatchEntry& entry) {
