@@ -66,10 +66,6 @@ bool PathLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-void FileSearch::ProcessPendingEvents() {
-    if (Ui) Ui->ProcessPendingEvents();
-}
-
 std::vector<FileSearch::Entry> FileSearch::Enumerate(const std::string& folder, bool withFolders,
                                                      bool report) const {
     std::vector<Entry> entries;
@@ -121,10 +117,7 @@ void FileSearch::SearchFolder(const std::string& directory) {
         for (const Entry& entry : entries) {
             if (!MatchesFileMask(entry.name, mask)) continue;
             const std::string path = folder + entry.name;
-            if (ContainsAnyWord(LowerCaseAscii(path), excludeWords_)) {
-                ProcessPendingEvents();
-                continue;
-            }
+            if (ContainsAnyWord(LowerCaseAscii(path), excludeWords_)) continue;
             if (Finding) Finding(path);
             ++FileCount;
         }
@@ -150,7 +143,6 @@ void FileSearch::SearchTree(const std::string& root) {
                                    folder + entry.name);
                 }
             }
-            ProcessPendingEvents();
         }
         SearchFolder(folder);
         std::sort(pending.begin(), pending.end(), &PathLess);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/user_interface.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,9 +26,6 @@ class FileSearch {
     // Called for each folder below Directory, or entry, that cannot be read (its path is
     // longer than the system opens, its permissions): nothing in it is found.
     std::function<void(const std::string& path, const std::string& reason)> Unreadable;
-    // Lets the window take clicks at the points where the search waits on nothing.
-    UserInterface* Ui = nullptr;
-
     void Execute();
 
     // How often Finding was called in the last search.
@@ -41,7 +36,6 @@ class FileSearch {
     std::vector<Entry> Enumerate(const std::string& folder, bool withFolders, bool report) const;
     void SearchFolder(const std::string& folder);
     void SearchTree(const std::string& root);
-    void ProcessPendingEvents();
 
     std::vector<std::string> excludeWords_;
 };

@@ -34,17 +34,8 @@ std::string ManualBatch::TimeText() const {
     return FormatDateTime("hh:nn:ss", env_.clock(), env_.regional);
 }
 
-bool ManualBatch::ConfirmStop() {
-    if (env_.stopSignal()) StopRequested = true;
-    if (!StopRequested) return false;
-    if (env_.ui.AskQuestion(Translate("Do you want to stop this conversion?"))) return true;
-    StopRequested = false;
-    return false;
-}
-
 bool ManualBatch::RunManualBatch() {
     env_.log.ClearErrors();
-    env_.ui.ProcessPendingEvents();
     filesDone_ = filesFound_ = filesConverted = 0;
     failures.clear();
     runErrors.clear();
@@ -55,12 +46,14 @@ bool ManualBatch::RunManualBatch() {
     if (env_.ui.WantsRunPlan()) PlanRun();
     const int count = static_cast<int>(list_.entries.size());
     for (int index = 0; index < count; ++index) {
-        if (!stopping_ && ConfirmStop()) stopping_ = true;
+        if (StopDecided()) stopping_ = true;
         currentEntry_ = index;
         ConvertListEntry(index);  // after a stop: only counts what is left
     }
     currentEntry_ = -1;
     runningBatch_ = false;
+    // A stop during the last file's wait for its writer kept that source: no full run.
+    if (StopDecided()) stopping_ = true;
     const std::string notOnDisk = syncLater_.SyncAll();
     if (!notOnDisk.empty()) {
         runErrors.push_back(FormatTranslated("the outputs in %s may not be on disk", notOnDisk));
@@ -94,7 +87,6 @@ std::int64_t ManualBatch::VisitEntryFiles(const ManualListEntry& entry, const Fi
     find.Directory = entry.SourcePath;
     find.Recurse = EntryIncludesSubFolders(entry);
     find.ExcludeWords = words;
-    find.Ui = &env_.ui;
     if (reportUnreadable)
         find.Unreadable = [&](const std::string& path, const std::string& reason) {
             // Whatever it holds would otherwise be left out without a word.
@@ -141,7 +133,7 @@ void ManualBatch::ConvertListEntry(int index) {
         ++FolderFileCounter;
         ++filesFound_;
         if (stopping_) return;  // after a stop: only counted
-        if (!folder.empty() && ConfirmStop()) {
+        if (!folder.empty() && StopDecided()) {
             stopping_ = true;
             return;
         }
@@ -210,13 +202,12 @@ ConversionResult ManualBatch::ConvertAndReport(
     // Taken before the conversion opens the source: a file put in its place meanwhile
     // differs from it.
     const std::optional<SourceVersion> converted = VersionOf(source);
-    const BatchEnvironment::Conversion conversion = [&](UserInterface& ui) {
+    const BatchEnvironment::Conversion conversion = [&] {
         return ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,
-                                      destination, formatCodeText, options, ui, env_.regional,
+                                      destination, formatCodeText, options, env_.regional,
                                       findings);
     };
-    std::string error =
-        env_.runConversion ? env_.runConversion(conversion, env_.ui) : conversion(env_.ui);
+    std::string error = env_.runConversion ? env_.runConversion(conversion) : conversion();
     for (const std::string& skipped : findings.skippedLayouts) env_.log.AddWarningLog(skipped);
     if (!findings.warnings.empty()) {
         // Written as it should be; the cells the warning names are text, as written.
@@ -237,10 +228,9 @@ ConversionResult ManualBatch::ConvertAndReport(
         // A run of the list waits for a writer that opened the source meanwhile; a watch
         // never waits (its other files go on), and converts what the writer leaves.
         if (runningBatch_) {
-            WaitWhileInUse(source, env_.ui, std::chrono::milliseconds(env_.inUseTimeoutMs),
-                           env_.stopSignal);
+            WaitWhileInUse(source, std::chrono::milliseconds(env_.inUseTimeoutMs), env_.stop);
         }
-        if (runningBatch_ && env_.stopSignal()) {
+        if (runningBatch_ && StopDecided()) {
             // Stopped while it waited: kept, and the run says it was stopped.
         } else if (!converted || VersionOf(source) != converted || IsFileInUse(source)) {
             // Replaced or written to since it was read: what is there now was not

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,16 +35,16 @@ struct BatchEnvironment {
     std::function<ColumnDetection()> detection = [] { return ColumnDetection::Auto; };
     std::function<LocalTime()> clock = LocalTime::Now;
     std::function<std::string()> currentDirectory = {};  // the process's, when not set
-    // A stop asked for from outside the window (Ctrl+C on the command line).
-    std::function<bool()> stopSignal = [] { return false; };
+    // A decided stop (Ctrl+C, or "Yes" to the window's question): the run stops before
+    // its next file and ends a wait for a writer.
+    std::stop_token stop = {};
     long inUseTimeoutMs = 300000;
     // The folder of the report layouts; none when empty.
     std::string layoutsFolder = {};
-    // Runs one conversion, given the interface it may use, and gives its error text; the
-    // window runs it on a thread while `ui` processes its events, so that it can show how
-    // far a long file is. Unset: the conversion runs here, with `ui`.
-    using Conversion = std::function<std::string(UserInterface&)>;
-    std::function<std::string(const Conversion&, UserInterface& ui)> runConversion = {};
+    // Runs one conversion and gives its error text; the window runs a watched file's on a
+    // thread of its own while it goes on serving its events. Unset: it runs here.
+    using Conversion = std::function<std::string()>;
+    std::function<std::string(const Conversion&)> runConversion = {};
 };
 
 // How one conversion ended. A watch tries a failed file again later; what follows from the
@@ -61,15 +62,11 @@ struct FileFailure {
 };
 
 // The manual batch: converts the ticked entries of the list one after another, each
-// file through ConvertAndReport, and can be stopped between files.
+// file through ConvertAndReport, and can be stopped between files. It never waits on a
+// person: the window runs it on a thread of its own.
 class ManualBatch {
   public:
     ManualBatch(ManualList& list, BatchEnvironment environment);
-    void RunConversionsWith(
-        std::function<std::string(const BatchEnvironment::Conversion&, UserInterface&)> runner) {
-        env_.runConversion = std::move(runner);
-    }
-
     // Runs the whole list once; true when it ran to its end or was stopped. A confirmed
     // stop logs, as an error, how many of the files were converted ("stopped after 18 of
     // 60 files": the rest are still counted). Errors that escape a step (a destination
@@ -87,7 +84,6 @@ class ManualBatch {
                                       const std::string& layout = {},
                                       const std::string& encoding = {});
 
-    bool StopRequested = false;
     int FolderFileCounter = 0;
     // How many files the last run converted, those it could not and why, and the
     // errors of the run as a whole ("stopped after ..."), for a summary.
@@ -108,8 +104,8 @@ class ManualBatch {
                                  bool reportUnreadable = true);
     // Counts the files and bytes of the whole run for the user interface.
     void PlanRun();
-    // At a check point: whether the user wants the run to stop.
-    bool ConfirmStop();
+    // At a check point: whether the run is to stop.
+    bool StopDecided() const { return env_.stop.stop_requested(); }
     // Counts a file's outcome in the run and in the row of the entry being converted.
     void RecordOutcome(const std::string& file, const std::string& destination,
                        const std::string& failure);

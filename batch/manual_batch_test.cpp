@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -35,8 +37,10 @@ class ManualBatchTest : public ::testing::Test {
         std::filesystem::create_directories(root_ / "in/sub");
         std::filesystem::create_directories(root_ / "out");
     }
-    ManualBatch MakeBatch() {
+    ManualBatch MakeBatch(
+        std::function<std::string(const BatchEnvironment::Conversion&)> runConversion = {}) {
         BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+        env.runConversion = std::move(runConversion);
         env.deleteSourceAfterConversion = [this] { return deleteSource_; };
         env.clock = [] { return LocalTime{2024, 3, 7, 9, 4, 5, 0, 4}; };
         env.inUseTimeoutMs = 200;
@@ -137,13 +141,11 @@ TEST_F(ManualBatchTest, ASourceReplacedOrWrittenWhileItConvertsIsNotDeleted) {
         WriteFileBytes(source, "x  1\r\n");
         log_ = RecordingLog();
         deleteSource_ = true;
-        ManualBatch batch = MakeBatch();
-        batch.RunConversionsWith(
-            [&](const BatchEnvironment::Conversion& conversion, UserInterface& ui) {
-                std::string error = conversion(ui);
-                c.meanwhile(source);
-                return error;
-            });
+        ManualBatch batch = MakeBatch([&](const BatchEnvironment::Conversion& conversion) {
+            std::string error = conversion();
+            c.meanwhile(source);
+            return error;
+        });
         EXPECT_EQ(batch.ConvertAndReport(source, root_ / "out/r.csv", "6", ""),
                   ConversionResult::Converted);
         EXPECT_EQ(testing::ReadFileBytes(root_ / "out/r.csv"), "x,1\r\n");
@@ -187,25 +189,52 @@ TEST_F(ManualBatchTest, EveryFileOfADeepTreeIsConvertedOrItsFolderReported) {
     EXPECT_THAT(log_.errors, ElementsAre(HasSubstr("too long")));
 }
 
-TEST_F(ManualBatchTest, StopRequestIsConfirmedBeforeTheNextEntry) {
+TEST_F(ManualBatchTest, AStopDecidedBeforeTheNextEntryConvertsNothingMore) {
     for (const char* name : {"in/a.prn", "in/b.prn", "in/c.prn"})
         WriteFileBytes(root_ / name, "x  1\r\n");
     for (const char* name : {"in/a.prn", "in/b.prn", "in/c.prn"})
         Add(root_ / name, "Same File Path");
-    for (const bool answer : {false, true}) {
+    for (const bool stopped : {false, true}) {
         log_.lines.clear();
         log_.errors.clear();
-        ui_.questions.clear();
-        ui_.answer = answer;
-        ManualBatch batch = MakeBatch();
-        batch.StopRequested = true;  // a click before the first entry
+        std::stop_source stop;
+        if (stopped) stop.request_stop();  // Ctrl+C, or "Yes" in the window, before the run
+        BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+        env.stop = stop.get_token();
+        ManualBatch batch(list_, env);
         batch.RunManualBatch();
-        EXPECT_THAT(ui_.questions, ElementsAre("Do you want to stop this conversion?"));
-        EXPECT_EQ(log_.lines.size(), answer ? 0u : 3u) << answer;
-        if (answer) {
+        EXPECT_EQ(log_.lines.size(), stopped ? 0u : 3u) << stopped;
+        if (stopped) {
             EXPECT_THAT(log_.errors, ElementsAre("stopped after 0 of 3 files"));
+        } else {
+            EXPECT_TRUE(log_.errors.empty());
         }
     }
+    EXPECT_TRUE(ui_.questions.empty());  // whoever stops the run has asked already
+}
+
+TEST_F(ManualBatchTest, AStopEndsTheWaitForAWriterAndKeepsTheSource) {
+    const std::string source = root_ / "in/a.prn";
+    WriteFileBytes(source, "x  1\r\n");
+    Add(source, "Same File Path");
+    const int writer = open(source.c_str(), O_WRONLY);  // still written to by another program
+    ASSERT_GE(writer, 0);
+    std::stop_source stop;
+    BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+    env.deleteSourceAfterConversion = [] { return true; };
+    env.inUseTimeoutMs = 3600000;  // only the stop ends the wait
+    env.stop = stop.get_token();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop.request_stop();
+    });
+    ManualBatch batch(list_, env);
+    batch.RunManualBatch();
+    stopper.join();
+    close(writer);
+    EXPECT_TRUE(std::filesystem::exists(source));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "in/a.csv"));
+    EXPECT_THAT(log_.errors, ElementsAre("stopped after 1 of 1 files"));
 }
 
 TEST_F(ManualBatchTest, AStopInAFolderCountsWhatWasLeft) {
@@ -213,10 +242,17 @@ TEST_F(ManualBatchTest, AStopInAFolderCountsWhatWasLeft) {
         WriteFileBytes(root_ / ("in/" + std::to_string(i) + ".prn"), "x  1\r\n");
     Add(root_ / "in", "Same File Path", "*.prn");
     Add(root_ / "in/0.prn", "Same File Path");  // an entry after the stop counts too
-    int checks = 0;
-    ui_.answer = true;
-    BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
-    env.stopSignal = [&checks] { return ++checks > 3; };  // Ctrl+C after two files
+    std::stop_source stop;
+    struct StoppingUi : ScriptedUi {
+        std::function<void()> finished;
+        void FileFinished() override { finished(); }
+    } ui;
+    int files = 0;
+    ui.finished = [&] {
+        if (++files == 2) stop.request_stop();  // Ctrl+C after two files
+    };
+    BatchEnvironment env{ui, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+    env.stop = stop.get_token();
     ManualBatch batch(list_, env);
     batch.RunManualBatch();
     EXPECT_THAT(log_.errors, ElementsAre("stopped after 2 of 7 files"));
@@ -243,18 +279,6 @@ TEST_F(ManualBatchTest, ASourceDeletedDuringTheRunIsLoggedAndTheRunGoesOn) {
     EXPECT_THAT(log_.errors, ElementsAre(HasSubstr("Cannot open file " + (root_ / "in/b.prn"))));
     EXPECT_TRUE(std::filesystem::exists(root_ / "in/a.csv"));
     EXPECT_TRUE(std::filesystem::exists(root_ / "in/c.csv"));
-}
-
-TEST_F(ManualBatchTest, AStopSignalFromOutsideIsARequestAnsweredByTheUi) {
-    WriteFileBytes(root_ / "in/a.prn", "x  1\r\n");
-    Add(root_ / "in/a.prn", "Same File Path");
-    ui_.answer = true;
-    BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
-    env.stopSignal = [] { return true; };
-    ManualBatch batch(list_, env);
-    batch.RunManualBatch();
-    EXPECT_EQ(ui_.questions.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(root_ / "in/a.csv"));
 }
 
 TEST_F(ManualBatchTest, EachEntryKeepsItsOutcomeAndTheRunItsFailures) {

@@ -117,8 +117,7 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
                                    const std::string& reportPath, const std::string& source,
                                    const std::string& destination,
                                    const std::string& formatCodeText, const std::string& options,
-                                   UserInterface& ui, const RegionalSettings& regional,
-                                   CellFindings& findings) {
+                                   const RegionalSettings& regional, CellFindings& findings) {
     findings.problems.clear();
     findings.warnings.clear();
     findings.skippedLayouts.clear();
@@ -141,7 +140,6 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
     use.plainNumbers = findings.plainNumbers;
     use.detection = findings.detection;
     use.syncLater = findings.syncLater;
-    ui.ProcessPendingEvents();  // the window takes clicks before each file
     std::string error =
         ConvertSourceFile(source, destination, formatCodeText, options, regional, &use);
     findings.refusedForTheReport = use.refusedForTheReport;

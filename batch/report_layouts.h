@@ -2,7 +2,6 @@
 
 #include "common/folder_sync.h"
 #include "common/regional_settings.h"
-#include "common/user_interface.h"
 #include "engine/report_layout.h"
 
 #include <optional>
@@ -79,7 +78,6 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
                                    const std::string& reportPath, const std::string& source,
                                    const std::string& destination,
                                    const std::string& formatCodeText, const std::string& options,
-                                   UserInterface& ui, const RegionalSettings& regional,
-                                   CellFindings& findings);
+                                   const RegionalSettings& regional, CellFindings& findings);
 
 }  // namespace colvanta

@@ -30,12 +30,11 @@ bool IsTemporaryName(const std::string& path) {
     return ExtractFileName(path).rfind('~', 0) == 0 || IsOwnedTemporaryName(path);
 }
 
-void WaitWhileInUse(const std::string& path, UserInterface& ui, std::chrono::milliseconds timeout,
-                    const std::function<bool()>& stop) {
+void WaitWhileInUse(const std::string& path, std::chrono::milliseconds timeout,
+                    std::stop_token stop) {
     if (CannotBeOpened(path)) return;
     const auto start = std::chrono::steady_clock::now();
-    while (!stop() && IsFileInUse(path)) {
-        ui.ProcessPendingEvents();
+    while (!stop.stop_requested() && IsFileInUse(path)) {
         if (std::chrono::steady_clock::now() - start >= timeout) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

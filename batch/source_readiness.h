@@ -1,9 +1,7 @@
 #pragma once
 
-#include "common/user_interface.h"
-
 #include <chrono>
-#include <functional>
+#include <stop_token>
 #include <string>
 
 namespace colvanta {
@@ -13,10 +11,10 @@ namespace colvanta {
 // watch.
 bool IsTemporaryName(const std::string& path);
 
-// Waits while another process holds `path` open for writing, at most `timeout`, letting
-// the user interface run between looks. Returns at once when the file cannot be opened
-// at all (the conversion then says why) and as soon as stop() is true.
-void WaitWhileInUse(const std::string& path, UserInterface& ui, std::chrono::milliseconds timeout,
-                    const std::function<bool()>& stop);
+// Waits while another process holds `path` open for writing, at most `timeout`. Returns
+// at once when the file cannot be opened at all (the conversion then says why) and soon
+// after a stop is asked for.
+void WaitWhileInUse(const std::string& path, std::chrono::milliseconds timeout,
+                    std::stop_token stop);
 
 }  // namespace colvanta

@@ -1,6 +1,5 @@
 #include "batch/source_readiness.h"
 
-#include "testing/recording_ui.h"
 #include "testing/temp_folder.h"
 
 #include <fcntl.h>
@@ -9,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 namespace colvanta {
 namespace {
@@ -39,29 +42,40 @@ TEST(SourceReadiness, TemporaryNamesAreEditorsAndOurOwn) {
 
 TEST(SourceReadiness, TheWaitForAWriterEndsWhenAskedOrWhenTheFileCannotBeRead) {
     testing::TempFolder folder;
-    testing::RecordingUi ui;
-    int looks = 0;
-    auto stopOnThirdLook = [&] { return ++looks >= 3; };
+    // Asks for a stop after a while from another thread, as a person or a signal does.
+    struct LateStop {
+        std::stop_source source;
+        std::jthread asker;
+        explicit LateStop(std::chrono::milliseconds after)
+            : asker([this, after](std::stop_token ended) {
+                  std::mutex mutex;
+                  std::condition_variable_any wake;
+                  std::unique_lock lock(mutex);
+                  wake.wait_for(lock, ended, after, [] { return false; });
+                  if (!ended.stop_requested()) source.request_stop();
+              }) {}
+    };
 
     // Held open for writing: waited for until the stop comes, however long the timeout.
     const std::string held = folder / "held.prn";
     const int writer = open(held.c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(writer, 0);
-    WaitWhileInUse(held, ui, 3600s, stopOnThirdLook);
-    EXPECT_EQ(looks, 3);
+    {
+        LateStop stop(200ms);
+        WaitWhileInUse(held, 3600s, stop.source.get_token());
+        EXPECT_TRUE(stop.source.stop_requested());
+    }
     close(writer);
 
     // A file no one can open (a link to itself): no wait at all; the conversion says why.
+    // Free, or gone: no wait. Each returns long before a stop a minute later.
     const std::string loop = folder / "loop.prn";
     ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
-    looks = 0;
-    WaitWhileInUse(loop, ui, 3600s, stopOnThirdLook);
-    EXPECT_EQ(looks, 0);
-
-    // Free, or gone: no wait.
-    WaitWhileInUse(held, ui, 3600s, stopOnThirdLook);
-    WaitWhileInUse(folder / "missing.prn", ui, 3600s, stopOnThirdLook);
-    EXPECT_LE(looks, 2);
+    for (const std::string& path : {loop, held, folder / "missing.prn"}) {
+        LateStop stop(60s);
+        WaitWhileInUse(path, 3600s, stop.source.get_token());
+        EXPECT_FALSE(stop.source.stop_requested()) << path;
+    }
 }
 
 }  // namespace

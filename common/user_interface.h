@@ -15,8 +15,6 @@ class UserInterface {
     virtual void ShowMessage(std::string_view text, MessageKind kind) = 0;
     // A Yes/No question; true for "Yes".
     virtual bool AskQuestion(std::string_view text) = 0;
-    // Lets the window repaint and take clicks during long steps.
-    virtual void ProcessPendingEvents() = 0;
     virtual void SetStatusText(std::string_view text) = 0;
     virtual void SetProgress(long position, long maximum) = 0;
 
@@ -34,7 +32,6 @@ class SilentUserInterface : public UserInterface {
   public:
     void ShowMessage(std::string_view, MessageKind) override {}
     bool AskQuestion(std::string_view) override { return false; }
-    void ProcessPendingEvents() override {}
     void SetStatusText(std::string_view) override {}
     void SetProgress(long, long) override {}
 };

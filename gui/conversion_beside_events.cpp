@@ -1,37 +1,39 @@
 #include "gui/conversion_beside_events.h"
 
-#include <chrono>
-#include <condition_variable>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+
+#include <atomic>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 namespace colvanta {
 
-std::string ConvertBesideEvents(const BatchEnvironment::Conversion& conversion, UserInterface& ui) {
-    std::string error;
+void RunBesideEvents(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
     std::exception_ptr thrown;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
     std::thread worker([&] {
-        SilentUserInterface nobody;
         try {
-            error = conversion(nobody);
+            work();
         } catch (...) {
             thrown = std::current_exception();
         }
-        std::lock_guard<std::mutex> lock(mutex);
         done = true;
-        finished.notify_all();
+        // Any event ends the wait below; this one comes after `done`.
+        QMetaObject::invokeMethod(
+            qApp, [] {}, Qt::QueuedConnection);
     });
-    for (;;) {
-        ui.ProcessPendingEvents();
-        std::unique_lock<std::mutex> lock(mutex);
-        if (finished.wait_for(lock, std::chrono::milliseconds(20), [&] { return done; })) break;
-    }
+    // Not a QEventLoop: once the application is asked to quit, those return at once, and
+    // the work may still wait for a call on this thread.
+    while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     worker.join();
     if (thrown) std::rethrow_exception(thrown);
+}
+
+std::string ConvertBesideEvents(const BatchEnvironment::Conversion& conversion) {
+    std::string error;
+    RunBesideEvents([&] { error = conversion(); });
     return error;
 }
 

@@ -2,14 +2,18 @@
 
 #include "batch/manual_batch.h"
 
+#include <functional>
 #include <string>
 
 namespace colvanta {
 
-// Runs a conversion on a thread of its own while `ui` processes the window's events, so
-// that the window repaints, shows how far a long file is, and takes stop clicks. The
-// conversion is told nothing of the window (it may not touch it from its thread); an
-// exception it throws is thrown here.
-std::string ConvertBesideEvents(const BatchEnvironment::Conversion& conversion, UserInterface& ui);
+// Runs `work` on a thread of its own while the window goes on serving its events - it
+// repaints, shows how far a long file is, takes stop clicks - and returns when the work
+// is done; what the work throws is thrown here. The work reaches the window only through
+// calls carried out on the window's thread (OnMainThread).
+void RunBesideEvents(const std::function<void()>& work);
+
+// One conversion run so, for a watched file: it tells the window nothing.
+std::string ConvertBesideEvents(const BatchEnvironment::Conversion& conversion);
 
 }  // namespace colvanta

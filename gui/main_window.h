@@ -63,6 +63,9 @@ class TFormMain : public QMainWindow {
     QToolBar* watchToolBar() const { return watchToolBar_; }
     TrayIcon& tray() const { return *tray_; }
     bool IsRunning() const { return stopFilter_ != nullptr; }
+    // Closes the window for a signal that ends the program: a run stops first, without
+    // the question a click asks.
+    void CloseWithoutQuestion();
 
     // Shows the list again (after the core changed it).
     void RefreshManualList();
@@ -140,6 +143,8 @@ class TFormMain : public QMainWindow {
     void closed();
     // A watch entry's Status changed (after the window showed it).
     void watchStatusShown(const QString& status);
+    // A run of the list showed its next status text; the run waits until this returns.
+    void runStatusShown();
 
   protected:
     void changeEvent(QEvent* event) override;

@@ -6,6 +6,7 @@
 #include "gui/conversion_beside_events.h"
 #include "gui/entry_table.h"
 #include "gui/idle_drain.h"
+#include "gui/main_thread_calls.h"
 #include "gui/main_window.h"
 #include "gui/manual_list_view.h"
 #include "gui/mime_type_name.h"
@@ -164,18 +165,32 @@ void TFormMain::ToolButtonConvertClick() {
         core_.ui().ShowMessage(nothing, MessageKind::Plain);
         return;
     }
-    stopFilter_ = std::make_unique<StopClickFilter>();
-    WindowStatusUi ui(core_.ui(), *statusPanel_, *progressBar_);
-    ManualBatch batch = core_.MakeBatch(ui, [this] { return stopFilter_->TakeRequest(); });
-    batch.RunConversionsWith(ConvertBesideEvents);
+    stopFilter_ = std::make_unique<StopClickFilter>(core_.ui());
+    WindowStatusUi status(core_.ui(), *statusPanel_, *progressBar_,
+                          [this] { emit runStatusShown(); });
+    // The run goes on a thread of its own, so that the window never waits on it. It
+    // reaches the window, the log and the settings only through calls carried out on the
+    // window's thread, and works on a copy of the list, whose rows take its results at its
+    // end.
+    MainThreadUi ui(status);
+    MainThreadLog log(core_.log());
+    BatchEnvironment env = core_.BatchEnvironmentFor(ui, log);
+    ReadSettingsOnMainThread(env);
+    env.stop = stopFilter_->token();
+    ManualList runList = core_.list();
+    ManualBatch batch(runList, std::move(env));
     std::vector<std::string> runErrors;
     try {
-        batch.RunManualBatch();
+        RunBesideEvents([&batch] { batch.RunManualBatch(); });
         runErrors = batch.runErrors;
     } catch (const std::exception& e) {
         runErrors.push_back(FormatTranslated("Cann't do batch conversion, error reason is %s",
                                              std::string(e.what())));
         core_.log().AddErrorLog(runErrors.back());
+    }
+    std::vector<ManualListEntry>& rows = core_.list().entries;
+    if (rows.size() == runList.entries.size()) {
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].outcome = runList.entries[i].outcome;
     }
     stopFilter_.reset();
     idleDrain_->Wake();   // watched files waited for the run

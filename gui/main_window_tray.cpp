@@ -42,8 +42,8 @@ void TFormMain::changeEvent(QEvent* event) {
 
 void TFormMain::closeEvent(QCloseEvent* event) {
     if (IsRunning()) {
-        // The run is inside this window's call stack: it is asked to stop, and the
-        // window closes when it has returned.
+        // The run is inside this window's call: it is asked to stop, and the window
+        // closes when it has returned.
         closeAfterRun_ = true;
         stopFilter_->Request();
         event->ignore();
@@ -51,6 +51,15 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     }
     QMainWindow::closeEvent(event);
     emit closed();
+}
+
+void TFormMain::CloseWithoutQuestion() {
+    if (!IsRunning()) {
+        close();
+        return;
+    }
+    closeAfterRun_ = true;
+    stopFilter_->StopNow();
 }
 
 void TFormMain::showEvent(QShowEvent* event) {

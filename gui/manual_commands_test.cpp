@@ -18,7 +18,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -232,7 +236,7 @@ TEST_F(ManualCommandsTest, ProgressCountsTheBytesOfTheWholeRun) {
     WriteFileBytes(home / "big.prn", std::string(2000000, ' ') + "x  1\r\n");
     AddFiles({"a.prn", "big.prn", "b.prn"});
     std::map<std::string, std::pair<int, std::string>> seen;  // by status: bar and its text
-    person.duringEvents = [&] {
+    person.duringRun = [&] {
         const std::string status = Bytes(window->statusPanel()->text());
         if (!status.empty() && !seen.count(status.substr(0, 5)))
             seen[status.substr(0, 5)] = {window->progressBar()->value(),
@@ -258,7 +262,7 @@ TEST_F(ManualCommandsTest, AStopClickIsAskedAboutAndRefusedCommandsWait) {
     view->clearSelection();
     std::set<std::string> clickedDuring;
     std::vector<int> progress;
-    person.duringEvents = [&] {
+    person.duringRun = [&] {
         const std::string status = Bytes(window->statusPanel()->text());
         progress.push_back(window->progressBar()->value());
         for (const char* entry : {"(1/4)", "(2/4)"}) {
@@ -294,13 +298,44 @@ TEST_F(ManualCommandsTest, AStopClickIsAskedAboutAndRefusedCommandsWait) {
     EXPECT_EQ(window->progressBar()->value(), 0);
 }
 
+TEST_F(ManualCommandsTest, AWaitForAWriterLeavesTheWindowFreeAndAStopClickEndsIt) {
+    core->SetDeleteSourceAfterConversion(true);
+    AddFiles({"a.prn"});
+    // Another program still writes the report: the run waits for it before deleting it.
+    const int writer = open((home / "a.prn").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    person.answers = {true};
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        // The window's own timer goes on ticking while the run waits; after a while, a
+        // click asks the run to stop.
+        if (++ticks != 30) return;
+        ManualListView* view = window->manualList();
+        const QPoint at = view->visualRect(view->model()->index(0, 1)).center();
+        QCoreApplication::postEvent(
+            view->viewport(),
+            new QMouseEvent(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    });
+    ticker.start(10);
+    testing::RunSummaryReader summary;
+    window->Action("convert")->trigger();
+    close(writer);
+    EXPECT_GE(ticks, 30);
+    EXPECT_THAT(person.questions, ElementsAre("Do you want to stop this conversion?"));
+    EXPECT_TRUE(std::filesystem::exists(home / "a.xls"));
+    EXPECT_TRUE(std::filesystem::exists(home / "a.prn"));  // kept: the stop came first
+    EXPECT_EQ(summary.lines, "stopped after 1 of 1 files");
+}
+
 TEST_F(ManualCommandsTest, TheMenuBarOpensItsMenusDuringARun) {
     AddFiles({"a.prn", "b.prn", "c.prn"});
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QMenuBar* bar = window->menuBar();
     QString opened;
-    person.duringEvents = [&] {
+    person.duringRun = [&] {
         if (!opened.isEmpty() ||
             Bytes(window->statusPanel()->text()).find("(2/3)") == std::string::npos)
             return;
@@ -323,7 +358,7 @@ TEST_F(ManualCommandsTest, ClosingDuringARunStopsItThenCloses) {
     QObject::connect(window.get(), &TFormMain::closed, [&] { closed = true; });
     person.answers = {true};
     bool asked = false;
-    person.duringEvents = [&] {
+    person.duringRun = [&] {
         if (asked || Bytes(window->statusPanel()->text()).find("(1/3)") == std::string::npos)
             return;
         asked = true;

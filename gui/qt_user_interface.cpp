@@ -20,8 +20,4 @@ bool QtUserInterface::AskQuestion(std::string_view text) {
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtUserInterface::ProcessPendingEvents() {
-    QCoreApplication::processEvents();
-}
-
 }  // namespace colvanta

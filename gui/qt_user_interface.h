@@ -16,7 +16,6 @@ class QtUserInterface : public UserInterface {
 
     void ShowMessage(std::string_view text, MessageKind kind) override;
     bool AskQuestion(std::string_view text) override;
-    void ProcessPendingEvents() override;
     void SetStatusText(std::string_view) override {}
     void SetProgress(long, long) override {}
 

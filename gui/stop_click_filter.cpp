@@ -1,15 +1,16 @@
 #include "gui/stop_click_filter.h"
 
+#include "common/translate.h"
+#include "common/user_interface.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 
-#include <utility>
-
 namespace colvanta {
 
-StopClickFilter::StopClickFilter() {
+StopClickFilter::StopClickFilter(UserInterface& person) : person_(person) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     qApp->installEventFilter(this);
 }
@@ -19,8 +20,13 @@ StopClickFilter::~StopClickFilter() {
     QApplication::restoreOverrideCursor();
 }
 
-bool StopClickFilter::TakeRequest() {
-    return std::exchange(requested_, false);
+void StopClickFilter::Request() {
+    // One question at a time; once stopping, there is nothing left to ask.
+    if (asking_ || stop_.stop_requested()) return;
+    asking_ = true;
+    const bool stop = person_.AskQuestion(Translate("Do you want to stop this conversion?"));
+    asking_ = false;
+    if (stop) stop_.request_stop();
 }
 
 bool StopClickFilter::eventFilter(QObject* receiver, QEvent* event) {
@@ -36,7 +42,7 @@ bool StopClickFilter::eventFilter(QObject* receiver, QEvent* event) {
     if (!receiver->isWidgetType()) return false;
     if (qobject_cast<QMenuBar*>(receiver) || qobject_cast<QMenu*>(receiver)) return false;
     // The release is swallowed too, so that no button ever sees half a click.
-    if (type != QEvent::MouseButtonRelease) requested_ = true;
+    if (type == QEvent::MouseButtonPress) Request();
     return true;
 }
 

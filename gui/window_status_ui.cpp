@@ -11,8 +11,9 @@
 
 namespace colvanta {
 
-WindowStatusUi::WindowStatusUi(UserInterface& person, QLabel& status, QProgressBar& progress)
-    : person_(person), status_(status), progress_(progress) {
+WindowStatusUi::WindowStatusUi(UserInterface& person, QLabel& status, QProgressBar& progress,
+                               std::function<void()> statusShown)
+    : person_(person), status_(status), progress_(progress), statusShown_(std::move(statusShown)) {
     redraw_.setInterval(250);
     QObject::connect(&redraw_, &QTimer::timeout, [this] { Draw(); });
 }
@@ -23,6 +24,7 @@ WindowStatusUi::~WindowStatusUi() {
 
 void WindowStatusUi::SetStatusText(std::string_view text) {
     status_.setText(Text(text));
+    if (statusShown_) statusShown_();
 }
 
 void WindowStatusUi::SetProgress(long position, long maximum) {

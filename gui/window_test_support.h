@@ -18,16 +18,12 @@
 
 namespace colvanta::testing {
 
-// The person in the window tests: answers questions as scripted, and lets the window
-// take its events (and the test act) whenever a run lets them be processed.
+// The person in the window tests: answers questions as scripted. `duringRun` is called
+// each time a run of the list shows its next status, while the run waits; what it posts
+// reaches the window before the run goes on.
 class ScriptedPerson : public RecordingUi {
   public:
-    void ProcessPendingEvents() override {
-        RecordingUi::ProcessPendingEvents();
-        if (duringEvents) duringEvents();
-        QCoreApplication::processEvents();
-    }
-    std::function<void()> duringEvents;
+    std::function<void()> duringRun;
 };
 
 // Answers every modal dialog that opens while it lives, in order: `answer` fills the
@@ -87,7 +83,13 @@ class WindowFixture {
         core = std::make_unique<ApplicationCore>(paths, RegionalSettings{}, person,
                                                  std::vector<std::string>{});
         core->Startup();
-        if (withWindow) window = std::make_unique<TFormMain>(*core);
+        if (!withWindow) return;
+        window = std::make_unique<TFormMain>(*core);
+        QObject::connect(window.get(), &TFormMain::runStatusShown, [this] {
+            if (!person.duringRun) return;
+            person.duringRun();
+            QCoreApplication::processEvents();
+        });
     }
     ~WindowFixture() {
         window.reset();

@@ -36,7 +36,7 @@ int RunWindowedProgram(int argc, char** argv, const std::string& launcher,
         QObject::connect(&window, &TFormMain::closed, &application, &QApplication::quit);
         QTimer stopPoll;
         QObject::connect(&stopPoll, &QTimer::timeout, &window, [&] {
-            if (stopAsked) window.close();
+            if (stopAsked) window.CloseWithoutQuestion();
         });
         stopPoll.start(200);
         window.ShowAtStart();

@@ -321,18 +321,19 @@ int ApplicationCore::RunningWatches() const {
     return running;
 }
 
-ManualBatch ApplicationCore::MakeBatch(std::function<bool()> stopSignal) {
-    return MakeBatch(ui_, std::move(stopSignal));
+ManualBatch ApplicationCore::MakeBatch(std::stop_token stop) {
+    BatchEnvironment env = BatchEnvironmentFor(ui_, log_);
+    env.stop = std::move(stop);
+    return ManualBatch(list_, std::move(env));
 }
 
-ManualBatch ApplicationCore::MakeBatch(UserInterface& ui, std::function<bool()> stopSignal) {
-    BatchEnvironment env{ui, log_, regional_, [this] { return CurrentFormat(); }};
+BatchEnvironment ApplicationCore::BatchEnvironmentFor(UserInterface& ui, ConversionLog& log) {
+    BatchEnvironment env{ui, log, regional_, [this] { return CurrentFormat(); }};
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
     env.plainNumbers = [this] { return plainNumbers; };
     env.detection = [this] { return detection(); };
-    env.stopSignal = std::move(stopSignal);
     env.layoutsFolder = LayoutsFolder();
-    return ManualBatch(list_, std::move(env));
+    return env;
 }
 
 WatchCommands ApplicationCore::MakeWatchCommands() {

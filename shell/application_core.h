@@ -16,6 +16,7 @@
 #include "watch/watch_runtime.h"
 
 #include <atomic>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -93,9 +94,12 @@ class ApplicationCore {
                          const std::function<void()>& eachTurn = {});
     // How many watches are not idle.
     int RunningWatches() const;
-    ManualBatch MakeBatch(std::function<bool()> stopSignal = [] { return false; });
-    // The same, telling `ui` (the window's status and progress) instead of the core's.
-    ManualBatch MakeBatch(UserInterface& ui, std::function<bool()> stopSignal);
+    // A run of the list, telling the core's interface and log, reading the settings as
+    // they are at each file.
+    ManualBatch MakeBatch(std::stop_token stop = {});
+    // What such a run reads and tells, telling `ui` and `log` instead (the window's, which
+    // carry the calls of a run on another thread to its own).
+    BatchEnvironment BatchEnvironmentFor(UserInterface& ui, ConversionLog& log);
     // The commands that change the watch list, saving it to WatchListFileName().
     WatchCommands MakeWatchCommands();
     // Called whenever a watch entry's Status changes (the window's feedback).

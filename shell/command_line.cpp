@@ -14,6 +14,7 @@
 #include "shell/column_display.h"
 #include "shell/standard_descriptors.h"
 #include "shell/standard_streams_conversion.h"
+#include "shell/stop_when.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -571,7 +572,8 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
             core.list().entries.back().Encoding = request.encoding;
         }
     }
-    ManualBatch batch = core.MakeBatch(stopSignal);
+    const StopWhen stop(stopSignal);
+    ManualBatch batch = core.MakeBatch(stop.token());
     try {
         batch.RunManualBatch();
     } catch (const std::exception& e) {

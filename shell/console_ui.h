@@ -15,8 +15,8 @@ namespace colvanta {
 
 // The user interface of a command-line run: nothing waits for a person. Message-box
 // texts go to standard error as single lines, each starting "colvanta: " as a Unix
-// tool's do (not in the journal, which names the program itself), questions are answered "Yes" (a
-// stop was asked for by Ctrl+C), and when standard error is a terminal one progress line - files
+// tool's do (not in the journal, which names the program itself), questions are answered "Yes" (no
+// one is there to answer them), and when standard error is a terminal one progress line - files
 // and bytes done of the whole run, rate and time left - is redrawn a few times a second and erased
 // at the end. "colvanta: " before a line of standard error; nothing when `out` is systemd's journal
 // (JOURNAL_STREAM names its device and inode), which tags each line with the program.
@@ -33,7 +33,6 @@ class ConsoleUi : public UserInterface {
 
     void ShowMessage(std::string_view text, MessageKind kind) override;
     bool AskQuestion(std::string_view text) override;
-    void ProcessPendingEvents() override {}
     void SetStatusText(std::string_view) override {}
     void SetProgress(long position, long maximum) override;
     bool WantsRunPlan() const override { return terminal_ && !quiet_; }

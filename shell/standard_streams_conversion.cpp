@@ -191,7 +191,7 @@ bool ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
         const std::string error = ConvertFollowingLayout(
             ReportLayouts(core.LayoutsFolder()), streams.layout,
             streams.fromStandardInput ? std::string() : source, source, destination,
-            format.codeText, format.options, core.ui(), core.regional(), findings);
+            format.codeText, format.options, core.regional(), findings);
         const std::string& cellProblems = findings.problems;
         for (const std::string& skipped : findings.skippedLayouts) log.AddWarningLog(skipped);
         if (!error.empty()) {

@@ -19,7 +19,6 @@ class RecordingUi : public UserInterface {
         answers.erase(answers.begin());
         return next;
     }
-    void ProcessPendingEvents() override { ++pendingEventCalls; }
     void SetStatusText(std::string_view text) override { statuses.emplace_back(text); }
     void SetProgress(long, long) override {}
 
@@ -28,7 +27,6 @@ class RecordingUi : public UserInterface {
     std::vector<std::string> statuses;
     std::vector<bool> answers;  // given in order first, then `answer`
     bool answer = false;
-    int pendingEventCalls = 0;
 };
 
 }  // namespace colvanta::testing

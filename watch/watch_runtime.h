@@ -84,8 +84,7 @@ struct WatchEnvironment {
     std::chrono::milliseconds retryPause{30000};
     // Runs one conversion (the window: on a thread of its own while the window takes its
     // events, as a manual run's files); unset: here.
-    std::function<std::string(const BatchEnvironment::Conversion&, UserInterface&)> runConversion =
-        {};
+    std::function<std::string(const BatchEnvironment::Conversion&)> runConversion = {};
     // How a folder is opened to be looked through (a test makes one fail as a network
     // share does).
     std::function<DIR*(const char*)> openFolder = opendir;
@@ -134,7 +133,7 @@ class WatchRuntime {
     // idle handler must not come back in.
     bool Converting() const { return converting_; }
     void RunConversionsWith(
-        std::function<std::string(const BatchEnvironment::Conversion&, UserInterface&)> runner) {
+        std::function<std::string(const BatchEnvironment::Conversion&)> runner) {
         env_.runConversion = std::move(runner);
     }
     // Whether work waits for a time (files settling, writers, tries again, folders to

@@ -203,20 +203,17 @@ TEST_F(WatchRuntimeTest, StoppedAndDeletedEntries) {
 }
 
 TEST_F(WatchRuntimeTest, AnEntryDeletedWhileItsFileConvertsIsNotTouchedAgain) {
-    // The window runs while a file converts; there its entry can be deleted.
-    struct DeletingUi : testing::RecordingUi {
-        std::function<void()> during;
-        void ProcessPendingEvents() override {
-            if (during) during();
-        }
-    } ui;
-    WatchRuntime runtime(list_, handOver_, WatchEnvironment{ui, log_, regional_, formats_});
+    // The window serves its events while a file converts; there its entry can be deleted.
+    testing::RecordingUi ui;
+    WatchEnvironment env{ui, log_, regional_, formats_};
+    env.runConversion = [this](const BatchEnvironment::Conversion& conversion) {
+        if (list_.size() == 1 && list_[0].Status.rfind("converting", 0) == 0) list_.Remove(0);
+        return conversion();
+    };
+    WatchRuntime runtime(list_, handOver_, env);
     WatchEntry& entry = list_.AddWatchEntry(true, root_ / "in", root_ / "out", "*.prn", "", "No",
                                             "6=CSV(Comma delimited)(*.csv)");
     WriteFileBytes(root_ / "in/a.prn", kReport);
-    ui.during = [this] {
-        if (list_.size() == 1 && list_[0].Status.rfind("converting", 0) == 0) list_.Remove(0);
-    };
     EXPECT_EQ(runtime.ConvertWatchedFile(root_ / "in/a.prn", entry), ConversionResult::Converted);
     EXPECT_EQ(list_.size(), 0u);
     EXPECT_EQ(log_.lines.size(), 1u);  // the file it had begun is still converted
