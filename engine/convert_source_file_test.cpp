@@ -39,7 +39,7 @@ TEST_F(ConvertSourceFileTest, EachCodeSelectsItsFormat) {
     EXPECT_EQ(Convert(folder_ / "in.prn", folder_ / "out.xls", "-4143"), "");
     EXPECT_EQ(ReadFileBytes(folder_ / "out.csv"), "a,1\r\n");
     EXPECT_EQ(ReadFileBytes(folder_ / "out.txt"), "a\t1\r\n");
-    EXPECT_EQ(ReadFileBytes(folder_ / "out.xls").substr(0, 2), "\x09\x08");
+    EXPECT_EQ(ReadFileBytes(folder_ / "out.xls").substr(0, 8), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
 }
 
 TEST_F(ConvertSourceFileTest, UnknownCodesNeverSucceed) {

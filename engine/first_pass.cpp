@@ -3,7 +3,7 @@
 #include "common/failure.h"
 #include "common/translate.h"
 #include "engine/line_reader.h"
-#include "engine/xls_file.h"
+#include "engine/xls_table_writer.h"
 #include "engine/xlsx_table_writer.h"
 
 #include <string>
@@ -16,9 +16,9 @@ void CheckConvertible(TableFormat format, const SourceLayout& layout, std::size_
     if (layout.lineCount == 0) throw EmptyReport();
     const auto columns = static_cast<std::int64_t>(columnCount);
     if (format == TableFormat::Xls) {
-        if (layout.lineCount > kWorkbookMaxRows)
+        if (layout.lineCount > kXlsMaxRows)
             throw ReportRefused(TooManyRowsMessage(layout.lineCount));
-        if (columns > kWorkbookMaxColumns) throw ReportRefused(TooManyColumnsMessage());
+        if (columns > kXlsMaxColumns) throw ReportRefused(TooManyColumnsMessage());
     }
     if (format == TableFormat::Xlsx &&
         (layout.lineCount > kXlsxMaxRows || columns > kXlsxMaxColumns)) {

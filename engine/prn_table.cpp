@@ -15,6 +15,7 @@
 #include "engine/line_reader.h"
 #include "engine/source_decoding.h"
 #include "engine/source_layout.h"
+#include "engine/xls_table_writer.h"
 #include "engine/xlsx_table_writer.h"
 
 #include <fcntl.h>
@@ -179,7 +180,7 @@ TableTyping TypingFor(const RegionalSettings& regional, const LayoutUse* use,
     return typing;
 }
 
-// Where an .xlsx goes: the library writes a file by its name.
+// Where a workbook goes: it is written as a file, by its name.
 struct WorkbookFile {
     std::string path;
     std::string sheetName;
@@ -196,7 +197,8 @@ TableRows WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& par
         writer = std::make_unique<XlsxTableWriter>(workbookFile.path, workbookFile.sheetName,
                                                    layout.encoding, regional);
     } else if (format == TableFormat::Xls) {
-        writer = std::make_unique<WorkbookTableWriter>(sink, layout.encoding, regional);
+        writer = std::make_unique<XlsTableWriter>(workbookFile.path, workbookFile.sheetName,
+                                                  layout.encoding, regional);
     } else {
         if (layout.utf8Bom) sink.Write(kUtf8Bom);
         writer = std::make_unique<TextTableWriter>(sink, format);
@@ -214,6 +216,48 @@ TableRows WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& par
     }
     writer->Finish();
     table.warnings = writer->decimalWarnings();
+    return table;
+}
+
+// The second pass of an .xls over parts on several threads: each part's cells are typed
+// on its thread, and the workbook places them part after part.
+TableRows WriteXlsPartsAtOnce(const std::vector<ByteSource*>& parts, const SourceLayout& layout,
+                              XlsTableWriter& workbook, unsigned threads, const TableTyping& typing,
+                              std::size_t chunkSize, const LayoutPlan* plan) {
+    struct TypedPart {
+        const XlsPreparedRows* rows;
+        PartRows done;
+    };
+    // Rows before each part, as far as its lines tell: a layout may skip some.
+    std::vector<std::int64_t> linesBefore{0};
+    for (const std::int64_t lines : layout.partLineCounts)
+        linesBefore.push_back(linesBefore.back() + lines);
+    TableRows table;
+    std::int64_t rowsBefore = 0;
+    RunInOrder(
+        layout.partLineCounts.size(), threads,
+        [&](std::size_t i) {
+            // Reused by every part this thread types: a thread places its part before it
+            // types the next one.
+            thread_local XlsPreparedRows rows(TextEncoding::SingleByte);
+            rows.Reset(layout.encoding, plan || linesBefore[i] < static_cast<std::int64_t>(
+                                                                     SheetColumnWidths::kRows));
+            rows.SetTyping(&typing);
+            // Every line full is the most a part can hold.
+            rows.Reserve(std::min<std::size_t>(
+                static_cast<std::size_t>(layout.partLineCounts[i]) * layout.ColumnCount(),
+                std::size_t{1} << 20));
+            TypedPart part{&rows, {}};
+            WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], rows, chunkSize, plan,
+                      &part.done);
+            return part;
+        },
+        [&](std::size_t, const TypedPart& part) {
+            workbook.Place(*part.rows);
+            table.Add(part.done, rowsBefore);
+            rowsBefore += part.done.rows;
+        });
+    workbook.Finish();
     return table;
 }
 
@@ -353,12 +397,12 @@ void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
     TableTyping typing = TypingFor(regional, use, layout.encoding);
     const TableTyping* typed =
         SettleTyping(format, typing, parts, layout, 1, chunkSize, layoutPlan) ? &typing : nullptr;
-    if (format != TableFormat::Xlsx) {
+    if (format != TableFormat::Xlsx && format != TableFormat::Xls) {
         WriteInOnePass(format, parts, layout, sink, typingRegional, typed, chunkSize, layoutPlan)
             .Report(use);
         return;
     }
-    // The library writes a file: an unnamed one, copied to the sink.
+    // A workbook is written as a file: an unnamed one, copied to the sink.
     const char* tmp = std::getenv("TMPDIR");
     const int fd = open(tmp && *tmp == '/' ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) throw Failure(FormatTranslated("Cannot create file %s", std::string("/tmp")));
@@ -433,10 +477,15 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         // is readable by whom the source is, so that a copy never shows more of it.
         ReplacementFile output(destination, file.permissions());
         TableRows table;
-        if (*format == TableFormat::Xlsx) {
+        if (*format == TableFormat::Xls && parts.size() > 1 && typed) {
+            XlsTableWriter workbook(output.ReopenablePath(), ExtractFileName(source),
+                                    layout.encoding, typingRegional);
+            table = WriteXlsPartsAtOnce(parts, layout, workbook, plan.threads, *typed, chunkSize,
+                                        planned);
+        } else if (*format == TableFormat::Xlsx || *format == TableFormat::Xls) {
             table = WriteInOnePass(*format, parts, layout, output, typingRegional, typed, chunkSize,
                                    planned, {output.ReopenablePath(), ExtractFileName(source)});
-        } else if (*format == TableFormat::Xls || parts.size() == 1) {
+        } else if (parts.size() == 1) {
             table = WriteInOnePass(*format, parts, layout, output, typingRegional, typed, chunkSize,
                                    planned);
         } else {

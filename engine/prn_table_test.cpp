@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -50,26 +51,6 @@ TEST(ConvertPrnTable, TextFormatsKeepTheSourceBytes) {
     EXPECT_EQ(ConvertBytes(TableFormat::Csv, "M\xFCller  Z\xFCrich\r\n"),
               "M\xFCller,Z\xFCrich\r\n");
     EXPECT_EQ(ConvertBytes(TableFormat::Tab, "東京  1\r\n"), "東京\t1\r\n");
-}
-
-TEST(ConvertPrnTable, WorkbookTypesCellsAndSkipsBlankRows) {
-    const std::string bytes = ConvertBytes(TableFormat::Xls, "a  1\r\n\r\nb  2,000\r\n");
-    const std::string expected =
-        std::string("\x09\x08\x06\x00\x00\x00\x10\x00\x00\x00", 10) +
-        std::string("\x00\x00\x08\x00\x00\x00\xE8\x03\x00\x00\x64\x00", 12) +
-        std::string(
-            "\x04\x00\x09\x00\x00\x00\x00\x00\x00\x00\x00\x01"
-            "a",
-            13) +
-        std::string("\x03\x00\x0F\x00\x00\x00\x01\x00\x00\x00\x00", 11) +
-        std::string("\x00\x00\x00\x00\x00\x00\xF0\x3F", 8) +
-        std::string(
-            "\x04\x00\x09\x00\x02\x00\x00\x00\x00\x00\x00\x01"
-            "b",
-            13) +
-        std::string("\x03\x00\x0F\x00\x02\x00\x01\x00\x00\x00\x00", 11) +
-        std::string("\x00\x00\x00\x00\x00\x40\x9F\x40", 8) + std::string("\x0A\x00\x00\x00", 4);
-    EXPECT_EQ(bytes, expected);
 }
 
 TEST(ConvertPrnTable, ResultDoesNotDependOnTheChunkSize) {
@@ -219,13 +200,14 @@ TEST_F(ConvertPrnFile, FailedWorkbookKeepsTheOldDestination) {
     WriteFileBytes(folder_ / "hebrew.prn", "שלום  1\n");
     WriteFileBytes(folder_ / "out.xls", "previous workbook");
     EXPECT_THAT(Convert("xls", folder_ / "long.prn", folder_ / "out.xls"),
-                AllOf(HasSubstr("65537 lines"), HasSubstr("65536 rows"), HasSubstr(".csv")));
+                AllOf(HasSubstr("65537 lines"), HasSubstr("65536 rows"), HasSubstr(".xlsx, .csv")));
     EXPECT_THAT(Convert("xls", folder_ / "wide.prn", folder_ / "out.xls"),
-                AllOf(HasSubstr("256 columns"), HasSubstr(".csv")));
-    EXPECT_THAT(Convert("xls", folder_ / "hebrew.prn", folder_ / "out.xls"),
-                HasSubstr("code page"));
+                AllOf(HasSubstr("256 columns"), HasSubstr(".xlsx, .csv")));
     EXPECT_EQ(ReadFileBytes(folder_ / "out.xls"), "previous workbook");
     EXPECT_THAT(folder_.Names(), ElementsAre("hebrew.prn", "long.prn", "out.xls", "wide.prn"));
+    // Any script fits: the labels are Unicode.
+    EXPECT_EQ(Convert("xls", folder_ / "hebrew.prn", folder_ / "out.xls"), "");
+    EXPECT_THAT(ReadFileBytes(folder_ / "out.xls"), StartsWith("\xD0\xCF\x11\xE0"));
     // The text formats have no such limits.
     EXPECT_EQ(Convert("csv", folder_ / "wide.prn", folder_ / "wide.csv"), "");
     EXPECT_EQ(ReadFileBytes(folder_ / "wide.csv").substr(0, 9), "c0,c1,c2,");
@@ -285,7 +267,19 @@ TEST_F(ConvertPrnFile, PartsConvertedAtOnceGiveTheBytesOfOnePass) {
                                            {"xls", TableFormat::Xls}}) {
             for (const ColumnDetection detection :
                  {ColumnDetection::Auto, ColumnDetection::Classic}) {
-                const std::string onePass = ConvertBytes(format, texts[t], kUs, detection);
+                std::string onePass;
+                if (format == TableFormat::Xls) {
+                    // A workbook is named after its report: the one pass converts the file.
+                    LayoutUse alone;
+                    alone.detection = detection;
+                    ASSERT_EQ(ConvertPrnTable(name, source, folder_ / "alone.xls", kUs,
+                                              ParallelPlan{1, 97}, &alone),
+                              "");
+                    onePass = ReadFileBytes(folder_ / "alone.xls");
+                    std::filesystem::remove(folder_ / "alone.xls");
+                } else {
+                    onePass = ConvertBytes(format, texts[t], kUs, detection);
+                }
                 for (const unsigned threads : {2u, 3u, 7u}) {
                     const ParallelPlan plan{threads, 97};  // many small parts
                     const std::string destination = folder_ / "parts.out";

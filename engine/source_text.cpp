@@ -4,7 +4,6 @@
 #include <utf8proc.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace colvanta {
@@ -86,18 +85,6 @@ std::string_view WithoutByteOrderMarks(std::string_view utf8, std::string& buffe
         from = at + kUtf8Bom.size();
     }
     buffer.append(utf8.substr(from));
-    return buffer;
-}
-
-std::string_view ComposeUtf8(std::string_view utf8, std::string& buffer) {
-    utf8proc_uint8_t* composed = nullptr;
-    const utf8proc_ssize_t length =
-        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(utf8.data()),
-                     static_cast<utf8proc_ssize_t>(utf8.size()), &composed,
-                     static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-    if (length < 0) return utf8;
-    buffer.assign(reinterpret_cast<const char*>(composed), static_cast<std::size_t>(length));
-    std::free(composed);
     return buffer;
 }
 
@@ -186,6 +173,15 @@ void LegacyToUtf8(std::string_view text, TextEncoding encoding, std::string& out
         --inLeft;
     }
     out.resize(out.size() - toLeft);
+}
+
+std::string_view CellTextAsUtf8(std::string_view cell, TextEncoding encoding, std::string& buffer) {
+    if (IsAscii(cell)) return cell;
+    if (encoding != TextEncoding::Utf8) {
+        LegacyToUtf8(cell, encoding, buffer);
+        return buffer;
+    }
+    return WithoutByteOrderMarks(cell, buffer);
 }
 
 }  // namespace colvanta

@@ -18,12 +18,13 @@ bool IsValidUtf8(std::string_view text);
 // of `buffer`.
 std::string_view WithoutByteOrderMarks(std::string_view utf8, std::string& buffer);
 
-// `utf8` in Unicode normalisation form C, in `buffer`; invalid UTF-8 is returned as it is.
-std::string_view ComposeUtf8(std::string_view utf8, std::string& buffer);
-
 // Legacy bytes as UTF-8 in `out`: single-byte text as Windows-1252 (the five bytes it
 // leaves undefined as their Latin-1 controls), GBK text as GB18030; nothing is dropped.
 void LegacyToUtf8(std::string_view text, TextEncoding encoding, std::string& out);
+
+// A workbook cell's text in UTF-8: legacy bytes converted (in `buffer`), byte-order marks
+// inside UTF-8 text (reports joined one after another) left out, as they are invisible.
+std::string_view CellTextAsUtf8(std::string_view cell, TextEncoding encoding, std::string& buffer);
 
 // UTF-8 when every line is valid UTF-8, otherwise the locale's legacy encoding.
 TextEncoding ChooseEncoding(const std::vector<std::string>& lines, TextEncoding legacy);

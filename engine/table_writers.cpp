@@ -139,44 +139,4 @@ void TextTableWriter::Finish() {
     rows_.Clear();
 }
 
-WorkbookTableWriter::WorkbookTableWriter(ByteSink& sink, TextEncoding encoding,
-                                         const RegionalSettings& regional)
-    : sink_(sink), encoding_(encoding), ownTyping_(regional, nullptr, encoding) {
-    workbook_.SetTextEncoding(encoding);
-    SetTyping(&ownTyping_);
-}
-
-void WorkbookTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
-    for (std::size_t k = 0; k < cells.size(); ++k) WriteCell(k, cells[k]);
-    EndRow(cells.size());
-}
-
-void WorkbookTableWriter::WriteCell(std::size_t k, std::string_view cell) {
-    // A byte-order mark inside the text (reports joined one after another) is invisible
-    // and no code page holds it.
-    if (encoding_ == TextEncoding::Utf8 && !IsAscii(cell))
-        cell = WithoutByteOrderMarks(cell, bomless_);
-    if (TrimControlAndSpace(cell).empty()) return;
-    const auto column = static_cast<std::int64_t>(k + 1);
-    const std::int64_t row = rowsDone_ + 1;
-    // Dates stay as written: this workbook has no date formats to show them.
-    if (const TypedCell typed = TypeCell(k, cell, rowsDone_);
-        typed.kind == TypedCell::Kind::Number) {
-        workbook_.PutNumber(column, row, 0, typed.number.value);
-    } else if (encoding_ == TextEncoding::Utf8 && !IsAscii(cell)) {
-        // Composed, so that "e" and a combining accent find their code page as "é".
-        workbook_.PutLabel(column, row, 0, ComposeUtf8(cell, composed_));
-    } else {
-        workbook_.PutLabel(column, row, 0, cell);
-    }
-}
-
-void WorkbookTableWriter::EndRow(std::size_t) {
-    ++rowsDone_;
-}
-
-void WorkbookTableWriter::Finish() {
-    workbook_.WriteRecords(sink_);
-}
-
 }  // namespace colvanta

@@ -7,7 +7,6 @@
 #include "engine/column_layout.h"
 #include "engine/column_typing.h"
 #include "engine/report_layout.h"
-#include "engine/xls_file.h"
 
 #include <string>
 #include <string_view>
@@ -41,6 +40,7 @@ class TableWriter : public CellSink {
     // The cell as its column reads it, the warning noted. Needs a typing.
     TypedCell TypeCell(std::size_t column, std::string_view text, std::int64_t row);
     const TableTyping* typing() const { return typing_; }
+    void ForgetWarnings() { warnings_ = {}; }
 
   private:
     const std::vector<ColumnType>* types_ = nullptr;
@@ -93,27 +93,6 @@ class TextTableWriter : public TableWriter {
     std::size_t column_ = 0;  // the column of the row's next cell, or of its last one
     std::int64_t rowsDone_ = 0;
     std::string plain_;  // a plain number or date, with slack after it
-};
-
-// A workbook: cells that read as numbers become number cells, other non-empty cells
-// labels (UTF-8 labels in composed form, NFC); empty cells are not written, so a blank
-// line leaves a gap in the rows.
-class WorkbookTableWriter : public TableWriter {
-  public:
-    WorkbookTableWriter(ByteSink& sink, TextEncoding encoding, const RegionalSettings& regional);
-    void WriteRow(const std::vector<std::string_view>& cells) override;
-    void WriteCell(std::size_t column, std::string_view text) override;
-    void EndRow(std::size_t columns) override;
-    void Finish() override;
-
-  private:
-    ByteSink& sink_;
-    TextEncoding encoding_;
-    std::string bomless_;    // reused for each cell with a byte-order mark inside
-    std::string composed_;   // reused for each label that needs composing
-    TableTyping ownTyping_;  // until the columns' typing is given
-    TXLSfile workbook_;
-    std::int64_t rowsDone_ = 0;
 };
 
 }  // namespace colvanta

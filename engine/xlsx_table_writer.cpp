@@ -15,10 +15,7 @@
 namespace colvanta {
 namespace {
 
-constexpr std::size_t kRowsForWidths = 1000;
 constexpr std::size_t kMostHeldBytes = 16 << 20;
-constexpr double kWidestColumn = 60;
-constexpr double kDefaultWidth = 8.43;
 
 std::size_t Utf8Characters(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -27,31 +24,6 @@ std::size_t Utf8Characters(std::string_view text) {
 }
 
 }  // namespace
-
-std::string SheetNameFor(std::string_view fileName) {
-    std::string name = ExtractFileName(fileName);
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0)
-        name.resize(dot);
-    for (char& c : name) {
-        if (std::string_view("[]:*?/\\").find(c) != std::string_view::npos ||
-            static_cast<unsigned char>(c) < 0x20)
-            c = '_';
-    }
-    // At most 31 characters, cut on a character boundary.
-    std::size_t characters = 0, end = 0;
-    for (; end < name.size(); ++end) {
-        if ((static_cast<unsigned char>(name[end]) & 0xC0) != 0x80 && ++characters > 31) break;
-    }
-    name.resize(end);
-    if (!name.empty() && name.front() == '\'') name.front() = '_';
-    if (!name.empty() && name.back() == '\'') name.back() = '_';
-    if (!IsValidUtf8(name)) {
-        for (char& c : name) {
-            if (static_cast<unsigned char>(c) >= 0x80) c = '_';
-        }
-    }
-    return name.empty() ? "Sheet1" : name;
-}
 
 XlsxTableWriter::XlsxTableWriter(const std::string& path, std::string_view sheetName,
                                  TextEncoding encoding, const RegionalSettings& regional)
@@ -85,13 +57,7 @@ void XlsxTableWriter::Check(int error) const {
 }
 
 std::string_view XlsxTableWriter::ToUtf8(std::string_view cell) {
-    if (encoding_ != TextEncoding::Utf8) {
-        if (IsAscii(cell)) return cell;
-        LegacyToUtf8(cell, encoding_, utf8_);
-        return utf8_;
-    }
-    // A byte-order mark inside the text (reports joined one after another) is invisible.
-    return IsAscii(cell) ? cell : WithoutByteOrderMarks(cell, bomless_);
+    return CellTextAsUtf8(cell, encoding_, utf8_);
 }
 
 void XlsxTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
@@ -116,7 +82,7 @@ void XlsxTableWriter::WriteCell(std::size_t column, std::string_view cell) {
 void XlsxTableWriter::EndRow(std::size_t) {
     ++row_;
     if (holding_ &&
-        (static_cast<std::size_t>(row_) >= kRowsForWidths || heldBytes_ > kMostHeldBytes))
+        (static_cast<std::size_t>(row_) >= SheetColumnWidths::kRows || heldBytes_ > kMostHeldBytes))
         WriteHeld();
 }
 
@@ -159,23 +125,15 @@ void XlsxTableWriter::Write(std::int64_t row, std::size_t column, std::string_vi
 
 void XlsxTableWriter::WriteHeld() {
     holding_ = false;
-    DisplayColumns display;
+    SheetColumnWidths widths;
     for (const auto& cells : held_) {
-        for (const HeldCell& cell : cells) {
-            // A rule of dashes or equals signs is drawn across columns, not read.
-            if (cell.text.find_first_not_of("-=_*~. ") == std::string::npos) continue;
-            if (widths_.size() <= cell.column) widths_.resize(cell.column + 1, 0);
-            const double width =
-                static_cast<double>(display.Map(cell.text, TextEncoding::Utf8).size());
-            widths_[cell.column] = std::max(widths_[cell.column], width);
-        }
+        for (const HeldCell& cell : cells) widths.See(cell.column, cell.text);
     }
-    for (std::size_t k = 0; k < widths_.size(); ++k) {
-        // A little room beside the text, as a double click on the border gives.
-        const double width = std::min(widths_[k] + 1.5, kWidestColumn);
-        if (width > kDefaultWidth) {
+    const std::vector<double> chosen = widths.Widths();
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        if (chosen[k] > 0) {
             Check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k),
-                                       width, nullptr));
+                                       chosen[k], nullptr));
         }
     }
     for (std::size_t r = 0; r < held_.size(); ++r) {

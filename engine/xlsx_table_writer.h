@@ -2,6 +2,7 @@
 
 #include "common/regional_settings.h"
 #include "common/thread_c_locale.h"
+#include "engine/sheet_layout.h"
 #include "engine/table_writers.h"
 
 #include <cstdint>
@@ -67,20 +68,13 @@ class XlsxTableWriter : public TableWriter {
     lxw_worksheet* sheet_ = nullptr;
     std::vector<std::pair<std::string, lxw_format*>> formats_;
     std::vector<std::pair<NumberLook, lxw_format*>> lookFormats_;
-    std::string utf8_;     // reused for each converted cell
-    std::string bomless_;  // reused for each cell with a byte-order mark inside
-    std::string text_;     // NUL-terminated copy for the library
+    std::string utf8_;  // reused for each converted cell
+    std::string text_;  // NUL-terminated copy for the library
     std::int64_t row_ = 0;
     // The first rows, until the widths are set.
     bool holding_ = true;
     std::vector<std::vector<HeldCell>> held_;
     std::size_t heldBytes_ = 0;
-    std::vector<double> widths_;
 };
-
-// A sheet name from a report's file name: its name without the extension, the characters
-// a sheet name may not hold ([ ] : * ? / \) replaced by "_", at most 31 characters, and
-// "Sheet1" when nothing is left.
-std::string SheetNameFor(std::string_view fileName);
 
 }  // namespace colvanta

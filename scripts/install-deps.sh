@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libfmt-dev libutf8proc-dev libsimpleini-dev libboost-locale-dev gettext libsqlite3-dev
-  libxlsxwriter-dev libsystemd-dev
+  libxlsxwriter-dev libgsf-1-dev libsystemd-dev
   dpkg-dev desktop-file-utils
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  python3 python3-xlrd python3-openpyxl libreoffice-calc-nogui
+  python3 python3-xlrd python3-openpyxl python3-pandas libreoffice-calc-nogui gnumeric
   locales
   time
 )

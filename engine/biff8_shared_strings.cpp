@@ -1,0 +1,140 @@
+#include "engine/biff8_shared_strings.h"
+
+#include "common/failure.h"
+#include "common/translate.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace colvanta {
+namespace {
+
+constexpr std::uint16_t kSst = 0x00FC;
+constexpr std::uint16_t kContinue = 0x003C;
+constexpr std::uint16_t kExtSst = 0x00FF;
+constexpr std::size_t kStringHeader = 3;  // character count, flags
+
+// Blocks of a megabyte: the longest string, 32,767 characters of two bytes, fits one.
+constexpr unsigned kBlockBits = 20;
+constexpr std::size_t kBlockBytes = std::size_t{1} << kBlockBits;
+
+std::uint32_t HashOf(std::string_view bytes) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(bytes));
+}
+
+}  // namespace
+
+std::string_view SharedStrings::Stored(std::size_t index) const {
+    const std::uint32_t start = starts_[index];
+    const char* at = blocks_[start >> kBlockBits].data() + (start & (kBlockBytes - 1));
+    const std::size_t characters = static_cast<unsigned char>(at[0]) |
+                                   static_cast<std::size_t>(static_cast<unsigned char>(at[1])) << 8;
+    return std::string_view(at, kStringHeader + characters * (at[2] == 0 ? 1 : 2));
+}
+
+void SharedStrings::Grow() {
+    std::vector<Slot> slots(std::max<std::size_t>(slots_.size() * 2, 1024));
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : slots_) {
+        if (slot.index == 0) continue;
+        std::size_t at = slot.hash & mask;
+        while (slots[at].index != 0) at = (at + 1) & mask;
+        slots[at] = slot;
+    }
+    slots_ = std::move(slots);
+}
+
+std::uint32_t SharedStrings::Add(std::u16string_view text) {
+    ++total_;
+    const bool oneByte = FitsOneByte(text);
+    entry_.resize(kStringHeader + text.size() * (oneByte ? 1 : 2));
+    char* out = entry_.data();
+    out[0] = static_cast<char>(text.size() & 0xFF);
+    out[1] = static_cast<char>(text.size() >> 8);
+    out[2] = oneByte ? 0 : 1;
+    out += kStringHeader;
+    for (const char16_t unit : text) {
+        *out++ = static_cast<char>(unit & 0xFF);
+        if (!oneByte) *out++ = static_cast<char>(unit >> 8);
+    }
+    // At most seven tenths full, so that a search ends soon.
+    if ((starts_.size() + 1) * 10 > slots_.size() * 7) Grow();
+    const std::uint32_t hash = HashOf(entry_);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    for (; slots_[at].index != 0; at = (at + 1) & mask) {
+        if (slots_[at].hash == hash && Stored(slots_[at].index - 1) == entry_)
+            return slots_[at].index - 1;
+    }
+    if (blocks_.empty() || blocks_.back().size() + entry_.size() > kBlockBytes) {
+        // Four thousand blocks of a megabyte: more text than a worksheet's cells hold.
+        if (blocks_.size() == (std::size_t{1} << (32 - kBlockBits))) {
+            throw ReportRefused(
+                Translate("This report holds too much text for an .xls workbook. "
+                          "Convert it to .xlsx, .csv or .txt"));
+        }
+        blocks_.emplace_back();
+        blocks_.back().reserve(kBlockBytes);
+    }
+    const auto index = static_cast<std::uint32_t>(starts_.size());
+    starts_.push_back(
+        static_cast<std::uint32_t>((blocks_.size() - 1) << kBlockBits | blocks_.back().size()));
+    blocks_.back() += entry_;
+    slots_[at] = {hash, index + 1};
+    return index;
+}
+
+void SharedStrings::Write(RecordStream& records) const {
+    // EXTSST names the first string of each bucket, and holds at most 128 of them.
+    const std::size_t perBucket = std::max<std::size_t>(8, (starts_.size() + 127) / 128);
+    std::string extSst;
+    AppendWord(extSst, static_cast<std::uint16_t>(perBucket));
+
+    std::uint16_t number = kSst;
+    std::string body;
+    body.reserve(kBiff8MostBodyBytes);
+    AppendDword(body, total_);
+    AppendDword(body, unique());
+    const auto flush = [&] {
+        records.Write(number, body);
+        number = kContinue;
+        body.clear();
+    };
+    for (std::size_t index = 0; index < starts_.size(); ++index) {
+        const std::string_view stored = Stored(index);
+        const bool oneByte = stored[2] == 0;
+        const std::size_t unit = oneByte ? 1 : 2;
+        std::string_view characters = stored.substr(kStringHeader);
+        // A string's count and flags never part, nor from its first character.
+        if (body.size() + kStringHeader + std::min(characters.size(), unit) > kBiff8MostBodyBytes)
+            flush();
+        if (index % perBucket == 0) {
+            const std::size_t inRecord = 4 + body.size();
+            AppendDword(extSst, static_cast<std::uint32_t>(records.position() + inRecord));
+            AppendWord(extSst, static_cast<std::uint16_t>(inRecord));
+            AppendWord(extSst, 0);
+        }
+        body.append(stored.substr(0, kStringHeader));
+        while (!characters.empty()) {
+            std::size_t take = std::min(kBiff8MostBodyBytes - body.size(), characters.size());
+            take -= take % unit;
+            if (!oneByte && take < characters.size() && take >= 2) {
+                // A pair of surrogates stays in one record: readers decode each piece alone.
+                const auto high = static_cast<std::uint16_t>(
+                    static_cast<unsigned char>(characters[take - 2]) |
+                    static_cast<unsigned char>(characters[take - 1]) << 8);
+                if (high >= 0xD800 && high <= 0xDBFF) take -= 2;
+            }
+            body.append(characters.substr(0, take));
+            characters.remove_prefix(take);
+            if (characters.empty()) break;
+            // The characters go on in the next record, which begins with their flags.
+            flush();
+            body.push_back(oneByte ? 0 : 1);
+        }
+    }
+    flush();
+    records.Write(kExtSst, extSst);
+}
+
+}  // namespace colvanta

@@ -1,0 +1,389 @@
+#include "engine/xls_table_writer.h"
+
+#include "common/failure.h"
+#include "common/translate.h"
+#include "engine/column_scan.h"
+#include "engine/compound_document.h"
+#include "engine/source_text.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace colvanta {
+namespace {
+
+// Record numbers, as the BIFF8 format description names them.
+enum : std::uint16_t {
+    kBof = 0x0809,
+    kEof = 0x000A,
+    kCodePage = 0x0042,
+    kWindow1 = 0x003D,
+    kDateMode = 0x0022,
+    kFont = 0x0031,
+    kFormat = 0x041E,
+    kXf = 0x00E0,
+    kStyle = 0x0293,
+    kBoundSheet = 0x0085,
+    kColInfo = 0x007D,
+    kDimensions = 0x0200,
+    kWindow2 = 0x023E,
+    kNumber = 0x0203,
+    kRk = 0x027E,
+    kLabelSst = 0x00FD,
+};
+
+// The first 15 cell formats are styles, the 16th the cells' default; ours follow.
+constexpr std::uint16_t kDefaultCellFormat = 15;
+// Number formats of a workbook's own begin here; lower ones are built in.
+constexpr std::uint16_t kFirstOwnNumberFormat = 164;
+// Cell records are handed on a quarter of a megabyte at a time, and beyond a megabyte
+// wait in a temporary file.
+constexpr std::size_t kCellBlock = std::size_t{1} << 18;
+
+std::string Body(std::initializer_list<std::uint16_t> words) {
+    std::string body;
+    for (const std::uint16_t word : words) AppendWord(body, word);
+    return body;
+}
+
+std::string BeginningOf(std::uint16_t substream) {
+    std::string body = Body({0x0600, substream, 0x0DBB, 0x07CC});  // BIFF8, build, year
+    AppendDword(body, 0);                                          // file history
+    AppendDword(body, 6);  // the lowest version that reads it: BIFF8
+    return body;
+}
+
+// A string with a 16-bit character count (`shortCount`: 8-bit), its flags and characters.
+void AppendString(std::string& out, std::string_view utf8, bool shortCount) {
+    std::u16string text;
+    Utf8ToUtf16(utf8, text);
+    const bool oneByte = FitsOneByte(text);
+    if (shortCount) {
+        out.push_back(static_cast<char>(text.size()));
+    } else {
+        AppendWord(out, static_cast<std::uint16_t>(text.size()));
+    }
+    out.push_back(oneByte ? 0 : 1);
+    AppendCharacters(text, oneByte, out);
+}
+
+// A cell format (XF): the font, the number format and, for styles, what they hold.
+std::string CellFormat(std::uint16_t numberFormat, bool style, std::uint8_t usedGroups) {
+    std::string body = Body({0, numberFormat, static_cast<std::uint16_t>(style ? 0xFFF5 : 0x0001)});
+    body.push_back(0x20);  // at the bottom of the cell, aligned as its kind of value is
+    body.push_back(0);
+    body.push_back(0);
+    body.push_back(static_cast<char>(usedGroups));
+    AppendDword(body, 0);  // no borders
+    AppendDword(body, 0);
+    AppendWord(body, 0x20C0);  // the window's colours, no pattern
+    return body;
+}
+
+// Days since 1899-12-30 as a spreadsheet counts them, which includes a 29 February 1900
+// that never was: dates before it count one less.
+double DateSerial(int year, int month, int day) {
+    const auto daysFromCivil = [](int y, int m, int d) {
+        y -= m <= 2;
+        const int era = (y >= 0 ? y : y - 399) / 400;
+        const int yearOfEra = y - era * 400;
+        const int dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+        return era * 146097 + dayOfEra;
+    };
+    const int serial = daysFromCivil(year, month, day) - daysFromCivil(1899, 12, 30);
+    return serial < 61 ? serial - 1 : serial;
+}
+
+// The 30-bit RK form of `value` when it holds the same double: an integer, or one
+// hundredth of one, or a double whose low 34 bits are zero.
+bool ToRk(double value, std::uint32_t& rk) {
+    if (std::signbit(value) && value == 0) return false;
+    constexpr double kRange = 1 << 29;
+    if (std::nearbyint(value) == value && std::fabs(value) < kRange) {
+        rk = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) << 2 | 2;
+        return true;
+    }
+    const double hundredfold = value * 100;
+    if (std::nearbyint(hundredfold) == hundredfold && std::fabs(hundredfold) < kRange &&
+        static_cast<double>(static_cast<std::int32_t>(hundredfold)) / 100 == value) {
+        rk = static_cast<std::uint32_t>(static_cast<std::int32_t>(hundredfold)) << 2 | 3;
+        return true;
+    }
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    if ((bits & 0x3FFFFFFFFull) == 0) {
+        rk = static_cast<std::uint32_t>(bits >> 32);
+        return true;
+    }
+    return false;
+}
+
+// A cell record: its number, length, row, column and format, then `value`'s bytes.
+template <typename Value>
+void AppendCell(std::string& out, std::uint16_t number, std::uint16_t row, std::uint16_t column,
+                std::uint16_t format, Value value) {
+    const std::uint16_t head[5] = {number, static_cast<std::uint16_t>(6 + sizeof value), row,
+                                   column, format};
+    char bytes[sizeof head + sizeof value];
+    static_assert(std::endian::native == std::endian::little, "records are little-endian");
+    std::memcpy(bytes, head, sizeof head);
+    std::memcpy(bytes + sizeof head, &value, sizeof value);
+    out.append(bytes, sizeof bytes);
+}
+
+}  // namespace
+
+std::string TooManyRowsMessage(std::int64_t lines) {
+    return FormatTranslated(
+        "This report has %d lines, more than the %d rows of an .xls worksheet. Convert it to "
+        ".xlsx, .csv or .txt, which hold them",
+        lines, kXlsMaxRows);
+}
+
+std::string TooManyColumnsMessage() {
+    return FormatTranslated(
+        "This report has more than the %d columns of an .xls worksheet. Convert it to .xlsx, "
+        ".csv or .txt, which hold them",
+        kXlsMaxColumns);
+}
+
+void XlsPreparedRows::WriteRow(const std::vector<std::string_view>& cells) {
+    for (std::size_t k = 0; k < cells.size(); ++k) WriteCell(k, cells[k]);
+    EndRow(cells.size());
+}
+
+std::string_view XlsPreparedRows::ToUtf8(std::string_view cell) {
+    return CellTextAsUtf8(cell, encoding_, utf8_);
+}
+
+std::uint16_t XlsPreparedRows::FormatFor(const std::string& numberFormat) {
+    if (numberFormat.empty() || numberFormat == "General") return 0;
+    const auto known = std::find(formats_.begin(), formats_.end(), numberFormat);
+    const auto index = static_cast<std::size_t>(known - formats_.begin());
+    if (known == formats_.end()) formats_.push_back(numberFormat);
+    return static_cast<std::uint16_t>(1 + index);
+}
+
+std::uint16_t XlsPreparedRows::FormatFor(const NumberLook& look) {
+    for (const auto& [known, format] : lookFormats_) {
+        if (known == look) return format;
+    }
+    const std::uint16_t format = FormatFor(NumberFormatOf(look));
+    lookFormats_.emplace_back(look, format);
+    return format;
+}
+
+void XlsPreparedRows::WriteCell(std::size_t column, std::string_view cell) {
+    if (TrimControlAndSpace(cell).empty()) return;
+    // The first pass refuses such reports; this keeps a cell from a wrong place.
+    if (column >= static_cast<std::size_t>(kXlsMaxColumns))
+        throw ReportRefused(TooManyColumnsMessage());
+    const TypedCell typed = TypeCell(column, cell, rowsTyped_);
+    const std::string_view utf8 =
+        measured_ || typed.kind == TypedCell::Kind::Text ? ToUtf8(cell) : std::string_view();
+    Cell prepared{0,
+                  static_cast<std::uint32_t>(texts_.size()),
+                  static_cast<std::uint32_t>(utf8.size()),
+                  static_cast<std::uint16_t>(column),
+                  0,
+                  false};
+    if (typed.kind == TypedCell::Kind::Date) {
+        prepared.value = DateSerial(typed.date.year, typed.date.month, typed.date.day);
+        prepared.format = FormatFor(typed.date.numberFormat);
+    } else if (typed.kind == TypedCell::Kind::Number) {
+        prepared.value = typed.number.value;
+        prepared.format = FormatFor(typed.number.look);
+    } else {
+        prepared.label = true;
+    }
+    texts_ += utf8;
+    cells_.push_back(prepared);
+}
+
+void XlsPreparedRows::EndRow(std::size_t) {
+    rowEnds_.push_back(cells_.size());
+    ++rowsTyped_;
+}
+
+void XlsPreparedRows::Reset(TextEncoding encoding, bool measured) {
+    Clear();
+    encoding_ = encoding;
+    measured_ = measured;
+    rowsTyped_ = 0;
+    formats_.clear();
+    lookFormats_.clear();
+    SetCellTypes(nullptr);
+    ForgetWarnings();
+}
+
+void XlsPreparedRows::Clear() {
+    cells_.clear();
+    rowEnds_.clear();
+    texts_.clear();
+}
+
+XlsTableWriter::XlsTableWriter(std::string path, std::string_view sheetName, TextEncoding encoding,
+                               const RegionalSettings& regional)
+    : XlsPreparedRows(encoding),
+      path_(std::move(path)),
+      sheetName_(SheetNameFor(sheetName)),
+      ownTyping_(regional, nullptr, encoding) {
+    SetTyping(&ownTyping_);
+    records_.reserve(kCellBlock + 64);
+}
+
+void XlsTableWriter::EndRow(std::size_t columns) {
+    XlsPreparedRows::EndRow(columns);
+    Place(*this);
+    Clear();
+}
+
+void XlsTableWriter::Place(const XlsPreparedRows& rows) {
+    placedFormats_.clear();
+    for (const std::string& format : rows.formats_) placedFormats_.push_back(CellFormatFor(format));
+    std::size_t next = 0;
+    for (const std::size_t end : rows.rowEnds_) {
+        if (next < end && row_ >= kXlsMaxRows) throw ReportRefused(TooManyRowsMessage(row_ + 1));
+        const auto r = static_cast<std::uint16_t>(row_);
+        const bool measured = static_cast<std::size_t>(row_) < SheetColumnWidths::kRows;
+        for (; next < end; ++next) {
+            const Cell& cell = rows.cells_[next];
+            const std::string_view text =
+                std::string_view(rows.texts_).substr(cell.textStart, cell.textLength);
+            if (cell.label) {
+                AddLabel(cell.column, text);
+            } else {
+                AddNumber(cell.column,
+                          cell.format == 0 ? kDefaultCellFormat : placedFormats_[cell.format - 1],
+                          cell.value);
+            }
+            if (measured) widths_.See(cell.column, text);
+            anyCell_ = true;
+            firstRow_ = std::min(firstRow_, r);
+            lastRow_ = std::max(lastRow_, r);
+            firstColumn_ = std::min(firstColumn_, cell.column);
+            lastColumn_ = std::max(lastColumn_, cell.column);
+        }
+        ++row_;
+        if (records_.size() >= kCellBlock) {
+            spilled_.Write(records_);
+            records_.clear();
+        }
+    }
+}
+
+std::uint16_t XlsTableWriter::CellFormatFor(const std::string& numberFormat) {
+    const auto known = std::find(numberFormats_.begin(), numberFormats_.end(), numberFormat);
+    const auto index = static_cast<std::size_t>(known - numberFormats_.begin());
+    if (known == numberFormats_.end()) numberFormats_.push_back(numberFormat);
+    return static_cast<std::uint16_t>(kDefaultCellFormat + 1 + index);
+}
+
+void XlsTableWriter::AddNumber(std::uint16_t column, std::uint16_t format, double value) {
+    const auto row = static_cast<std::uint16_t>(row_);
+    if (std::uint32_t rk = 0; ToRk(value, rk)) {
+        AppendCell(records_, kRk, row, column, format, rk);
+    } else {
+        AppendCell(records_, kNumber, row, column, format, value);
+    }
+}
+
+void XlsTableWriter::AddLabel(std::uint16_t column, std::string_view utf8) {
+    Utf8ToUtf16(utf8, units_);
+    const std::u16string& text = units_;
+    if (text.size() > SharedStrings::kMostUnits) {
+        throw ReportRefused(Translate(
+            "A cell of this report is longer than the 32,767 characters an .xls cell holds. "
+            "Convert it to .csv or .txt, which keep every character"));
+    }
+    AppendCell(records_, kLabelSst, static_cast<std::uint16_t>(row_), column, kDefaultCellFormat,
+               strings_.Add(text));
+}
+
+void XlsTableWriter::WriteWorkbookGlobals(RecordStream& out, std::uint32_t sheetStart) const {
+    out.Write(kBof, BeginningOf(0x0005));
+    out.Write(kCodePage, Body({1200}));  // UTF-16
+    // Where the window is and that it shows its one sheet, selected, with the tabs.
+    out.Write(kWindow1, Body({0x01E0, 0x005A, 0x3FCF, 0x2A4E, 0x0038, 0, 0, 1, 0x0258}));
+    out.Write(kDateMode, Body({0}));  // dates count from 1900
+    // Five fonts, Arial 10: the fourth index is never used, so a fifth stands for it.
+    std::string font = Body({200, 0, 0x7FFF, 400, 0});
+    font.append(4, '\0');
+    AppendString(font, "Arial", true);
+    for (int i = 0; i < 5; ++i) out.Write(kFont, font);
+    for (std::size_t i = 0; i < numberFormats_.size(); ++i) {
+        std::string format = Body({static_cast<std::uint16_t>(kFirstOwnNumberFormat + i)});
+        AppendString(format, numberFormats_[i], false);
+        out.Write(kFormat, format);
+    }
+    out.Write(kXf, CellFormat(0, true, 0x00));  // Normal
+    for (int i = 1; i < 15; ++i) out.Write(kXf, CellFormat(0, true, 0xF4));
+    out.Write(kXf, CellFormat(0, false, 0x00));  // the cells' default
+    for (std::size_t i = 0; i < numberFormats_.size(); ++i) {
+        const auto format = static_cast<std::uint16_t>(kFirstOwnNumberFormat + i);
+        out.Write(kXf, CellFormat(format, false, 0x04));  // its own number format
+    }
+    std::string normal = Body({0x8000});  // the built-in style Normal, on the first format
+    normal.push_back(0);
+    normal.push_back(static_cast<char>(0xFF));
+    out.Write(kStyle, normal);
+    std::string sheet;
+    AppendDword(sheet, sheetStart);
+    sheet.append(2, '\0');  // visible, a worksheet
+    AppendString(sheet, sheetName_, true);
+    out.Write(kBoundSheet, sheet);
+    strings_.Write(out);
+    out.Write(kEof, {});
+}
+
+void XlsTableWriter::WriteSheet(RecordStream& out) const {
+    out.Write(kBof, BeginningOf(0x0010));
+    const std::vector<double> widths = widths_.Widths();
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        if (widths[k] <= 0) continue;
+        const auto column = static_cast<std::uint16_t>(k);
+        // In 256ths of a character.
+        const auto width = static_cast<std::uint16_t>(std::lround(widths[k] * 256));
+        out.Write(kColInfo, Body({column, column, width, kDefaultCellFormat, 0, 0}));
+    }
+    std::string dimensions;
+    AppendDword(dimensions, anyCell_ ? firstRow_ : 0);
+    AppendDword(dimensions, anyCell_ ? lastRow_ + 1u : 0);
+    AppendWord(dimensions, anyCell_ ? firstColumn_ : 0);
+    AppendWord(dimensions, anyCell_ ? static_cast<std::uint16_t>(lastColumn_ + 1) : 0);
+    AppendWord(dimensions, 0);
+    out.Write(kDimensions, dimensions);
+    spilled_.ForEachPiece([&](std::string_view records) { out.WriteRecords(records); });
+    out.WriteRecords(records_);
+    // Grid lines, headings and zeros shown; the sheet selected and shown.
+    std::string window = Body({0x06B6, 0, 0});
+    AppendDword(window, 0x40);  // the headings' colour: the window text's
+    AppendWord(window, 0);
+    AppendWord(window, 0);
+    AppendDword(window, 0);
+    out.Write(kWindow2, window);
+    out.Write(kEof, {});
+}
+
+void XlsTableWriter::Finish() {
+    // The sheet's place is written before the strings, whose size it depends on: they are
+    // counted first.
+    CountingSink counter;
+    RecordStream counted(counter);
+    WriteWorkbookGlobals(counted, 0);
+    const std::uint64_t sheetStart = counted.position();
+    if (sheetStart > std::numeric_limits<std::uint32_t>::max())
+        throw ReportRefused(
+            Translate("This report holds too much text for an .xls workbook. "
+                      "Convert it to .xlsx, .csv or .txt"));
+    CompoundDocumentStream document(path_, "Workbook");
+    RecordStream out(document);
+    WriteWorkbookGlobals(out, static_cast<std::uint32_t>(sheetStart));
+    WriteSheet(out);
+    document.Close();
+}
+
+}  // namespace colvanta
