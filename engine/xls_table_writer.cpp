@@ -28,6 +28,7 @@ enum : std::uint16_t {
     kStyle = 0x0293,
     kBoundSheet = 0x0085,
     kColInfo = 0x007D,
+    kRow = 0x0208,
     kDimensions = 0x0200,
     kWindow2 = 0x023E,
     kNumber = 0x0203,
@@ -39,6 +40,8 @@ enum : std::uint16_t {
 constexpr std::uint16_t kDefaultCellFormat = 15;
 // Number formats of a workbook's own begin here; lower ones are built in.
 constexpr std::uint16_t kFirstOwnNumberFormat = 164;
+// Rows are written in blocks: the ROW records of up to 32 rows, then their cells.
+constexpr std::int64_t kRowsPerBlock = 32;
 // Cell records are handed on a quarter of a megabyte at a time, and beyond a megabyte
 // wait in a temporary file.
 constexpr std::size_t kCellBlock = std::size_t{1} << 18;
@@ -249,6 +252,7 @@ void XlsTableWriter::Place(const XlsPreparedRows& rows) {
         if (next < end && row_ >= kXlsMaxRows) throw ReportRefused(TooManyRowsMessage(row_ + 1));
         const auto r = static_cast<std::uint16_t>(row_);
         const bool measured = static_cast<std::size_t>(row_) < SheetColumnWidths::kRows;
+        std::uint16_t first = 0xFFFF, last = 0;
         for (; next < end; ++next) {
             const Cell& cell = rows.cells_[next];
             const std::string_view text =
@@ -261,17 +265,39 @@ void XlsTableWriter::Place(const XlsPreparedRows& rows) {
                           cell.value);
             }
             if (measured) widths_.See(cell.column, text);
+            first = std::min(first, cell.column);
+            last = std::max(last, cell.column);
+        }
+        if (first <= last) {
+            // The row's extent, the default height and format.
+            const std::uint16_t row[8] = {r,
+                                          first,
+                                          static_cast<std::uint16_t>(last + 1),
+                                          0x00FF,
+                                          0,
+                                          0,
+                                          0x0100,
+                                          kDefaultCellFormat};
+            AppendRecordHeader(blockRows_, kRow, sizeof row);
+            for (const std::uint16_t word : row) AppendWord(blockRows_, word);
             anyCell_ = true;
             firstRow_ = std::min(firstRow_, r);
-            lastRow_ = std::max(lastRow_, r);
-            firstColumn_ = std::min(firstColumn_, cell.column);
-            lastColumn_ = std::max(lastColumn_, cell.column);
+            lastRow_ = r;
+            firstColumn_ = std::min(firstColumn_, first);
+            lastColumn_ = std::max(lastColumn_, last);
         }
-        ++row_;
-        if (records_.size() >= kCellBlock) {
-            spilled_.Write(records_);
-            records_.clear();
-        }
+        if (++row_ % kRowsPerBlock == 0) EndBlock();
+    }
+}
+
+void XlsTableWriter::EndBlock() {
+    records_ += blockRows_;
+    records_ += blockCells_;
+    blockRows_.clear();
+    blockCells_.clear();
+    if (records_.size() >= kCellBlock) {
+        spilled_.Write(records_);
+        records_.clear();
     }
 }
 
@@ -285,9 +311,9 @@ std::uint16_t XlsTableWriter::CellFormatFor(const std::string& numberFormat) {
 void XlsTableWriter::AddNumber(std::uint16_t column, std::uint16_t format, double value) {
     const auto row = static_cast<std::uint16_t>(row_);
     if (std::uint32_t rk = 0; ToRk(value, rk)) {
-        AppendCell(records_, kRk, row, column, format, rk);
+        AppendCell(blockCells_, kRk, row, column, format, rk);
     } else {
-        AppendCell(records_, kNumber, row, column, format, value);
+        AppendCell(blockCells_, kNumber, row, column, format, value);
     }
 }
 
@@ -299,7 +325,7 @@ void XlsTableWriter::AddLabel(std::uint16_t column, std::string_view utf8) {
             "A cell of this report is longer than the 32,767 characters an .xls cell holds. "
             "Convert it to .csv or .txt, which keep every character"));
     }
-    AppendCell(records_, kLabelSst, static_cast<std::uint16_t>(row_), column, kDefaultCellFormat,
+    AppendCell(blockCells_, kLabelSst, static_cast<std::uint16_t>(row_), column, kDefaultCellFormat,
                strings_.Add(text));
 }
 
@@ -369,6 +395,7 @@ void XlsTableWriter::WriteSheet(RecordStream& out) const {
 }
 
 void XlsTableWriter::Finish() {
+    EndBlock();
     // The sheet's place is written before the strings, whose size it depends on: they are
     // counted first.
     CountingSink counter;

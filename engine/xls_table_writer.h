@@ -95,6 +95,8 @@ class XlsTableWriter : public XlsPreparedRows {
     void AddLabel(std::uint16_t column, std::string_view utf8);
     void WriteWorkbookGlobals(RecordStream& out, std::uint32_t sheetStart) const;
     void WriteSheet(RecordStream& out) const;
+    // Ends a block of rows: its ROW records, then its cells, go to `records_`.
+    void EndBlock();
 
     std::string path_;
     std::string sheetName_;
@@ -104,7 +106,9 @@ class XlsTableWriter : public XlsPreparedRows {
     std::vector<std::string> numberFormats_;    // beyond General, in the order first placed
     std::vector<std::uint16_t> placedFormats_;  // reused: the cell format of each of a part's
     SheetColumnWidths widths_;
-    std::string records_;  // cell records not yet handed to `spilled_`
+    std::string blockRows_;   // the ROW records of the block of rows being placed
+    std::string blockCells_;  // and their cells
+    std::string records_;     // rows and cells not yet handed to `spilled_`
     PartOutput spilled_{std::size_t{1} << 20};
     std::int64_t row_ = 0;
     bool anyCell_ = false;

@@ -103,6 +103,20 @@ TEST(XlsTableWriter, TheStreamIsBiff8AndItsIndexOfStringsPointsAtThem) {
         EXPECT_EQ(Word(stream, sheet), 0x0809u);
         EXPECT_EQ(Word(stream, sheet + 6), 0x0010u);  // a worksheet
     }
+    // Each row with cells has its ROW record, before its block's cells, and it spans them.
+    std::vector<std::pair<unsigned, unsigned>> spans(labels.size(), {0xFFFF, 0});
+    std::size_t rows = 0;
+    for (const Record& record : records) {
+        if (record.number == 0x0208) {
+            ++rows;
+            spans[Word(record.body, 0)] = {Word(record.body, 2), Word(record.body, 4)};
+        } else if (record.number == 0x00FD || record.number == 0x027E || record.number == 0x0203) {
+            const auto [first, end] = spans[Word(record.body, 0)];
+            const unsigned column = Word(record.body, 2);
+            EXPECT_TRUE(first <= column && column < end) << Word(record.body, 0);
+        }
+    }
+    EXPECT_EQ(rows, labels.size());
     // Each entry of EXTSST names the stream position of the first string of its bucket,
     // and its offset in the record that holds it.
     const auto extSst = std::find_if(records.begin(), records.end(),
