@@ -455,7 +455,12 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
             parts.push_back(text);
         } else {
             CheckIsTextReport(whole);
-            const unsigned count = plan.PartsFor(file.size());
+            // An .xls places its parts one after another while the next ones are typed:
+            // smaller parts keep every thread busy meanwhile.
+            ParallelPlan parting = plan;
+            if (*format == TableFormat::Xls)
+                parting.partBytes = std::max<std::int64_t>(1, plan.partBytes / 4);
+            const unsigned count = parting.PartsFor(file.size());
             const auto splits =
                 rules ? LayoutParts(file, *rules, count, layoutPlan->reportHasFormFeeds)
                       : SplitAtLineStarts(file, count);
