@@ -29,7 +29,7 @@ bool FitsOneByte(std::u16string_view text);
 void AppendCharacters(std::u16string_view text, bool oneByte, std::string& out);
 
 // Writes whole records to a sink and counts the bytes written, so that a record can
-// name where another one begins in the stream.
+// name where another one begins in the stream. Traced as TMyWriter.
 class RecordStream {
   public:
     explicit RecordStream(ByteSink& sink) : sink_(sink) {}

@@ -75,7 +75,8 @@ class XlsPreparedRows : public TableWriter {
 // them; labels go to the shared string table in UTF-16, whatever their script. Column
 // widths come from the first rows. The cell records wait (beyond a few megabytes in a
 // temporary file) until the end, when the table of strings that comes before them in
-// the stream is complete.
+// the stream is complete. Traced as TXLSfile, which with TDispatcher owned and wrote the
+// records.
 class XlsTableWriter : public XlsPreparedRows {
   public:
     // Writes the workbook to `path` (opened and replaced at the end), with one sheet
