@@ -219,6 +219,13 @@ TableRows WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& par
     return table;
 }
 
+// The rows a thread types its parts of an .xls into: reused by every part it types, as a
+// thread places its part before it types the next one.
+XlsPreparedRows& ThreadPartRows() {
+    thread_local XlsPreparedRows rows(TextEncoding::SingleByte);
+    return rows;
+}
+
 // The second pass of an .xls over parts on several threads: each part's cells are typed
 // on its thread, and the workbook places them part after part.
 TableRows WriteXlsPartsAtOnce(const std::vector<ByteSource*>& parts, const SourceLayout& layout,
@@ -232,14 +239,17 @@ TableRows WriteXlsPartsAtOnce(const std::vector<ByteSource*>& parts, const Sourc
     std::vector<std::int64_t> linesBefore{0};
     for (const std::int64_t lines : layout.partLineCounts)
         linesBefore.push_back(linesBefore.back() + lines);
+    // The calling thread types parts too, and may live long (a service's loop): its rows
+    // give their memory back at the end.
+    struct Released {
+        ~Released() { ThreadPartRows().Release(); }
+    } released;
     TableRows table;
     std::int64_t rowsBefore = 0;
     RunInOrder(
         layout.partLineCounts.size(), threads,
         [&](std::size_t i) {
-            // Reused by every part this thread types: a thread places its part before it
-            // types the next one.
-            thread_local XlsPreparedRows rows(TextEncoding::SingleByte);
+            XlsPreparedRows& rows = ThreadPartRows();
             rows.Reset(layout.encoding, plan || linesBefore[i] < static_cast<std::int64_t>(
                                                                      SheetColumnWidths::kRows));
             rows.SetTyping(&typing);

@@ -222,6 +222,12 @@ void XlsPreparedRows::Reset(TextEncoding encoding, bool measured) {
     ForgetWarnings();
 }
 
+void XlsPreparedRows::Release() {
+    cells_ = {};
+    rowEnds_ = {};
+    texts_ = {};
+}
+
 void XlsPreparedRows::Clear() {
     cells_.clear();
     rowEnds_.clear();

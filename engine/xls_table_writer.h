@@ -43,6 +43,8 @@ class XlsPreparedRows : public TableWriter {
     void Finish() override {}
     // Forgets the rows typed so far (they have been placed).
     void Clear();
+    // Forgets them and gives back their memory.
+    void Release();
 
   private:
     friend class XlsTableWriter;
