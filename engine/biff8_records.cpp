@@ -1,7 +1,5 @@
 #include "engine/biff8_records.h"
 
-#include <bit>
-
 namespace colvanta {
 
 void AppendWord(std::string& out, std::uint16_t value) {
@@ -11,11 +9,6 @@ void AppendWord(std::string& out, std::uint16_t value) {
 
 void AppendDword(std::string& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void AppendDouble(std::string& out, double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
 }
 
 void AppendRecordHeader(std::string& out, std::uint16_t number, std::size_t bodyBytes) {

@@ -14,7 +14,6 @@ inline constexpr std::size_t kBiff8MostBodyBytes = 8224;
 // Little-endian values as BIFF8 records hold them, appended to `out`.
 void AppendWord(std::string& out, std::uint16_t value);
 void AppendDword(std::string& out, std::uint32_t value);
-void AppendDouble(std::string& out, double value);
 void AppendRecordHeader(std::string& out, std::uint16_t number, std::size_t bodyBytes);
 
 // UTF-8 as UTF-16 code units, in `units`; a byte that begins no character becomes U+FFFD.
