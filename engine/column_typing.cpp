@@ -46,6 +46,7 @@ void ColumnEvidence::Merge(const ColumnEvidence& other) {
     monthFirst += other.monthFirst;
     numbers += other.numbers;
     texts += other.texts;
+    dates += other.dates;
 }
 
 TableTyping::TableTyping(const RegionalSettings& regional, const NumberSyntax* syntax,
@@ -108,6 +109,7 @@ void TableTyping::Observe(std::string_view cell, ColumnType type, ColumnEvidence
             ++evidence.texts;
             return;
         }
+        ++evidence.dates;
         evidence.dayFirst += date.OnlyDayFirst();
         evidence.monthFirst += date.OnlyMonthFirst();
     };
@@ -153,7 +155,14 @@ void TableTyping::Decide(const std::vector<ColumnEvidence>& columns) {
         const bool dayFirst = evidence.dayFirst != evidence.monthFirst
                                   ? evidence.dayFirst > evidence.monthFirst
                                   : undecided_.dayFirst;
-        columns_.push_back(ReadingWith(decimal, numbers, dayFirst));
+        ColumnReading reading = ReadingWith(decimal, numbers, dayFirst);
+        // The evidence reads every cell both ways only without a given decimal separator
+        // and where the region's is one of the two.
+        if (!decimalGiven_ && (base_.decimal == "." || base_.decimal == ",")) {
+            reading.mayHoldNumbers = evidence.numbers > 0;
+            reading.mayHoldDates = evidence.dates > 0;
+        }
+        columns_.push_back(std::move(reading));
     }
 }
 
@@ -173,13 +182,26 @@ TypedCell TableTyping::Type(std::size_t column, std::string_view cell, ColumnTyp
         return typed;
     }
     const bool always = type == ColumnType::Number;
+    // A layout's number column is also asked about cells the evidence never saw (headings).
+    const bool seenAll = type == ColumnType::Auto;
+    const bool mayBeNumber = !seenAll || reading.mayHoldNumbers;
+    if (!mayBeNumber && !reading.mayHoldDates) return typed;
+    if (!mayBeNumber) {
+        // Neither a number nor, then, text read the other way.
+        if (const auto day = ReadDate(text, regional_).For(reading.dayFirst)) {
+            typed.kind = TypedCell::Kind::Date;
+            typed.date = *day;
+        }
+        return typed;
+    }
     if (auto number = ReadCellNumber(text, always ? reading.numbersAlways : reading.numbers)) {
         typed.kind = TypedCell::Kind::Number;
         typed.number = std::move(*number);
         return typed;
     }
     // No number is shaped like a date, so this comes second.
-    const DateReadings date = ReadDate(text, regional_);
+    const DateReadings date =
+        !seenAll || reading.mayHoldDates ? ReadDate(text, regional_) : DateReadings{};
     if (date.shaped) {
         // A date is never a number: one that cannot be stays text.
         if (const auto day = date.For(reading.dayFirst); day && type != ColumnType::Number) {

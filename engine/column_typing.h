@@ -40,6 +40,7 @@ struct ColumnEvidence {
     std::int64_t monthFirst = 0;
     std::int64_t numbers = 0;  // cells that read as numbers in some way
     std::int64_t texts = 0;    // other cells; blanks, rules and dates aside
+    std::int64_t dates = 0;    // cells shaped like a date, in either order
 
     void Merge(const ColumnEvidence& other);
 };
@@ -74,6 +75,11 @@ class TableTyping {
         NumberSyntaxRules other;          // the other decimal separator, to tell a
         NumberSyntaxRules otherAlways;    // cell written the other way
         bool dayFirst = false;
+        // What the evidence saw in the column at all. A cell is read as a number or a
+        // date only where some cell was, so a column of names is not parsed three times
+        // over. Always true where the evidence may not have seen every way of reading.
+        bool mayHoldNumbers = true;
+        bool mayHoldDates = true;
     };
     ColumnReading ReadingWith(const std::string& decimal, bool decorations, bool dayFirst) const;
     std::string_view Utf8(std::string_view cell) const;

@@ -23,13 +23,23 @@ const RegionalSettings kFrench = Region("€", "\u202F", ",", "dd/mm/yyyy");
 const RegionalSettings kSwiss = Region("CHF", "\u2019", ".", "dd.mm.yy");
 const RegionalSettings kIndian = Region("₹", ",", ".", "dd/mm/yy");
 
-// The cells of one column, typed as the column decides.
+// The cells of one column, typed as the column decides. `readEverything`: with evidence
+// that decides the same but says the column may hold numbers and dates, so that no cell
+// is taken for text unread.
 std::vector<TypedCell> TypeColumn(const std::vector<std::string>& cells,
                                   const RegionalSettings& regional,
-                                  const NumberSyntax* syntax = nullptr) {
+                                  const NumberSyntax* syntax = nullptr,
+                                  bool readEverything = false) {
     TableTyping typing(regional, syntax, TextEncoding::Utf8);
     std::vector<ColumnEvidence> evidence(1);
     for (const std::string& cell : cells) typing.Observe(cell, ColumnType::Auto, evidence[0]);
+    if (readEverything) {
+        ++evidence[0].dates;
+        if (evidence[0].numbers == 0) {
+            evidence[0].numbers = 1;  // still fewer than the texts: no column of numbers
+            evidence[0].texts += 2;
+        }
+    }
     typing.Decide(evidence);
     std::vector<TypedCell> typed;
     for (const std::string& cell : cells) typed.push_back(typing.Type(0, cell, ColumnType::Auto));
@@ -220,6 +230,26 @@ TEST(TableTyping, DateShapesAndTheOrderOfDayAndMonth) {
     };
     for (const ColumnCase& c : cases)
         EXPECT_EQ(ShownColumn(c.cells, *c.regional), c.shown) << c.name;
+}
+
+// A column whose evidence saw no number (or no date) types its cells without reading them
+// as one: the same cells as when every cell is read.
+TEST(TableTyping, AColumnWithoutNumbersOrDatesTypesAsIfEveryCellWereRead) {
+    const ColumnCase cases[] = {
+        {"names", &kUs, {"Customer", "Contoso Ltd", "Coho Winery", "-----", "  "}, {}},
+        {"names and dates", &kUs, {"Due", "2026-01-12", "02/01/2026", "15/01/2026", "n/a"}, {}},
+        {"dates only", &kGerman, {"02.01.2026", "12. März 2026", "31.02.2026"}, {}},
+        {"codes and decorations", &kUs, {"ACC-7389", "(see)", "$", "EUR", "12-Jan", "-"}, {}},
+        {"numbers among texts", &kGerman, {"Note", "paid", "1.234", "12,5", "12.5", "x"}, {}},
+        {"a thin space region", &kFrench, {"Name", "Dupont", "1\u202F234,50"}, {}},
+    };
+    for (const ColumnCase& c : cases) {
+        std::vector<std::string> shown, everything;
+        for (const TypedCell& cell : TypeColumn(c.cells, *c.regional)) shown.push_back(Shown(cell));
+        for (const TypedCell& cell : TypeColumn(c.cells, *c.regional, nullptr, true))
+            everything.push_back(Shown(cell));
+        EXPECT_EQ(shown, everything) << c.name;
+    }
 }
 
 TEST(CellNumber, PlainTextIsTheExactValueInCForm) {

@@ -142,10 +142,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<ColumnEvidence> evidence(1);
     std::string_view line;
     while (reader.Next(line)) typing.Observe(line, ColumnType::Auto, evidence[0]);
+    // The same decision, on evidence that lets no cell be taken for text unread.
+    TableTyping readingAll = typing;
+    std::vector<ColumnEvidence> everything = evidence;
+    ++everything[0].dates;
+    if (everything[0].numbers == 0) {
+        everything[0].numbers = 1;
+        everything[0].texts += 2;
+    }
     typing.Decide(evidence);
+    readingAll.Decide(everything);
     reader.Rewind();
     while (reader.Next(line)) {
         const TypedCell cell = typing.Type(0, line, ColumnType::Auto);
+        const TypedCell read = readingAll.Type(0, line, ColumnType::Auto);
+        if (cell.kind != read.kind || cell.contradicts != read.contradicts ||
+            cell.StoredText() != read.StoredText())
+            std::abort();
         if (cell.kind != TypedCell::Kind::Number) continue;
         // Never -0, and the plain text reads back as the very same double.
         const double value = cell.number.value;
