@@ -24,12 +24,16 @@ std::uint32_t HashOf(std::string_view bytes) {
 
 }  // namespace
 
-std::string_view SharedStrings::Stored(std::size_t index) const {
-    const std::uint32_t start = starts_[index];
-    const char* at = blocks_[start >> kBlockBits].data() + (start & (kBlockBytes - 1));
+std::string_view SharedStrings::EntryAt(std::string_view entries, std::size_t start) {
+    const char* at = entries.data() + start;
     const std::size_t characters = static_cast<unsigned char>(at[0]) |
                                    static_cast<std::size_t>(static_cast<unsigned char>(at[1])) << 8;
-    return std::string_view(at, kStringHeader + characters * (at[2] == 0 ? 1 : 2));
+    return entries.substr(start, kStringHeader + characters * (at[2] == 0 ? 1 : 2));
+}
+
+std::string_view SharedStrings::Stored(std::size_t index) const {
+    const std::uint32_t start = starts_[index];
+    return EntryAt(blocks_[start >> kBlockBits], start & (kBlockBytes - 1));
 }
 
 void SharedStrings::Grow() {
@@ -44,29 +48,33 @@ void SharedStrings::Grow() {
     slots_ = std::move(slots);
 }
 
-std::uint32_t SharedStrings::Add(std::u16string_view text) {
-    ++total_;
+std::uint32_t SharedStrings::AppendEntry(std::u16string_view text, std::string& out) {
     const bool oneByte = FitsOneByte(text);
-    entry_.resize(kStringHeader + text.size() * (oneByte ? 1 : 2));
-    char* out = entry_.data();
-    out[0] = static_cast<char>(text.size() & 0xFF);
-    out[1] = static_cast<char>(text.size() >> 8);
-    out[2] = oneByte ? 0 : 1;
-    out += kStringHeader;
+    const std::size_t start = out.size();
+    out.resize(start + kStringHeader + text.size() * (oneByte ? 1 : 2));
+    char* at = out.data() + start;
+    at[0] = static_cast<char>(text.size() & 0xFF);
+    at[1] = static_cast<char>(text.size() >> 8);
+    at[2] = oneByte ? 0 : 1;
+    at += kStringHeader;
     for (const char16_t unit : text) {
-        *out++ = static_cast<char>(unit & 0xFF);
-        if (!oneByte) *out++ = static_cast<char>(unit >> 8);
+        *at++ = static_cast<char>(unit & 0xFF);
+        if (!oneByte) *at++ = static_cast<char>(unit >> 8);
     }
+    return HashOf(std::string_view(out).substr(start));
+}
+
+std::uint32_t SharedStrings::Add(Entry entry) {
+    ++total_;
     // At most seven tenths full, so that a search ends soon.
     if ((starts_.size() + 1) * 10 > slots_.size() * 7) Grow();
-    const std::uint32_t hash = HashOf(entry_);
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash & mask;
+    std::size_t at = entry.hash & mask;
     for (; slots_[at].index != 0; at = (at + 1) & mask) {
-        if (slots_[at].hash == hash && Stored(slots_[at].index - 1) == entry_)
+        if (slots_[at].hash == entry.hash && Stored(slots_[at].index - 1) == entry.bytes)
             return slots_[at].index - 1;
     }
-    if (blocks_.empty() || blocks_.back().size() + entry_.size() > kBlockBytes) {
+    if (blocks_.empty() || blocks_.back().size() + entry.bytes.size() > kBlockBytes) {
         // Four thousand blocks of a megabyte: more text than a worksheet's cells hold.
         if (blocks_.size() == (std::size_t{1} << (32 - kBlockBits))) {
             throw ReportRefused(
@@ -79,8 +87,8 @@ std::uint32_t SharedStrings::Add(std::u16string_view text) {
     const auto index = static_cast<std::uint32_t>(starts_.size());
     starts_.push_back(
         static_cast<std::uint32_t>((blocks_.size() - 1) << kBlockBits | blocks_.back().size()));
-    blocks_.back() += entry_;
-    slots_[at] = {hash, index + 1};
+    blocks_.back() += entry.bytes;
+    slots_[at] = {entry.hash, index + 1};
     return index;
 }
 

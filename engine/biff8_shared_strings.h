@@ -16,8 +16,20 @@ class SharedStrings {
     // The longest label a cell holds, in UTF-16 code units.
     static constexpr std::size_t kMostUnits = 32767;
 
-    // The index of `text`, added when it is new. `text` is at most kMostUnits long.
-    std::uint32_t Add(std::u16string_view text);
+    // A label as the table stores it (character count, flags, characters), made where
+    // the cells are typed, so that the one thread that adds labels only looks them up.
+    struct Entry {
+        std::string_view bytes;
+        std::uint32_t hash;
+    };
+    // Appends `text`, at most kMostUnits long, to `out` as the table stores it, and
+    // returns the hash of what it appended.
+    static std::uint32_t AppendEntry(std::u16string_view text, std::string& out);
+    // The entry that begins at `start` of `entries`.
+    static std::string_view EntryAt(std::string_view entries, std::size_t start);
+
+    // The index of `entry`, added when it is new.
+    std::uint32_t Add(Entry entry);
     std::uint32_t unique() const { return static_cast<std::uint32_t>(starts_.size()); }
 
     // Writes SST with the CONTINUE records that go on with it, then EXTSST, which names
@@ -37,7 +49,6 @@ class SharedStrings {
     std::vector<std::string> blocks_;
     std::vector<std::uint32_t> starts_;  // where each string begins: block, then offset
     std::vector<Slot> slots_;            // a hash table of the strings
-    std::string entry_;                  // the string being added, as stored
     std::uint32_t total_ = 0;            // how often Add was called
 };
 

@@ -515,6 +515,14 @@ TEST(XlsReaders, ManyLabelsAndTheLongestOneKeepEveryCharacter) {
     EXPECT_THAT(ConvertPrnToXls(folder / "longer.prn", folder / "longer.xls", us),
                 HasSubstr("longer than the 32,767 characters an .xls cell holds"));
     EXPECT_FALSE(std::filesystem::exists(folder / "longer.xls"));
+    // Also from the last of many parts typed on several threads.
+    std::string large;
+    while (large.size() < (std::size_t{1} << 20)) large += "a customer name       12345.67\r\n";
+    WriteFileBytes(folder / "large.prn", large + "x  " + longest + "y\r\n");
+    EXPECT_THAT(ConvertPrnTable("xls", folder / "large.prn", folder / "large.xls", us,
+                                ParallelPlan{2, 64 << 10}),
+                HasSubstr("longer than the 32,767 characters an .xls cell holds"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "large.xls"));
 }
 
 TEST(XlsReaders, TheFileIsACompoundDocument) {

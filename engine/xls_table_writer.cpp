@@ -185,14 +185,16 @@ void XlsPreparedRows::WriteCell(std::size_t column, std::string_view cell) {
     if (column >= static_cast<std::size_t>(kXlsMaxColumns))
         throw ReportRefused(TooManyColumnsMessage());
     const TypedCell typed = TypeCell(column, cell, rowsTyped_);
-    const std::string_view utf8 =
-        measured_ || typed.kind == TypedCell::Kind::Text ? ToUtf8(cell) : std::string_view();
+    const bool label = typed.kind != TypedCell::Kind::Date && typed.kind != TypedCell::Kind::Number;
+    const std::string_view utf8 = measured_ || label ? ToUtf8(cell) : std::string_view();
     Cell prepared{0,
                   static_cast<std::uint32_t>(texts_.size()),
-                  static_cast<std::uint32_t>(utf8.size()),
+                  static_cast<std::uint32_t>(measured_ ? utf8.size() : 0),
+                  0,
+                  0,
                   static_cast<std::uint16_t>(column),
                   0,
-                  false};
+                  label};
     if (typed.kind == TypedCell::Kind::Date) {
         prepared.value = DateSerial(typed.date.year, typed.date.month, typed.date.day);
         prepared.format = FormatFor(typed.date.numberFormat);
@@ -200,9 +202,17 @@ void XlsPreparedRows::WriteCell(std::size_t column, std::string_view cell) {
         prepared.value = typed.number.value;
         prepared.format = FormatFor(typed.number.look);
     } else {
-        prepared.label = true;
+        Utf8ToUtf16(utf8, units_);
+        if (units_.size() > SharedStrings::kMostUnits) {
+            throw ReportRefused(Translate(
+                "A cell of this report is longer than the 32,767 characters an .xls cell holds. "
+                "Convert it to .csv or .txt, which keep every character"));
+        }
+        // Parts of a sheet hold far less than 4 GB of text.
+        prepared.entryStart = static_cast<std::uint32_t>(entries_.size());
+        prepared.hash = SharedStrings::AppendEntry(units_, entries_);
     }
-    texts_ += utf8;
+    if (measured_) texts_ += utf8;
     cells_.push_back(prepared);
 }
 
@@ -226,12 +236,14 @@ void XlsPreparedRows::Release() {
     cells_ = {};
     rowEnds_ = {};
     texts_ = {};
+    entries_ = {};
 }
 
 void XlsPreparedRows::Clear() {
     cells_.clear();
     rowEnds_.clear();
     texts_.clear();
+    entries_.clear();
 }
 
 XlsTableWriter::XlsTableWriter(std::string path, std::string_view sheetName, TextEncoding encoding,
@@ -264,7 +276,8 @@ void XlsTableWriter::Place(const XlsPreparedRows& rows) {
             const std::string_view text =
                 std::string_view(rows.texts_).substr(cell.textStart, cell.textLength);
             if (cell.label) {
-                AddLabel(cell.column, text);
+                AddLabel(cell.column,
+                         {SharedStrings::EntryAt(rows.entries_, cell.entryStart), cell.hash});
             } else {
                 AddNumber(cell.column,
                           cell.format == 0 ? kDefaultCellFormat : placedFormats_[cell.format - 1],
@@ -323,16 +336,9 @@ void XlsTableWriter::AddNumber(std::uint16_t column, std::uint16_t format, doubl
     }
 }
 
-void XlsTableWriter::AddLabel(std::uint16_t column, std::string_view utf8) {
-    Utf8ToUtf16(utf8, units_);
-    const std::u16string& text = units_;
-    if (text.size() > SharedStrings::kMostUnits) {
-        throw ReportRefused(Translate(
-            "A cell of this report is longer than the 32,767 characters an .xls cell holds. "
-            "Convert it to .csv or .txt, which keep every character"));
-    }
+void XlsTableWriter::AddLabel(std::uint16_t column, SharedStrings::Entry entry) {
     AppendCell(blockCells_, kLabelSst, static_cast<std::uint16_t>(row_), column, kDefaultCellFormat,
-               strings_.Add(text));
+               strings_.Add(entry));
 }
 
 void XlsTableWriter::WriteWorkbookGlobals(RecordStream& out, std::uint32_t sheetStart) const {

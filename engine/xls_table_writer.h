@@ -50,8 +50,10 @@ class XlsPreparedRows : public TableWriter {
     friend class XlsTableWriter;
     struct Cell {
         double value;
-        std::uint32_t textStart;  // its text in UTF-8, in `texts_`
+        std::uint32_t textStart;  // its text in UTF-8, in `texts_`, where measured
         std::uint32_t textLength;
+        std::uint32_t entryStart;  // a label: as the table of strings stores it, in `entries_`
+        std::uint32_t hash;        // and the hash of that
         std::uint16_t column;
         std::uint16_t format;  // 0 for General, else 1 + its index in `formats_`
         bool label;
@@ -59,6 +61,7 @@ class XlsPreparedRows : public TableWriter {
     std::vector<Cell> cells_;
     std::vector<std::size_t> rowEnds_;  // where each row's cells end in `cells_`
     std::string texts_;
+    std::string entries_;
     std::vector<std::string> formats_;
 
     std::string_view ToUtf8(std::string_view cell);
@@ -69,6 +72,7 @@ class XlsPreparedRows : public TableWriter {
     bool measured_ = true;
     std::int64_t rowsTyped_ = 0;  // for the rows that warnings name
     std::string utf8_;            // reused for each converted cell
+    std::u16string units_;        // and for each label
     std::vector<std::pair<NumberLook, std::uint16_t>> lookFormats_;
 };
 
@@ -95,7 +99,7 @@ class XlsTableWriter : public XlsPreparedRows {
     // The cell format of a number format; the default one for General.
     std::uint16_t CellFormatFor(const std::string& numberFormat);
     void AddNumber(std::uint16_t column, std::uint16_t format, double value);
-    void AddLabel(std::uint16_t column, std::string_view utf8);
+    void AddLabel(std::uint16_t column, SharedStrings::Entry entry);
     void WriteWorkbookGlobals(RecordStream& out, std::uint32_t sheetStart) const;
     void WriteSheet(RecordStream& out) const;
     // Ends a block of rows: its ROW records, then its cells, go to `records_`.
@@ -104,7 +108,6 @@ class XlsTableWriter : public XlsPreparedRows {
     std::string path_;
     std::string sheetName_;
     TableTyping ownTyping_;  // until the columns' typing is given
-    std::u16string units_;   // reused for each label
     SharedStrings strings_;
     std::vector<std::string> numberFormats_;    // beyond General, in the order first placed
     std::vector<std::uint16_t> placedFormats_;  // reused: the cell format of each of a part's
