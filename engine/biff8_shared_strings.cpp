@@ -74,22 +74,51 @@ std::uint32_t SharedStrings::Add(Entry entry) {
         if (slots_[at].hash == entry.hash && Stored(slots_[at].index - 1) == entry.bytes)
             return slots_[at].index - 1;
     }
-    if (blocks_.empty() || blocks_.back().size() + entry.bytes.size() > kBlockBytes) {
+    if (used_ == 0 || blocks_[used_ - 1].size() + entry.bytes.size() > kBlockBytes) {
         // Four thousand blocks of a megabyte: more text than a worksheet's cells hold.
-        if (blocks_.size() == (std::size_t{1} << (32 - kBlockBits))) {
+        if (used_ == (std::size_t{1} << (32 - kBlockBits))) {
             throw ReportRefused(
                 Translate("This report holds too much text for an .xls workbook. "
                           "Convert it to .xlsx, .csv or .txt"));
         }
-        blocks_.emplace_back();
-        blocks_.back().reserve(kBlockBytes);
+        if (used_ == blocks_.size()) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlockBytes);
+        }
+        ++used_;
     }
+    std::string& block = blocks_[used_ - 1];
     const auto index = static_cast<std::uint32_t>(starts_.size());
-    starts_.push_back(
-        static_cast<std::uint32_t>((blocks_.size() - 1) << kBlockBits | blocks_.back().size()));
-    blocks_.back() += entry.bytes;
+    starts_.push_back(static_cast<std::uint32_t>((used_ - 1) << kBlockBits | block.size()));
+    hashes_.push_back(entry.hash);
+    block += entry.bytes;
     slots_[at] = {entry.hash, index + 1};
     return index;
+}
+
+void SharedStrings::AddTable(const SharedStrings& part, std::vector<std::uint32_t>& indexes) {
+    indexes.resize(part.unique());
+    for (std::uint32_t k = 0; k < part.unique(); ++k)
+        indexes[k] = Add({part.Stored(k), part.hashes_[k]});
+    total_ += part.total_ - part.unique();
+}
+
+void SharedStrings::Clear() {
+    for (std::size_t k = 0; k < used_; ++k) blocks_[k].clear();
+    used_ = 0;
+    starts_.clear();
+    hashes_.clear();
+    // A table grown for a part of many labels is not swept for every part after it.
+    if (slots_.size() > (std::size_t{1} << 16)) {
+        slots_ = {};
+    } else {
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+    }
+    total_ = 0;
+}
+
+void SharedStrings::Release() {
+    *this = SharedStrings();
 }
 
 void SharedStrings::Write(RecordStream& records) const {

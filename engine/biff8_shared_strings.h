@@ -30,7 +30,13 @@ class SharedStrings {
 
     // The index of `entry`, added when it is new.
     std::uint32_t Add(Entry entry);
+    // Adds the labels of another table (a part's) as if each of its cells were added in
+    // turn; `indexes` gets the index here of each of its strings.
+    void AddTable(const SharedStrings& part, std::vector<std::uint32_t>& indexes);
     std::uint32_t unique() const { return static_cast<std::uint32_t>(starts_.size()); }
+    // Forgets every string, keeping its memory for the next part (`Release`: without).
+    void Clear();
+    void Release();
 
     // Writes SST with the CONTINUE records that go on with it, then EXTSST, which names
     // where in the stream some of the strings begin.
@@ -47,7 +53,9 @@ class SharedStrings {
     // The strings as stored (count, flags, characters), in blocks that never move; a
     // string never crosses from one block into the next.
     std::vector<std::string> blocks_;
+    std::size_t used_ = 0;  // blocks in use; those after them are kept for later strings
     std::vector<std::uint32_t> starts_;  // where each string begins: block, then offset
+    std::vector<std::uint32_t> hashes_;  // and its hash
     std::vector<Slot> slots_;            // a hash table of the strings
     std::uint32_t total_ = 0;            // how often Add was called
 };

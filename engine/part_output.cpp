@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,47 +30,63 @@ int OpenSpillFile() {
 
 }  // namespace
 
+OffsetFile::OffsetFile() : fd_(OpenSpillFile()) {}
+
+OffsetFile::~OffsetFile() {
+    close(fd_);
+}
+
+void OffsetFile::WriteAt(std::uint64_t offset, std::string_view bytes) const {
+    while (!bytes.empty()) {
+        const ssize_t n = pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw Failure(std::strerror(errno));
+        offset += static_cast<std::uint64_t>(n);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void OffsetFile::ForEachPiece(std::uint64_t size,
+                              const std::function<void(std::string_view)>& read) const {
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (std::uint64_t at = 0; at < size;) {
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
+        const ssize_t n = pread(fd_, buffer.data(), wanted, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw Failure(n < 0 ? std::strerror(errno) : "short read");
+        read({buffer.data(), static_cast<std::size_t>(n)});
+        at += static_cast<std::uint64_t>(n);
+    }
+}
+
+void OffsetFile::Empty() const {
+    (void)!ftruncate(fd_, 0);
+}
+
 PartOutput::PartOutput(std::size_t memoryLimit) : memoryLimit_(memoryLimit) {}
 
-PartOutput::~PartOutput() {
-    if (spillFd_ >= 0) close(spillFd_);
-}
+PartOutput::~PartOutput() = default;
 
 void PartOutput::Write(std::string_view bytes) {
     if (spilled_ == 0 && memory_.size() + bytes.size() <= memoryLimit_) {
         memory_.append(bytes);
         return;
     }
-    if (spillFd_ < 0) spillFd_ = OpenSpillFile();
-    while (!bytes.empty()) {
-        const ssize_t n =
-            pwrite(spillFd_, bytes.data(), bytes.size(), static_cast<off_t>(spilled_));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw Failure(std::strerror(errno));
-        spilled_ += static_cast<std::uint64_t>(n);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (!spill_) spill_.emplace();
+    spill_->WriteAt(spilled_, bytes);
+    spilled_ += bytes.size();
 }
 
 void PartOutput::ForEachPiece(const std::function<void(std::string_view)>& write) const {
     if (!memory_.empty()) write(memory_);
-    if (spilled_ == 0) return;
-    std::vector<char> buffer(std::size_t{1} << 20);
-    for (std::uint64_t at = 0; at < spilled_;) {
-        const ssize_t n = pread(spillFd_, buffer.data(), buffer.size(), static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw Failure(n < 0 ? std::strerror(errno) : "short read");
-        write({buffer.data(), static_cast<std::size_t>(n)});
-        at += static_cast<std::uint64_t>(n);
-    }
+    if (spilled_ > 0) spill_->ForEachPiece(spilled_, write);
 }
 
 void PartOutput::Clear() {
     memory_.clear();
     if (memory_.capacity() > memoryLimit_) memory_.shrink_to_fit();
-    if (spillFd_ >= 0) {
-        (void)!ftruncate(spillFd_, 0);
-    }
+    if (spill_) spill_->Empty();
     spilled_ = 0;
 }
 

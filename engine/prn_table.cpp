@@ -219,53 +219,56 @@ TableRows WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& par
     return table;
 }
 
-// The rows a thread types its parts of an .xls into: reused by every part it types, as a
-// thread places its part before it types the next one.
-XlsPreparedRows& ThreadPartRows() {
-    thread_local XlsPreparedRows rows(TextEncoding::SingleByte);
-    return rows;
+// The records a thread makes its parts of an .xls into: reused by every part it makes,
+// as a thread writes its part before it makes the next one.
+XlsPartRecords& ThreadPartRecords() {
+    thread_local XlsPartRecords records(TextEncoding::SingleByte);
+    return records;
 }
 
-// The second pass of an .xls over parts on several threads: each part's cells are typed
-// on its thread, and the workbook places them part after part.
+// The second pass of an .xls over parts on several threads. Each part's cells are typed
+// and made into records on its thread; in part order a part only takes its place (its
+// rows' numbers, its labels' indexes in the table of strings and where its records go),
+// and is then filled in and written there while the next parts are being made.
 TableRows WriteXlsPartsAtOnce(const std::vector<ByteSource*>& parts, const SourceLayout& layout,
                               XlsTableWriter& workbook, unsigned threads, const TableTyping& typing,
                               std::size_t chunkSize, const LayoutPlan* plan) {
-    struct TypedPart {
-        const XlsPreparedRows* rows;
+    struct MadePart {
+        XlsPartRecords* records;
         PartRows done;
     };
     // Rows before each part, as far as its lines tell: a layout may skip some.
     std::vector<std::int64_t> linesBefore{0};
     for (const std::int64_t lines : layout.partLineCounts)
         linesBefore.push_back(linesBefore.back() + lines);
-    // The calling thread types parts too, and may live long (a service's loop): its rows
-    // give their memory back at the end.
+    // The calling thread makes parts too, and may live long (a service's loop): its
+    // records give their memory back at the end.
     struct Released {
-        ~Released() { ThreadPartRows().Release(); }
+        ~Released() { ThreadPartRecords().Release(); }
     } released;
     TableRows table;
     std::int64_t rowsBefore = 0;
     RunInOrder(
         layout.partLineCounts.size(), threads,
         [&](std::size_t i) {
-            XlsPreparedRows& rows = ThreadPartRows();
-            rows.Reset(layout.encoding, plan || linesBefore[i] < static_cast<std::int64_t>(
-                                                                     SheetColumnWidths::kRows));
-            rows.SetTyping(&typing);
-            // Every line full is the most a part can hold.
-            rows.Reserve(std::min<std::size_t>(
-                static_cast<std::size_t>(layout.partLineCounts[i]) * layout.ColumnCount(),
-                std::size_t{1} << 20));
-            TypedPart part{&rows, {}};
-            WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], rows, chunkSize, plan,
+            XlsPartRecords& records = ThreadPartRecords();
+            records.Reset(layout.encoding, plan || linesBefore[i] < static_cast<std::int64_t>(
+                                                                        SheetColumnWidths::kRows));
+            records.SetTyping(&typing);
+            MadePart part{&records, {}};
+            WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], records, chunkSize, plan,
                       &part.done);
+            records.Finish();
             return part;
         },
-        [&](std::size_t, const TypedPart& part) {
-            workbook.Place(*part.rows);
+        [&](std::size_t, const MadePart& part) {
+            const std::uint64_t offset = workbook.Place(*part.records);
             table.Add(part.done, rowsBefore);
             rowsBefore += part.done.rows;
+            return offset;
+        },
+        [&](std::size_t, const MadePart& part, std::uint64_t offset) {
+            workbook.Write(*part.records, offset);
         });
     workbook.Finish();
     return table;

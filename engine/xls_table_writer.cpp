@@ -42,8 +42,9 @@ constexpr std::uint16_t kDefaultCellFormat = 15;
 constexpr std::uint16_t kFirstOwnNumberFormat = 164;
 // Rows are written in blocks: the ROW records of up to 32 rows, then their cells.
 constexpr std::int64_t kRowsPerBlock = 32;
-// Cell records are handed on a quarter of a megabyte at a time, and beyond a megabyte
-// wait in a temporary file.
+constexpr std::size_t kRowRecordBytes = 20;  // header and 16 bytes
+// A writer given its rows one by one places them a quarter of a megabyte of records at
+// a time.
 constexpr std::size_t kCellBlock = std::size_t{1} << 18;
 
 std::string Body(std::initializer_list<std::uint16_t> words) {
@@ -153,16 +154,16 @@ std::string TooManyColumnsMessage() {
         kXlsMaxColumns);
 }
 
-void XlsPreparedRows::WriteRow(const std::vector<std::string_view>& cells) {
+void XlsPartRecords::WriteRow(const std::vector<std::string_view>& cells) {
     for (std::size_t k = 0; k < cells.size(); ++k) WriteCell(k, cells[k]);
     EndRow(cells.size());
 }
 
-std::string_view XlsPreparedRows::ToUtf8(std::string_view cell) {
+std::string_view XlsPartRecords::ToUtf8(std::string_view cell) {
     return CellTextAsUtf8(cell, encoding_, utf8_);
 }
 
-std::uint16_t XlsPreparedRows::FormatFor(const std::string& numberFormat) {
+std::uint16_t XlsPartRecords::FormatFor(const std::string& numberFormat) {
     if (numberFormat.empty() || numberFormat == "General") return 0;
     const auto known = std::find(formats_.begin(), formats_.end(), numberFormat);
     const auto index = static_cast<std::size_t>(known - formats_.begin());
@@ -170,7 +171,7 @@ std::uint16_t XlsPreparedRows::FormatFor(const std::string& numberFormat) {
     return static_cast<std::uint16_t>(1 + index);
 }
 
-std::uint16_t XlsPreparedRows::FormatFor(const NumberLook& look) {
+std::uint16_t XlsPartRecords::FormatFor(const NumberLook& look) {
     for (const auto& [known, format] : lookFormats_) {
         if (known == look) return format;
     }
@@ -179,7 +180,29 @@ std::uint16_t XlsPreparedRows::FormatFor(const NumberLook& look) {
     return format;
 }
 
-void XlsPreparedRows::WriteCell(std::size_t column, std::string_view cell) {
+void XlsPartRecords::AddNumber(std::uint16_t column, std::uint16_t format, double value) {
+    const auto row = static_cast<std::uint16_t>(rows_);
+    if (std::uint32_t rk = 0; ToRk(value, rk)) {
+        AppendCell(cells_, kRk, row, column, format, rk);
+    } else {
+        AppendCell(cells_, kNumber, row, column, format, value);
+    }
+}
+
+void XlsPartRecords::AddLabel(std::uint16_t column, std::string_view utf8) {
+    Utf8ToUtf16(utf8, units_);
+    if (units_.size() > SharedStrings::kMostUnits) {
+        throw ReportRefused(Translate(
+            "A cell of this report is longer than the 32,767 characters an .xls cell holds. "
+            "Convert it to .csv or .txt, which keep every character"));
+    }
+    entry_.clear();
+    const std::uint32_t hash = SharedStrings::AppendEntry(units_, entry_);
+    AppendCell(cells_, kLabelSst, static_cast<std::uint16_t>(rows_), column, 0,
+               strings_.Add({entry_, hash}));
+}
+
+void XlsPartRecords::WriteCell(std::size_t column, std::string_view cell) {
     if (TrimControlAndSpace(cell).empty()) return;
     // The first pass refuses such reports; this keeps a cell from a wrong place.
     if (column >= static_cast<std::size_t>(kXlsMaxColumns))
@@ -187,41 +210,111 @@ void XlsPreparedRows::WriteCell(std::size_t column, std::string_view cell) {
     const TypedCell typed = TypeCell(column, cell, rowsTyped_);
     const bool label = typed.kind != TypedCell::Kind::Date && typed.kind != TypedCell::Kind::Number;
     const std::string_view utf8 = measured_ || label ? ToUtf8(cell) : std::string_view();
-    Cell prepared{0,
-                  static_cast<std::uint32_t>(texts_.size()),
-                  static_cast<std::uint32_t>(measured_ ? utf8.size() : 0),
-                  0,
-                  0,
-                  static_cast<std::uint16_t>(column),
-                  0,
-                  label};
+    const auto at = static_cast<std::uint16_t>(column);
+    const std::size_t cellsStartOfRow = cells_.size();
     if (typed.kind == TypedCell::Kind::Date) {
-        prepared.value = DateSerial(typed.date.year, typed.date.month, typed.date.day);
-        prepared.format = FormatFor(typed.date.numberFormat);
+        AddNumber(at, FormatFor(typed.date.numberFormat),
+                  DateSerial(typed.date.year, typed.date.month, typed.date.day));
     } else if (typed.kind == TypedCell::Kind::Number) {
-        prepared.value = typed.number.value;
-        prepared.format = FormatFor(typed.number.look);
+        AddNumber(at, FormatFor(typed.number.look), typed.number.value);
     } else {
-        Utf8ToUtf16(utf8, units_);
-        if (units_.size() > SharedStrings::kMostUnits) {
-            throw ReportRefused(Translate(
-                "A cell of this report is longer than the 32,767 characters an .xls cell holds. "
-                "Convert it to .csv or .txt, which keep every character"));
-        }
-        // Parts of a sheet hold far less than 4 GB of text.
-        prepared.entryStart = static_cast<std::uint32_t>(entries_.size());
-        prepared.hash = SharedStrings::AppendEntry(units_, entries_);
+        AddLabel(at, utf8);
     }
-    if (measured_) texts_ += utf8;
-    cells_.push_back(prepared);
+    if (measured_) {
+        // Parts of a sheet hold far less than 4 GB of text.
+        measuredCells_.push_back({rows_, at, static_cast<std::uint32_t>(texts_.size()),
+                                  static_cast<std::uint32_t>(utf8.size())});
+        texts_ += utf8;
+    }
+    if (rowFirstColumn_ > rowLastColumn_) rowsWithCells_.push_back({rows_, cellsStartOfRow});
+    rowFirstColumn_ = std::min(rowFirstColumn_, at);
+    rowLastColumn_ = std::max(rowLastColumn_, at);
 }
 
-void XlsPreparedRows::EndRow(std::size_t) {
-    rowEnds_.push_back(cells_.size());
+void XlsPartRecords::EndRow(std::size_t) {
+    if (rowFirstColumn_ <= rowLastColumn_) {
+        // The row's extent, the default height and format.
+        const std::uint16_t row[8] = {static_cast<std::uint16_t>(rows_),
+                                      rowFirstColumn_,
+                                      static_cast<std::uint16_t>(rowLastColumn_ + 1),
+                                      0x00FF,
+                                      0,
+                                      0,
+                                      0x0100,
+                                      kDefaultCellFormat};
+        AppendRecordHeader(rowRecords_, kRow, sizeof row);
+        for (const std::uint16_t word : row) AppendWord(rowRecords_, word);
+        firstColumn_ = std::min(firstColumn_, rowFirstColumn_);
+        lastColumn_ = std::max(lastColumn_, rowLastColumn_);
+        rowFirstColumn_ = 0xFFFF;
+        rowLastColumn_ = 0;
+    }
     ++rowsTyped_;
+    ++rows_;
 }
 
-void XlsPreparedRows::Reset(TextEncoding encoding, bool measured) {
+void XlsPartRecords::FillIn(OpenBlock& open) {
+    const auto rowsBefore = static_cast<std::uint16_t>(rowsBefore_);
+    const auto word = [](const char* p) {
+        std::uint16_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    const auto setWord = [](char* p, std::uint16_t value) { std::memcpy(p, &value, sizeof value); };
+    for (std::size_t at = 0; at < rowRecords_.size(); at += kRowRecordBytes) {
+        char* const row = &rowRecords_[at + 4];
+        setWord(row, static_cast<std::uint16_t>(word(row) + rowsBefore));
+    }
+    for (char *at = cells_.data(), *const end = at + cells_.size(); at < end;) {
+        char* const body = at + 4;
+        setWord(body, static_cast<std::uint16_t>(word(body) + rowsBefore));
+        setWord(body + 4, cellFormats_[word(body + 4)]);
+        if (word(at) == kLabelSst) {
+            std::uint32_t index;
+            std::memcpy(&index, body + 6, sizeof index);
+            std::memcpy(body + 6, &stringIndexes_[index], sizeof index);
+        }
+        at = body + word(at + 2);
+    }
+    // Blocks of the sheet's rows: the ROW records of up to 32 rows, then their cells.
+    records_.clear();
+    const std::int64_t rowsAfter = rowsBefore_ + rows_;
+    const auto close = [&] {
+        records_ += open.rows;
+        records_ += open.cells;
+        open.rows.clear();
+        open.cells.clear();
+        open.block = -1;
+    };
+    for (std::size_t first = 0; first < rowsWithCells_.size();) {
+        const std::int64_t block = (rowsBefore_ + rowsWithCells_[first].row) / kRowsPerBlock;
+        std::size_t end = first + 1;
+        while (end < rowsWithCells_.size() &&
+               (rowsBefore_ + rowsWithCells_[end].row) / kRowsPerBlock == block)
+            ++end;
+        const std::string_view rows =
+            std::string_view(rowRecords_)
+                .substr(first * kRowRecordBytes, (end - first) * kRowRecordBytes);
+        const std::size_t cellsStart = rowsWithCells_[first].cellsStart;
+        const std::string_view cells = std::string_view(cells_).substr(
+            cellsStart,
+            (end < rowsWithCells_.size() ? rowsWithCells_[end].cellsStart : cells_.size()) -
+                cellsStart);
+        if (open.block >= 0 && open.block != block) close();
+        if (open.block == block || (block + 1) * kRowsPerBlock > rowsAfter) {
+            open.block = block;
+            open.rows += rows;
+            open.cells += cells;
+        } else {
+            records_ += rows;
+            records_ += cells;
+        }
+        first = end;
+    }
+    if (open.block >= 0 && (open.block + 1) * kRowsPerBlock <= rowsAfter) close();
+}
+
+void XlsPartRecords::Reset(TextEncoding encoding, bool measured) {
     Clear();
     encoding_ = encoding;
     measured_ = measured;
@@ -232,92 +325,79 @@ void XlsPreparedRows::Reset(TextEncoding encoding, bool measured) {
     ForgetWarnings();
 }
 
-void XlsPreparedRows::Release() {
-    cells_ = {};
-    rowEnds_ = {};
-    texts_ = {};
-    entries_ = {};
+void XlsPartRecords::Clear() {
+    rows_ = 0;
+    rowFirstColumn_ = firstColumn_ = 0xFFFF;
+    rowLastColumn_ = lastColumn_ = 0;
+    rowsWithCells_.clear();
+    rowRecords_.clear();
+    cells_.clear();
+    records_.clear();
+    strings_.Clear();
+    measuredCells_.clear();
+    texts_.clear();
 }
 
-void XlsPreparedRows::Clear() {
-    cells_.clear();
-    rowEnds_.clear();
-    texts_.clear();
-    entries_.clear();
+void XlsPartRecords::Release() {
+    Clear();
+    rowsWithCells_ = {};
+    rowRecords_ = {};
+    cells_ = {};
+    records_ = {};
+    strings_.Release();
+    measuredCells_ = {};
+    texts_ = {};
 }
 
 XlsTableWriter::XlsTableWriter(std::string path, std::string_view sheetName, TextEncoding encoding,
                                const RegionalSettings& regional)
-    : XlsPreparedRows(encoding),
+    : XlsPartRecords(encoding),
       path_(std::move(path)),
       sheetName_(SheetNameFor(sheetName)),
       ownTyping_(regional, nullptr, encoding) {
     SetTyping(&ownTyping_);
-    records_.reserve(kCellBlock + 64);
 }
 
 void XlsTableWriter::EndRow(std::size_t columns) {
-    XlsPreparedRows::EndRow(columns);
-    Place(*this);
+    XlsPartRecords::EndRow(columns);
+    if (size() >= kCellBlock) PlaceOwnRows();
+}
+
+void XlsTableWriter::PlaceOwnRows() {
+    Write(*this, Place(*this));
     Clear();
 }
 
-void XlsTableWriter::Place(const XlsPreparedRows& rows) {
-    placedFormats_.clear();
-    for (const std::string& format : rows.formats_) placedFormats_.push_back(CellFormatFor(format));
-    std::size_t next = 0;
-    for (const std::size_t end : rows.rowEnds_) {
-        if (next < end && row_ >= kXlsMaxRows) throw ReportRefused(TooManyRowsMessage(row_ + 1));
-        const auto r = static_cast<std::uint16_t>(row_);
-        const bool measured = static_cast<std::size_t>(row_) < SheetColumnWidths::kRows;
-        std::uint16_t first = 0xFFFF, last = 0;
-        for (; next < end; ++next) {
-            const Cell& cell = rows.cells_[next];
-            const std::string_view text =
-                std::string_view(rows.texts_).substr(cell.textStart, cell.textLength);
-            if (cell.label) {
-                AddLabel(cell.column,
-                         {SharedStrings::EntryAt(rows.entries_, cell.entryStart), cell.hash});
-            } else {
-                AddNumber(cell.column,
-                          cell.format == 0 ? kDefaultCellFormat : placedFormats_[cell.format - 1],
-                          cell.value);
-            }
-            if (measured) widths_.See(cell.column, text);
-            first = std::min(first, cell.column);
-            last = std::max(last, cell.column);
-        }
-        if (first <= last) {
-            // The row's extent, the default height and format.
-            const std::uint16_t row[8] = {r,
-                                          first,
-                                          static_cast<std::uint16_t>(last + 1),
-                                          0x00FF,
-                                          0,
-                                          0,
-                                          0x0100,
-                                          kDefaultCellFormat};
-            AppendRecordHeader(blockRows_, kRow, sizeof row);
-            for (const std::uint16_t word : row) AppendWord(blockRows_, word);
-            anyCell_ = true;
-            firstRow_ = std::min(firstRow_, r);
-            lastRow_ = r;
-            firstColumn_ = std::min(firstColumn_, first);
-            lastColumn_ = std::max(lastColumn_, last);
-        }
-        if (++row_ % kRowsPerBlock == 0) EndBlock();
+std::uint64_t XlsTableWriter::Place(XlsPartRecords& part) {
+    const auto& rows = part.rowsWithCells_;
+    if (!rows.empty() && row_ + rows.back().row >= kXlsMaxRows)
+        throw ReportRefused(TooManyRowsMessage(row_ + rows.back().row + 1));
+    part.rowsBefore_ = row_;
+    part.cellFormats_.assign(1, kDefaultCellFormat);
+    for (const std::string& format : part.formats_)
+        part.cellFormats_.push_back(CellFormatFor(format));
+    sheetStrings_.AddTable(part.strings_, part.stringIndexes_);
+    for (const MeasuredCell& cell : part.measuredCells_) {
+        if (row_ + cell.row >= static_cast<std::int64_t>(SheetColumnWidths::kRows)) break;
+        widths_.See(cell.column,
+                    std::string_view(part.texts_).substr(cell.textStart, cell.textLength));
     }
+    if (!rows.empty()) {
+        anyCell_ = true;
+        firstRow_ = std::min(firstRow_, static_cast<std::uint16_t>(row_ + rows.front().row));
+        lastRow_ = static_cast<std::uint16_t>(row_ + rows.back().row);
+        sheetFirstColumn_ = std::min(sheetFirstColumn_, part.firstColumn_);
+        sheetLastColumn_ = std::max(sheetLastColumn_, part.lastColumn_);
+    }
+    part.FillIn(openBlock_);
+    row_ += part.rows_;
+    const std::uint64_t offset = recordsSize_;
+    recordsSize_ += part.records_.size();
+    return offset;
 }
 
-void XlsTableWriter::EndBlock() {
-    records_ += blockRows_;
-    records_ += blockCells_;
-    blockRows_.clear();
-    blockCells_.clear();
-    if (records_.size() >= kCellBlock) {
-        spilled_.Write(records_);
-        records_.clear();
-    }
+void XlsTableWriter::Write(const XlsPartRecords& part, std::uint64_t offset) const {
+    recordsFile_.WriteAt(offset, part.records_);
 }
 
 std::uint16_t XlsTableWriter::CellFormatFor(const std::string& numberFormat) {
@@ -325,20 +405,6 @@ std::uint16_t XlsTableWriter::CellFormatFor(const std::string& numberFormat) {
     const auto index = static_cast<std::size_t>(known - numberFormats_.begin());
     if (known == numberFormats_.end()) numberFormats_.push_back(numberFormat);
     return static_cast<std::uint16_t>(kDefaultCellFormat + 1 + index);
-}
-
-void XlsTableWriter::AddNumber(std::uint16_t column, std::uint16_t format, double value) {
-    const auto row = static_cast<std::uint16_t>(row_);
-    if (std::uint32_t rk = 0; ToRk(value, rk)) {
-        AppendCell(blockCells_, kRk, row, column, format, rk);
-    } else {
-        AppendCell(blockCells_, kNumber, row, column, format, value);
-    }
-}
-
-void XlsTableWriter::AddLabel(std::uint16_t column, SharedStrings::Entry entry) {
-    AppendCell(blockCells_, kLabelSst, static_cast<std::uint16_t>(row_), column, kDefaultCellFormat,
-               strings_.Add(entry));
 }
 
 void XlsTableWriter::WriteWorkbookGlobals(RecordStream& out, std::uint32_t sheetStart) const {
@@ -373,7 +439,7 @@ void XlsTableWriter::WriteWorkbookGlobals(RecordStream& out, std::uint32_t sheet
     sheet.append(2, '\0');  // visible, a worksheet
     AppendString(sheet, sheetName_, true);
     out.Write(kBoundSheet, sheet);
-    strings_.Write(out);
+    sheetStrings_.Write(out);
     out.Write(kEof, {});
 }
 
@@ -390,12 +456,12 @@ void XlsTableWriter::WriteSheet(RecordStream& out) const {
     std::string dimensions;
     AppendDword(dimensions, anyCell_ ? firstRow_ : 0);
     AppendDword(dimensions, anyCell_ ? lastRow_ + 1u : 0);
-    AppendWord(dimensions, anyCell_ ? firstColumn_ : 0);
-    AppendWord(dimensions, anyCell_ ? static_cast<std::uint16_t>(lastColumn_ + 1) : 0);
+    AppendWord(dimensions, anyCell_ ? sheetFirstColumn_ : 0);
+    AppendWord(dimensions, anyCell_ ? static_cast<std::uint16_t>(sheetLastColumn_ + 1) : 0);
     AppendWord(dimensions, 0);
     out.Write(kDimensions, dimensions);
-    spilled_.ForEachPiece([&](std::string_view records) { out.WriteRecords(records); });
-    out.WriteRecords(records_);
+    recordsFile_.ForEachPiece(recordsSize_,
+                              [&](std::string_view records) { out.WriteRecords(records); });
     // Grid lines, headings and zeros shown; the sheet selected and shown.
     std::string window = Body({0x06B6, 0, 0});
     AppendDword(window, 0x40);  // the headings' colour: the window text's
@@ -407,7 +473,11 @@ void XlsTableWriter::WriteSheet(RecordStream& out) const {
 }
 
 void XlsTableWriter::Finish() {
-    EndBlock();
+    PlaceOwnRows();
+    recordsFile_.WriteAt(recordsSize_, openBlock_.rows);
+    recordsSize_ += openBlock_.rows.size();
+    recordsFile_.WriteAt(recordsSize_, openBlock_.cells);
+    recordsSize_ += openBlock_.cells.size();
     // The sheet's place is written before the strings, whose size it depends on: they are
     // counted first.
     CountingSink counter;
