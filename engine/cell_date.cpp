@@ -327,4 +327,17 @@ std::string IsoDateText(const CellDate& date) {
     return text;
 }
 
+double SpreadsheetDay(const CellDate& date) {
+    const auto daysFromCivil = [](int y, int m, int d) {
+        y -= m <= 2;
+        const int era = (y >= 0 ? y : y - 399) / 400;
+        const int yearOfEra = y - era * 400;
+        const int dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+        return era * 146097 + dayOfEra;
+    };
+    const int serial = daysFromCivil(date.year, date.month, date.day) - daysFromCivil(1899, 12, 30);
+    return serial < 61 ? serial - 1 : serial;
+}
+
 }  // namespace colvanta

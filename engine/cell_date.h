@@ -57,4 +57,9 @@ std::optional<CellDate> ParseOrderedDate(std::string_view text, DateOrder order,
 // "2026-12-24".
 std::string IsoDateText(const CellDate& date);
 
+// The date as a spreadsheet stores it: days since 1899-12-30, as spreadsheets count them,
+// which includes a 29 February 1900 that never was, so that dates before it count one
+// less.
+double SpreadsheetDay(const CellDate& date);
+
 }  // namespace colvanta

@@ -87,21 +87,6 @@ std::string CellFormat(std::uint16_t numberFormat, bool style, std::uint8_t used
     return body;
 }
 
-// Days since 1899-12-30 as a spreadsheet counts them, which includes a 29 February 1900
-// that never was: dates before it count one less.
-double DateSerial(int year, int month, int day) {
-    const auto daysFromCivil = [](int y, int m, int d) {
-        y -= m <= 2;
-        const int era = (y >= 0 ? y : y - 399) / 400;
-        const int yearOfEra = y - era * 400;
-        const int dayOfYear = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-        const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-        return era * 146097 + dayOfEra;
-    };
-    const int serial = daysFromCivil(year, month, day) - daysFromCivil(1899, 12, 30);
-    return serial < 61 ? serial - 1 : serial;
-}
-
 // The 30-bit RK form of `value` when it holds the same double: an integer, or one
 // hundredth of one, or a double whose low 34 bits are zero.
 bool ToRk(double value, std::uint32_t& rk) {
@@ -209,18 +194,19 @@ void XlsPartRecords::WriteCell(std::size_t column, std::string_view cell) {
         throw ReportRefused(TooManyColumnsMessage());
     const TypedCell typed = TypeCell(column, cell, rowsTyped_);
     const bool label = typed.kind != TypedCell::Kind::Date && typed.kind != TypedCell::Kind::Number;
-    const std::string_view utf8 = measured_ || label ? ToUtf8(cell) : std::string_view();
+    // Rows past the first thousand of the part are past the first thousand of the sheet.
+    const bool measured = measured_ && rows_ < static_cast<std::int64_t>(SheetColumnWidths::kRows);
+    const std::string_view utf8 = measured || label ? ToUtf8(cell) : std::string_view();
     const auto at = static_cast<std::uint16_t>(column);
     const std::size_t cellsStartOfRow = cells_.size();
     if (typed.kind == TypedCell::Kind::Date) {
-        AddNumber(at, FormatFor(typed.date.numberFormat),
-                  DateSerial(typed.date.year, typed.date.month, typed.date.day));
+        AddNumber(at, FormatFor(typed.date.numberFormat), SpreadsheetDay(typed.date));
     } else if (typed.kind == TypedCell::Kind::Number) {
         AddNumber(at, FormatFor(typed.number.look), typed.number.value);
     } else {
         AddLabel(at, utf8);
     }
-    if (measured_) {
+    if (measured) {
         // Parts of a sheet hold far less than 4 GB of text.
         measuredCells_.push_back({rows_, at, static_cast<std::uint32_t>(texts_.size()),
                                   static_cast<std::uint32_t>(utf8.size())});
