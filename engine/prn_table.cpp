@@ -184,7 +184,12 @@ TableTyping TypingFor(const RegionalSettings& regional, const LayoutUse* use,
 struct WorkbookFile {
     std::string path;
     std::string sheetName;
+    XlsxOptions xlsx;
 };
+
+// A sheet's XML takes at most about twenty times its report (cells of one character
+// apart): zip64 records only where that may pass 4 GiB, as some readers refuse them.
+constexpr std::int64_t kZip64ReportBytes = std::int64_t{128} << 20;
 
 // The second pass, part after part, into one writer.
 TableRows WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& parts,
@@ -195,7 +200,7 @@ TableRows WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& par
     std::unique_ptr<TableWriter> writer;
     if (format == TableFormat::Xlsx) {
         writer = std::make_unique<XlsxTableWriter>(workbookFile.path, workbookFile.sheetName,
-                                                   layout.encoding, regional);
+                                                   layout.encoding, regional, workbookFile.xlsx);
     } else if (format == TableFormat::Xls) {
         writer = std::make_unique<XlsTableWriter>(workbookFile.path, workbookFile.sheetName,
                                                   layout.encoding, regional);
@@ -424,7 +429,7 @@ void ConvertPrnStream(TableFormat format, ByteSource& source, ByteSink& sink,
         ~Closer() { close(fd); }
     } closer{fd};
     WriteInOnePass(format, parts, layout, sink, typingRegional, typed, chunkSize, layoutPlan,
-                   {"/proc/self/fd/" + std::to_string(fd), "Sheet1"})
+                   {"/proc/self/fd/" + std::to_string(fd), "Sheet1", {1, true}})
         .Report(use);
     char buffer[1 << 16];
     for (off_t at = 0;;) {
@@ -501,8 +506,12 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
             table = WriteXlsPartsAtOnce(parts, layout, workbook, plan.threads, *typed, chunkSize,
                                         planned);
         } else if (*format == TableFormat::Xlsx || *format == TableFormat::Xls) {
-            table = WriteInOnePass(*format, parts, layout, output, typingRegional, typed, chunkSize,
-                                   planned, {output.ReopenablePath(), ExtractFileName(source)});
+            XlsxOptions xlsx;
+            xlsx.threads = plan.threads;
+            xlsx.zip64 = file.size() > kZip64ReportBytes;
+            table =
+                WriteInOnePass(*format, parts, layout, output, typingRegional, typed, chunkSize,
+                               planned, {output.ReopenablePath(), ExtractFileName(source), xlsx});
         } else if (parts.size() == 1) {
             table = WriteInOnePass(*format, parts, layout, output, typingRegional, typed, chunkSize,
                                    planned);

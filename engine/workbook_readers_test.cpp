@@ -1,5 +1,6 @@
 // Workbooks the converter writes, read back by independent readers: .xlsx by openpyxl,
 // .xls by xlrd and pandas, both by LibreOffice, .xls by gnumeric.
+#include "engine/column_typing.h"
 #include "engine/prn_table.h"
 #include "engine/report_layout.h"
 #include "engine/sheet_layout.h"
@@ -11,9 +12,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -537,6 +540,162 @@ TEST(XlsReaders, TheFileIsACompoundDocument) {
     const std::string mime =
         testing::RunCommand("file -b --mime-type '" + (folder / "r.xls") + "'", &status);
     EXPECT_EQ(mime, "application/vnd.ms-excel\n");
+}
+
+}  // namespace
+}  // namespace colvanta
+
+namespace colvanta {
+namespace {
+
+TEST(XlsxReaders, NumbersReadBackBitForBit) {
+    // Hard cases for a writer that prints doubles: what takes 17 digits, the smallest
+    // magnitudes, what a double cannot hold exactly, a negative zero (a number is never -0).
+    const char* const texts[] = {"0.1",
+                                 "76157.43",
+                                 "1e-300",
+                                 "9007199254.740993",
+                                 "-0.0",
+                                 "4.9e-324",
+                                 "2.2250738585072011e-308",
+                                 "0.30000000000000004",
+                                 "123456789.12345678",
+                                 "179769313486.23157",
+                                 "-5e-324"};
+    const RegionalSettings us{"$", ",", ".", TextEncoding::SingleByte};
+    std::string report;
+    for (const char* text : texts) report += std::string("n  ") + text + "\r\n";
+    TempFolder folder;
+    WriteFileBytes(folder / "n.prn", report);
+    ASSERT_EQ(ConvertPrnToXlsx(folder / "n.prn", folder / "n.xlsx", us), "");
+    const std::vector<std::string> cells = ReadWorkbook(folder / "n.xlsx", Reader::Openpyxl);
+    std::size_t row = 0;
+    for (const std::string& cell : cells) {
+        std::istringstream fields(cell);
+        std::size_t r = 0, column = 0;
+        std::string type, value;
+        if (!(fields >> r >> column >> type >> value) || column != 1) continue;
+        ASSERT_LT(r, std::size(texts));
+        SCOPED_TRACE(texts[r]);
+        EXPECT_EQ(type, "number");
+        const std::optional<CellNumber> written = ParseCellNumber(texts[r], us);
+        ASSERT_TRUE(written);
+        const double read = std::strtod(value.c_str(), nullptr);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(written->value))
+            << value;
+        ++row;
+    }
+    EXPECT_EQ(row, std::size(texts));
+}
+
+TEST(XlsxReaders, TextsKeepWhatXmlCannotHold) {
+    // XML's own characters, the end of a CDATA section, control characters, and texts
+    // that look like the _xHHHH_ escapes of the format.
+    const std::string report =
+        "Text                 Code\r\n"
+        "a<b&c>d\"e'f         ]]>\r\n"
+        "x]]>y                lit_x0041_end\r\n"
+        "bell\x07"
+        "here         _x005F_\r\n"
+        "unit\x1F"
+        "sep          del\x7F"
+        "ete\r\n";
+    // Enough text around them that they are no sign of a binary file.
+    std::string padded = report;
+    for (int i = 0; i < 30; ++i) padded += "filler text          more text\r\n";
+    if (Installed(Program::LibreOffice)) {
+        const Shown shown = ShownBy(Program::LibreOffice, "xlsx", padded);
+        EXPECT_EQ(shown.shown, shown.written);
+        EXPECT_THAT(shown.shown, HasSubstr("del\x7F"
+                                           "ete"));
+    }
+    // openpyxl reads the escapes as they stand, but the rest as written.
+    TempFolder folder;
+    WriteFileBytes(folder / "t.prn", report.substr(0, report.find("bell")));
+    ASSERT_EQ(ConvertPrnToXlsx(folder / "t.prn", folder / "t.xlsx",
+                               {"$", ",", ".", TextEncoding::SingleByte}),
+              "");
+    EXPECT_THAT(ReadWorkbook(folder / "t.xlsx", Reader::Openpyxl),
+                ::testing::ElementsAre("sheet t", "0 0 text \"Text\"", "0 1 text \"Code\"",
+                                       "1 0 text \"a<b&c>d\\\"e'f\"", "1 1 text \"]]>\"",
+                                       "2 0 text \"x]]>y\"", "2 1 text \"lit_x005F_x0041_end\""));
+}
+
+// What unzip and LibreOffice make of a workbook, and the cells openpyxl reads.
+struct PackageReading {
+    int unzipStatus = -1;
+    std::string zipInfo;
+    std::vector<std::string> cells;
+    std::string shown;  // LibreOffice's .csv of it, where wanted
+};
+
+PackageReading ReadPackage(const TempFolder& folder, const std::string& name, bool libreOffice) {
+    PackageReading reading;
+    const std::string workbook = folder / name;
+    testing::RunCommand("unzip -tq '" + workbook + "' >/dev/null 2>&1", &reading.unzipStatus);
+    int status = -1;
+    reading.zipInfo = testing::RunCommand("zipinfo -v '" + workbook + "' 2>&1", &status);
+    reading.cells = ReadWorkbook(workbook, Reader::Openpyxl);
+    if (libreOffice && Installed(Program::LibreOffice)) {
+        testing::RunCommand("cd '" + folder.path() + "' && HOME='" + folder.path() +
+                                "' soffice --headless --convert-to csv --outdir out '" + name +
+                                "' >/dev/null 2>&1",
+                            &status);
+        reading.shown = ReadFileBytes(folder / ("out/" + name.substr(0, name.size() - 5) + ".csv"));
+    }
+    return reading;
+}
+
+TEST(XlsxPackage, EveryWayOfCompressingGivesAWorkbookOfTheSameCells) {
+    struct Case {
+        const char* name;
+        XlsxOptions options;
+        bool libreOffice;
+    };
+    XlsxOptions plain;
+    XlsxOptions zip64Zlib{3, true, DeflateLibrary::Zlib, 4096};
+    XlsxOptions manySmallBlocks{2, false, FastestDeflate(), 1000};
+    XlsxOptions zip64OneThread{1, true, FastestDeflate(), 65536};
+    const Case cases[] = {
+        {"plain", plain, true},
+        {"zip64, zlib, small blocks on three threads", zip64Zlib, true},
+        {"blocks smaller than a dictionary", manySmallBlocks, false},
+        {"zip64 on one thread", zip64OneThread, false},
+    };
+    TempFolder folder;
+    const RegionalSettings us{"$", ",", ".", TextEncoding::SingleByte};
+    PackageReading first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name =
+            std::string(c.name).substr(0, 5) + std::to_string(&c - cases) + ".xlsx";
+        {
+            XlsxTableWriter writer(folder / name, "Sales 2026", TextEncoding::Utf8, us, c.options);
+            for (int i = 0; i < 3000; ++i) {
+                const std::string n = std::to_string(i);
+                writer.WriteRow({"Item " + n, n + ".25", i % 7 ? "" : "note ]]> & <" + n,
+                                 "2026-01-" + std::to_string(1 + i % 28)});
+            }
+            writer.Finish();
+        }
+        const PackageReading reading = ReadPackage(folder, name, c.libreOffice);
+        EXPECT_EQ(reading.unzipStatus, 0);
+        EXPECT_EQ(reading.zipInfo.find("Zip64") != std::string::npos ||
+                      reading.zipInfo.find("zip64") != std::string::npos,
+                  c.options.zip64)
+            << reading.zipInfo.substr(0, 2000);
+        ASSERT_GT(reading.cells.size(), 9000u);
+        EXPECT_EQ(reading.cells.front(), "sheet Sales 2026");
+        if (&c == cases) {
+            first = reading;
+            continue;
+        }
+        EXPECT_TRUE(reading.cells == first.cells);
+        if (c.libreOffice && !first.shown.empty()) {
+            EXPECT_TRUE(reading.shown == first.shown);
+            EXPECT_GT(reading.shown.size(), 50000u);
+        }
+    }
 }
 
 }  // namespace

@@ -1,21 +1,30 @@
 #include "engine/xlsx_table_writer.h"
 
 #include "common/failure.h"
-#include "common/path_helpers.h"
 #include "common/translate.h"
 #include "engine/column_scan.h"
-#include "engine/display_columns.h"
+#include "engine/report_layout.h"
 #include "engine/source_text.h"
+#include "engine/xlsx_parts.h"
+#include "engine/xlsx_xml.h"
 
-#include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace colvanta {
 namespace {
 
 constexpr std::size_t kMostHeldBytes = 16 << 20;
+// Rows are handed to the compression a quarter of a megabyte at a time.
+constexpr std::size_t kXmlPiece = std::size_t{1} << 18;
+// The range of the cells is known only at the end: the sheet's first bytes keep room for
+// the widest one, "<dimension ref="A1:XFD1048576"/>", and spaces fill what it leaves.
+constexpr std::size_t kDimensionRoom = 48;
+// A deflate block of stored bytes, not the last: the sheet's first bytes go uncompressed
+// so that they can be written again at the end. Its header is a byte of block type and
+// the length, then the length's complement.
+constexpr std::size_t kStoredHeader = 5;
 
 std::size_t Utf8Characters(std::string_view text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -23,37 +32,43 @@ std::size_t Utf8Characters(std::string_view text) {
     }));
 }
 
+std::string StoredBlockHeader(std::size_t length) {
+    const auto size = static_cast<std::uint16_t>(length);
+    const auto complement = static_cast<std::uint16_t>(~size);
+    return {'\0', static_cast<char>(size & 0xFF), static_cast<char>(size >> 8),
+            static_cast<char>(complement & 0xFF), static_cast<char>(complement >> 8)};
+}
+
 }  // namespace
 
 XlsxTableWriter::XlsxTableWriter(const std::string& path, std::string_view sheetName,
-                                 TextEncoding encoding, const RegionalSettings& regional)
-    : encoding_(encoding), ownTyping_(regional, nullptr, encoding) {
+                                 TextEncoding encoding, const RegionalSettings& regional,
+                                 const XlsxOptions& options)
+    : encoding_(encoding), ownTyping_(regional, nullptr, encoding), package_(path) {
     SetTyping(&ownTyping_);
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.use_zip64 = LXW_TRUE;  // a workbook of more than 4 GB stays readable
-    workbook_ = workbook_new_opt(path.c_str(), &options);
-    if (!workbook_) throw Failure(FormatTranslated("Cannot create file %s", path));
-    const std::string name = SheetNameFor(sheetName);
-    sheet_ = workbook_add_worksheet(workbook_, name.c_str());
-    if (!sheet_) sheet_ = workbook_add_worksheet(workbook_, nullptr);
-    if (!sheet_) throw Failure(FormatTranslated("Cannot create file %s", path));
+    for (const XlsxPart& part : XlsxPartsBeforeTheSheet(SheetNameFor(sheetName)))
+        package_.Add(part.name, part.text);
+    package_.BeginRaw(kXlsxSheetPart, options.zip64);
+    // The first bytes of the sheet stay uncompressed; the rest is compressed after them,
+    // without them as its dictionary, since they change.
+    const std::string start = SheetStart();
+    sheetStartAt_ = package_.position() + kStoredHeader;
+    package_.raw().Write(StoredBlockHeader(start.size()));
+    package_.raw().Write(start);
+    sheet_.emplace(package_.raw(), options.threads, options.deflate, options.deflateBlockBytes);
+    xml_.reserve(kXmlPiece + 4096);
 }
 
-XlsxTableWriter::~XlsxTableWriter() {
-    // Not finished: the library's own temporaries are freed; the file is the caller's.
-    if (workbook_) lxw_workbook_free(workbook_);
-}
-
-void XlsxTableWriter::Check(int error) const {
-    if (error == LXW_NO_ERROR) return;
-    if (error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED) {
-        throw ReportRefused(Translate(
-            "A cell of this report is longer than the 32,767 characters an .xlsx cell holds. "
-            "Convert it to .csv or .txt, which keep every character"));
+std::string XlsxTableWriter::SheetStart() const {
+    std::string start(kXlsxSheetStart);
+    std::string range = "A1";
+    if (firstRow_ >= 0) {
+        range = letters_[firstColumn_] + std::to_string(firstRow_ + 1) + ":" +
+                letters_[lastColumn_] + std::to_string(lastRow_ + 1);
     }
-    throw Failure(FormatTranslated("Cannot write the workbook: %s",
-                                   std::string(lxw_strerror(static_cast<lxw_error>(error)))));
+    std::string dimension = "<dimension ref=\"" + range + "\"/>";
+    dimension.resize(kDimensionRoom, ' ');
+    return start + dimension;
 }
 
 std::string_view XlsxTableWriter::ToUtf8(std::string_view cell) {
@@ -76,51 +91,97 @@ void XlsxTableWriter::WriteCell(std::size_t column, std::string_view cell) {
         heldBytes_ += text.size() + sizeof(HeldCell);
         return;
     }
-    Write(row_, column, text, typed);
+    AppendCell(column, text, typed);
 }
 
 void XlsxTableWriter::EndRow(std::size_t) {
+    if (!holding_) CloseRow();
     ++row_;
     if (holding_ &&
         (static_cast<std::size_t>(row_) >= SheetColumnWidths::kRows || heldBytes_ > kMostHeldBytes))
         WriteHeld();
 }
 
-lxw_format* XlsxTableWriter::FormatFor(const std::string& numberFormat) {
-    if (numberFormat.empty()) return nullptr;
-    for (const auto& [text, format] : formats_) {
-        if (text == numberFormat) return format;
-    }
-    lxw_format* format = workbook_add_format(workbook_);
-    format_set_num_format(format, numberFormat.c_str());
-    formats_.emplace_back(numberFormat, format);
-    return format;
+void XlsxTableWriter::CloseRow() {
+    if (rowOpen_) xml_ += "</row>";
+    rowOpen_ = false;
+    rowNumber_.clear();
+    if (xml_.size() >= kXmlPiece) Flush();
 }
 
-lxw_format* XlsxTableWriter::FormatFor(const NumberLook& look) {
+void XlsxTableWriter::Flush() {
+    sheet_->Write(xml_);
+    xml_.clear();
+}
+
+const std::string& XlsxTableWriter::LettersOf(std::size_t column) {
+    while (letters_.size() <= column) letters_.push_back(ColumnLetters(letters_.size()));
+    return letters_[column];
+}
+
+std::size_t XlsxTableWriter::CellFormatFor(const std::string& numberFormat) {
+    if (numberFormat.empty() || numberFormat == "General") return 0;
+    const auto known = std::find(numberFormats_.begin(), numberFormats_.end(), numberFormat);
+    const auto index = static_cast<std::size_t>(known - numberFormats_.begin());
+    if (known == numberFormats_.end()) numberFormats_.push_back(numberFormat);
+    return 1 + index;
+}
+
+std::size_t XlsxTableWriter::CellFormatFor(const NumberLook& look) {
     for (const auto& [known, format] : lookFormats_) {
         if (known == look) return format;
     }
-    lxw_format* format = FormatFor(NumberFormatOf(look));
+    const std::size_t format = CellFormatFor(NumberFormatOf(look));
     lookFormats_.emplace_back(look, format);
     return format;
 }
 
-void XlsxTableWriter::Write(std::int64_t row, std::size_t column, std::string_view text,
-                            const TypedCell& cell) {
-    const auto r = static_cast<lxw_row_t>(row);
-    const auto c = static_cast<lxw_col_t>(column);
-    if (cell.kind == TypedCell::Kind::Date) {
-        lxw_datetime when{cell.date.year, cell.date.month, cell.date.day, 0, 0, 0};
-        Check(worksheet_write_datetime(sheet_, r, c, &when, FormatFor(cell.date.numberFormat)));
-    } else if (cell.kind == TypedCell::Kind::Number) {
-        Check(worksheet_write_number(sheet_, r, c, cell.number.value, FormatFor(cell.number.look)));
-    } else {
-        if (Utf8Characters(text) > kXlsxMaxCellCharacters)
-            Check(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED);
-        text_.assign(text);
-        Check(worksheet_write_string(sheet_, r, c, text_.c_str(), nullptr));
+void XlsxTableWriter::AppendCell(std::size_t column, std::string_view text, const TypedCell& cell) {
+    // The first pass refuses such reports; this keeps a cell from a wrong place.
+    if (column >= static_cast<std::size_t>(kXlsxMaxColumns) || row_ >= kXlsxMaxRows) {
+        throw ReportRefused(FormatTranslated(
+            "This report has %s lines and %s columns; an .xlsx sheet holds at most 1,048,576 "
+            "rows and 16,384 columns. Convert it to .csv or .txt, which have no such limit",
+            std::to_string(row_ + 1), std::to_string(column + 1)));
     }
+    const bool number = cell.kind == TypedCell::Kind::Number || cell.kind == TypedCell::Kind::Date;
+    if (!number && Utf8Characters(text) > kXlsxMaxCellCharacters) {
+        throw ReportRefused(Translate(
+            "A cell of this report is longer than the 32,767 characters an .xlsx cell holds. "
+            "Convert it to .csv or .txt, which keep every character"));
+    }
+    if (rowNumber_.empty()) rowNumber_ = std::to_string(row_ + 1);
+    if (!rowOpen_) {
+        xml_ += "<row r=\"";
+        xml_ += rowNumber_;
+        xml_ += "\">";
+        rowOpen_ = true;
+    }
+    if (firstRow_ < 0) firstRow_ = row_;
+    lastRow_ = row_;
+    firstColumn_ = std::min(firstColumn_, column);
+    lastColumn_ = std::max(lastColumn_, column);
+    xml_ += "<c r=\"";
+    xml_ += LettersOf(column);
+    xml_ += rowNumber_;
+    xml_ += '"';
+    if (number) {
+        const bool date = cell.kind == TypedCell::Kind::Date;
+        if (const std::size_t format =
+                date ? CellFormatFor(cell.date.numberFormat) : CellFormatFor(cell.number.look)) {
+            xml_ += " s=\"";
+            xml_ += std::to_string(format);
+            xml_ += '"';
+        }
+        xml_ += "><v>";
+        AppendShortestNumber(xml_, date ? SpreadsheetDay(cell.date) : cell.number.value);
+        xml_ += "</v></c>";
+        return;
+    }
+    xml_ += NeedsSpacePreserved(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                                      : " t=\"inlineStr\"><is><t>";
+    AppendCellText(xml_, text);
+    xml_ += "</t></is></c>";
 }
 
 void XlsxTableWriter::WriteHeld() {
@@ -129,26 +190,35 @@ void XlsxTableWriter::WriteHeld() {
     for (const auto& cells : held_) {
         for (const HeldCell& cell : cells) widths.See(cell.column, cell.text);
     }
-    const std::vector<double> chosen = widths.Widths();
-    for (std::size_t k = 0; k < chosen.size(); ++k) {
-        if (chosen[k] > 0) {
-            Check(worksheet_set_column(sheet_, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k),
-                                       chosen[k], nullptr));
-        }
-    }
+    xml_ += XlsxSheetColumns(widths.Widths());
+    const std::int64_t rows = row_;
     for (std::size_t r = 0; r < held_.size(); ++r) {
-        for (const HeldCell& cell : held_[r])
-            Write(static_cast<std::int64_t>(r), cell.column, cell.text, cell.typed);
+        row_ = static_cast<std::int64_t>(r);
+        for (const HeldCell& cell : held_[r]) AppendCell(cell.column, cell.text, cell.typed);
+        CloseRow();
     }
+    row_ = rows;
     held_ = {};
     heldBytes_ = 0;
 }
 
 void XlsxTableWriter::Finish() {
     if (holding_) WriteHeld();
-    lxw_workbook* workbook = workbook_;
-    workbook_ = nullptr;
-    Check(workbook_close(workbook));
+    CloseRow();
+    xml_ += kXlsxSheetEnd;
+    Flush();
+    const ParallelDeflate::Result rest = sheet_->Finish();
+    sheet_.reset();
+    const std::string start = SheetStart();
+    const auto startCrc = static_cast<std::uint32_t>(
+        crc32_z(0, reinterpret_cast<const Bytef*>(start.data()), start.size()));
+    const auto crc = static_cast<std::uint32_t>(
+        crc32_combine(startCrc, rest.crc, static_cast<z_off_t>(rest.bytesIn)));
+    package_.EndRaw(crc, start.size() + rest.bytesIn);
+    const XlsxPart styles = XlsxStylesPart(numberFormats_);
+    package_.Add(styles.name, styles.text);
+    package_.Overwrite(sheetStartAt_, start);
+    package_.Close();
 }
 
 }  // namespace colvanta

@@ -1,18 +1,16 @@
 #pragma once
 
 #include "common/regional_settings.h"
-#include "common/thread_c_locale.h"
+#include "engine/parallel_deflate.h"
 #include "engine/sheet_layout.h"
 #include "engine/table_writers.h"
+#include "engine/zip_package.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
 
 namespace colvanta {
 
@@ -22,20 +20,30 @@ inline constexpr std::int64_t kXlsxMaxColumns = 16384;
 // The longest text a cell holds, in characters.
 inline constexpr std::size_t kXlsxMaxCellCharacters = 32767;
 
-// An Excel workbook (.xlsx) written by libxlsxwriter in its constant-memory mode: rows
-// go to disk as they come, so memory stays flat whatever the report's size. Cells that
-// read as dates become dates, cells that read as numbers number cells with their full
-// value, each with the number format of how it was written (shared), other
-// non-empty cells Unicode text (legacy single-byte and GBK sources converted); empty
-// cells are not written. The first 1,000 rows are held until the columns' widths are
-// known, so that the sheet is readable when opened.
+// How an .xlsx is written besides its cells.
+struct XlsxOptions {
+    unsigned threads = 1;  // that compress the sheet
+    // Zip64 records for the sheet, which a sheet of more than 4 GiB needs (a stream of
+    // unknown size too).
+    bool zip64 = false;
+    DeflateLibrary deflate = FastestDeflate();
+    std::size_t deflateBlockBytes = std::size_t{1} << 20;
+};
+
+// An Excel workbook (.xlsx), its sheet streamed as XML row by row and compressed on
+// worker threads (ParallelDeflate), the package written through minizip; the other parts
+// are small and fixed. Cells that read as dates become dates, cells that read as numbers
+// number cells with their full value, each with the number format of how it was written
+// (in a styles part written at the end), other non-empty cells Unicode text (legacy
+// single-byte and GBK sources converted); empty cells are not written. The first 1,000
+// rows are held until the columns' widths are known, so that the sheet is readable when
+// opened. Memory stays flat whatever the report's size.
 class XlsxTableWriter : public TableWriter {
   public:
-    // Writes the workbook to `path` (a path libxlsxwriter may open and replace), with one
-    // sheet named after `sheetName`. Throws Failure when the workbook cannot be begun.
+    // Writes the workbook to `path` (created or replaced), with one sheet named after
+    // `sheetName`. Throws Failure when the workbook cannot be begun.
     XlsxTableWriter(const std::string& path, std::string_view sheetName, TextEncoding encoding,
-                    const RegionalSettings& regional);
-    ~XlsxTableWriter() override;
+                    const RegionalSettings& regional, const XlsxOptions& options = {});
     XlsxTableWriter(const XlsxTableWriter&) = delete;
     XlsxTableWriter& operator=(const XlsxTableWriter&) = delete;
 
@@ -52,25 +60,33 @@ class XlsxTableWriter : public TableWriter {
     };
     std::string_view ToUtf8(std::string_view cell);
     void WriteHeld();
-    void Write(std::int64_t row, std::size_t column, std::string_view text, const TypedCell& typed);
-    // The shared format of a number format, none for General.
-    lxw_format* FormatFor(const std::string& numberFormat);
+    void AppendCell(std::size_t column, std::string_view text, const TypedCell& typed);
+    void CloseRow();
+    void Flush();
+    const std::string& LettersOf(std::size_t column);
+    // The cell format of a number format: 0 for General.
+    std::size_t CellFormatFor(const std::string& numberFormat);
     // The same for a number's look, without making its text for every cell.
-    lxw_format* FormatFor(const NumberLook& look);
-    void Check(int error) const;
+    std::size_t CellFormatFor(const NumberLook& look);
+    // The sheet's first bytes, with the range its cells take.
+    std::string SheetStart() const;
 
-    // The library writes numbers and widths with printf: in the C locale on this thread,
-    // so that a decimal comma of the user's never reaches the file.
-    ThreadCLocale cLocale_;
     TextEncoding encoding_;
     TableTyping ownTyping_;  // until the columns' typing is given
-    lxw_workbook* workbook_ = nullptr;
-    lxw_worksheet* sheet_ = nullptr;
-    std::vector<std::pair<std::string, lxw_format*>> formats_;
-    std::vector<std::pair<NumberLook, lxw_format*>> lookFormats_;
-    std::string utf8_;  // reused for each converted cell
-    std::string text_;  // NUL-terminated copy for the library
+    ZipPackage package_;
+    std::uint64_t sheetStartAt_ = 0;  // in the file, where SheetStart() goes at the end
+    std::optional<ParallelDeflate> sheet_;
+    std::string xml_;  // rows not yet handed to `sheet_`
+    std::vector<std::string> numberFormats_;
+    std::vector<std::pair<NumberLook, std::size_t>> lookFormats_;
+    std::vector<std::string> letters_;  // of each column met
+    std::string utf8_;                  // reused for each converted cell
     std::int64_t row_ = 0;
+    std::string rowNumber_;  // of the row being written, as the XML writes it
+    bool rowOpen_ = false;
+    // The range of the cells written: rows and columns from 0.
+    std::int64_t firstRow_ = -1, lastRow_ = -1;
+    std::size_t firstColumn_ = SIZE_MAX, lastColumn_ = 0;
     // The first rows, until the widths are set.
     bool holding_ = true;
     std::vector<std::vector<HeldCell>> held_;

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to column detection, report layouts, number typing and the
-// writers.
+// writers; the .xlsx packages must open and their parts parse as XML.
 // The first byte chooses the legacy encoding and the reading chunk size; the rest is
 // the report. Every line must become one output line that holds every field of it.
 #include "common/failure.h"
@@ -11,6 +11,10 @@
 #include "engine/report_layout.h"
 #include "engine/source_decoding.h"
 #include "engine/source_layout.h"
+
+#include <libxml/parser.h>
+#include <minizip/unzip.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +90,36 @@ void CheckNoFieldIsLost(std::string_view report, std::string_view tabText,
     }
 }
 
+// An .xlsx package opens, every part inflates to its CRC and parses as XML.
+void CheckPackage(const std::string& package) {
+    char path[] = "/tmp/prn-fuzzer-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return;
+    const bool written =
+        write(fd, package.data(), package.size()) == static_cast<ssize_t>(package.size());
+    close(fd);
+    unzFile zip = written ? unzOpen64(path) : nullptr;
+    unlink(path);
+    if (!zip) std::abort();
+    std::string part;
+    char buffer[1 << 16];
+    for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+        if (unzOpenCurrentFile(zip) != UNZ_OK) std::abort();
+        part.clear();
+        int n;
+        while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) part.append(buffer, n);
+        if (n < 0 || unzCloseCurrentFile(zip) != UNZ_OK) std::abort();  // a bad CRC too
+        xmlDocPtr document = xmlReadMemory(part.data(), static_cast<int>(part.size()), "part.xml",
+                                           nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+        if (!document) std::abort();
+        xmlFreeDoc(document);
+    }
+    unzClose(zip);
+}
+
+// libxml2 reports each error of a part on standard error: the abort says enough.
+void QuietXmlErrors(void*, const char*, ...) {}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -97,8 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (control & 2) regional = {"€", ".", ",", regional.legacyEncoding};
     const std::size_t chunkSize = (control & 4) ? 3 : 4096;
 
+    xmlSetGenericErrorFunc(nullptr, QuietXmlErrors);
     for (const ColumnDetection detection : {ColumnDetection::Auto, ColumnDetection::Classic}) {
-        for (const TableFormat format : {TableFormat::Tab, TableFormat::Csv, TableFormat::Xls}) {
+        for (const TableFormat format :
+             {TableFormat::Tab, TableFormat::Csv, TableFormat::Xls, TableFormat::Xlsx}) {
             MemorySource source(report);
             StringSink sink;
             LayoutUse use;
@@ -110,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (format == TableFormat::Tab)
                 CheckNoFieldIsLost(report, sink.bytes(), regional, chunkSize, detection);
+            if (format == TableFormat::Xlsx) CheckPackage(sink.bytes());
         }
     }
 
@@ -122,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           "fuzz.ini"),
         ParseReportLayout("[Layout]\nRepeatedHeadings=drop\nPageBreak=none\n", "fuzz.ini"),
     };
-    for (const TableFormat format : {TableFormat::Tab, TableFormat::Xls}) {
+    for (const TableFormat format : {TableFormat::Tab, TableFormat::Xls, TableFormat::Xlsx}) {
         for (const ReportLayout& layout : layouts) {
             MemorySource source(report);
             StringSink sink;
@@ -131,7 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             try {
                 ConvertPrnStream(format, source, sink, regional, chunkSize, &use);
             } catch (const Failure&) {
+                continue;
             }
+            if (format == TableFormat::Xlsx) CheckPackage(sink.bytes());
         }
     }
 

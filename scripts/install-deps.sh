@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libfmt-dev libutf8proc-dev libsimpleini-dev libboost-locale-dev gettext libsqlite3-dev
-  libxlsxwriter-dev libgsf-1-dev libsystemd-dev
+  libgsf-1-dev libminizip-dev zlib1g-dev libisal-dev libsystemd-dev unzip
   dpkg-dev desktop-file-utils
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev

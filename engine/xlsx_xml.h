@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace colvanta {
+
+// Pieces of the XML of an .xlsx workbook.
+
+// Appends a cell's UTF-8 text as the content of a <t> element: the XML specials as
+// entities; the characters XML cannot hold (control characters, a carriage return that a
+// reader would make a line feed, U+FFFE and U+FFFF) as _xHHHH_, and a literal _xHHHH_ of
+// the text as _x005F_xHHHH_, so that a reader gives back the text as written.
+void AppendCellText(std::string& out, std::string_view utf8);
+// Appends text as an attribute's value between double quotes.
+void AppendAttributeText(std::string& out, std::string_view utf8);
+// Whether a <t> of this text needs xml:space="preserve": space at either end.
+bool NeedsSpacePreserved(std::string_view utf8);
+
+// Appends the shortest text that reads back as the same double ("76157.43", "1e-300").
+void AppendShortestNumber(std::string& out, double value);
+// A column width in characters as the <col> element gives it: with the padding of the
+// cell's margins in the default font, as spreadsheet programs store it.
+double StoredColumnWidth(double characters);
+
+}  // namespace colvanta
