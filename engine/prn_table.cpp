@@ -279,6 +279,50 @@ TableRows WriteXlsPartsAtOnce(const std::vector<ByteSource*>& parts, const Sourc
     return table;
 }
 
+// The rows a thread makes its parts of an .xlsx into: reused by every part it makes.
+XlsxRows& ThreadXlsxRows() {
+    thread_local XlsxRows rows(TextEncoding::SingleByte);
+    return rows;
+}
+
+// The second pass of an .xlsx over parts on several threads, for a report without a layout,
+// whose rows are its lines: each part's rows are typed and made into XML on its thread,
+// numbered from its first line, and handed to the sheet in part order.
+TableRows WriteXlsxPartsAtOnce(const std::vector<ByteSource*>& parts, const SourceLayout& layout,
+                               XlsxTableWriter& workbook, unsigned threads,
+                               const TableTyping& typing, std::size_t chunkSize) {
+    struct MadePart {
+        XlsxRows* rows;
+        PartRows done;
+    };
+    std::vector<std::int64_t> linesBefore{0};
+    for (const std::int64_t lines : layout.partLineCounts)
+        linesBefore.push_back(linesBefore.back() + lines);
+    // The calling thread makes parts too, and may live long: its rows give their memory
+    // back at the end.
+    struct Released {
+        ~Released() { ThreadXlsxRows().Release(); }
+    } released;
+    TableRows table;
+    RunInOrder(
+        layout.partLineCounts.size(), threads,
+        [&](std::size_t i) {
+            XlsxRows& rows = ThreadXlsxRows();
+            rows.Reset(layout.encoding, linesBefore[i]);
+            rows.SetTyping(&typing);
+            MadePart part{&rows, {}};
+            WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], rows, chunkSize,
+                      nullptr, &part.done);
+            return part;
+        },
+        [&](std::size_t i, const MadePart& part) {
+            workbook.Place(*part.rows);
+            table.Add(part.done, linesBefore[i]);
+        });
+    workbook.Finish();
+    return table;
+}
+
 // The second pass over text parts on several threads. Each part's rows are made in a
 // buffer of the thread's; in part order a part only takes the next offset of the
 // output, and is then written there while the next parts are being made.
@@ -509,9 +553,16 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
             XlsxOptions xlsx;
             xlsx.threads = plan.threads;
             xlsx.zip64 = file.size() > kZip64ReportBytes;
-            table =
-                WriteInOnePass(*format, parts, layout, output, typingRegional, typed, chunkSize,
-                               planned, {output.ReopenablePath(), ExtractFileName(source), xlsx});
+            if (*format == TableFormat::Xlsx && parts.size() > 1 && typed && !planned) {
+                XlsxTableWriter workbook(output.ReopenablePath(), ExtractFileName(source),
+                                         layout.encoding, typingRegional, xlsx);
+                table = WriteXlsxPartsAtOnce(parts, layout, workbook, plan.threads, *typed,
+                                             chunkSize);
+            } else {
+                table = WriteInOnePass(*format, parts, layout, output, typingRegional, typed,
+                                       chunkSize, planned,
+                                       {output.ReopenablePath(), ExtractFileName(source), xlsx});
+            }
         } else if (parts.size() == 1) {
             table = WriteInOnePass(*format, parts, layout, output, typingRegional, typed, chunkSize,
                                    planned);

@@ -264,19 +264,20 @@ TEST_F(ConvertPrnFile, PartsConvertedAtOnceGiveTheBytesOfOnePass) {
         WriteFileBytes(source, texts[t]);
         for (const auto& [name, format] : {std::pair{"csv", TableFormat::Csv},
                                            {"tab", TableFormat::Tab},
-                                           {"xls", TableFormat::Xls}}) {
+                                           {"xls", TableFormat::Xls},
+                                           {"xlsx", TableFormat::Xlsx}}) {
             for (const ColumnDetection detection :
                  {ColumnDetection::Auto, ColumnDetection::Classic}) {
                 std::string onePass;
-                if (format == TableFormat::Xls) {
+                if (format == TableFormat::Xls || format == TableFormat::Xlsx) {
                     // A workbook is named after its report: the one pass converts the file.
                     LayoutUse alone;
                     alone.detection = detection;
-                    ASSERT_EQ(ConvertPrnTable(name, source, folder_ / "alone.xls", kUs,
+                    ASSERT_EQ(ConvertPrnTable(name, source, folder_ / "alone", kUs,
                                               ParallelPlan{1, 97}, &alone),
                               "");
-                    onePass = ReadFileBytes(folder_ / "alone.xls");
-                    std::filesystem::remove(folder_ / "alone.xls");
+                    onePass = ReadFileBytes(folder_ / "alone");
+                    std::filesystem::remove(folder_ / "alone");
                 } else {
                     onePass = ConvertBytes(format, texts[t], kUs, detection);
                 }

@@ -15,6 +15,7 @@
 namespace colvanta {
 namespace {
 
+// The first rows are held for the widths up to this size; beyond it, what was seen sets them.
 constexpr std::size_t kMostHeldBytes = 16 << 20;
 // Rows are handed to the compression a quarter of a megabyte at a time.
 constexpr std::size_t kXmlPiece = std::size_t{1} << 18;
@@ -39,104 +40,74 @@ std::string StoredBlockHeader(std::size_t length) {
             static_cast<char>(complement & 0xFF), static_cast<char>(complement >> 8)};
 }
 
+// Where a cell's format stands in the XML of rows not yet placed, followed by the part's
+// own format in two bytes. The XML holds no other control character: a cell's are written
+// as _xHHHH_.
+constexpr char kFormatMark = '\x01';
+
 }  // namespace
 
-XlsxTableWriter::XlsxTableWriter(const std::string& path, std::string_view sheetName,
-                                 TextEncoding encoding, const RegionalSettings& regional,
-                                 const XlsxOptions& options)
-    : encoding_(encoding), ownTyping_(regional, nullptr, encoding), package_(path) {
-    SetTyping(&ownTyping_);
-    for (const XlsxPart& part : XlsxPartsBeforeTheSheet(SheetNameFor(sheetName)))
-        package_.Add(part.name, part.text);
-    package_.BeginRaw(kXlsxSheetPart, options.zip64);
-    // The first bytes of the sheet stay uncompressed; the rest is compressed after them,
-    // without them as its dictionary, since they change.
-    const std::string start = SheetStart();
-    sheetStartAt_ = package_.position() + kStoredHeader;
-    package_.raw().Write(StoredBlockHeader(start.size()));
-    package_.raw().Write(start);
-    sheet_.emplace(package_.raw(), options.threads, options.deflate, options.deflateBlockBytes);
-    xml_.reserve(kXmlPiece + 4096);
+void XlsxRows::Reset(TextEncoding encoding, std::int64_t firstRow) {
+    encoding_ = encoding;
+    row_ = partFirstRow_ = firstRow;
+    rowNumber_.clear();
+    rowOpen_ = false;
+    formats_.clear();
+    lookFormats_.clear();
+    SetCellTypes(nullptr);
+    ForgetWarnings();
+    Clear();
 }
 
-std::string XlsxTableWriter::SheetStart() const {
-    std::string start(kXlsxSheetStart);
-    std::string range = "A1";
-    if (firstRow_ >= 0) {
-        range = letters_[firstColumn_] + std::to_string(firstRow_ + 1) + ":" +
-                letters_[lastColumn_] + std::to_string(lastRow_ + 1);
-    }
-    std::string dimension = "<dimension ref=\"" + range + "\"/>";
-    dimension.resize(kDimensionRoom, ' ');
-    return start + dimension;
+void XlsxRows::Clear() {
+    xml_.clear();
+    firstRow_ = lastRow_ = -1;
+    firstColumn_ = SIZE_MAX;
+    lastColumn_ = 0;
+    measured_.clear();
+    texts_.clear();
 }
 
-std::string_view XlsxTableWriter::ToUtf8(std::string_view cell) {
+void XlsxRows::Release() {
+    Clear();
+    xml_ = {};
+    measured_ = {};
+    texts_ = {};
+}
+
+std::string_view XlsxRows::ToUtf8(std::string_view cell) {
     return CellTextAsUtf8(cell, encoding_, utf8_);
 }
 
-void XlsxTableWriter::WriteRow(const std::vector<std::string_view>& cells) {
-    for (std::size_t k = 0; k < cells.size(); ++k) WriteCell(k, cells[k]);
-    EndRow(cells.size());
-}
-
-void XlsxTableWriter::WriteCell(std::size_t column, std::string_view cell) {
-    if (TrimControlAndSpace(cell).empty()) return;
-    TypedCell typed = TypeCell(column, cell, row_);
-    const std::string_view text = ToUtf8(cell);
-    if (holding_) {
-        if (held_.size() <= static_cast<std::size_t>(row_)) held_.resize(row_ + 1);
-        held_.back().push_back(
-            {static_cast<std::uint16_t>(column), std::move(typed), std::string(text)});
-        heldBytes_ += text.size() + sizeof(HeldCell);
-        return;
-    }
-    AppendCell(column, text, typed);
-}
-
-void XlsxTableWriter::EndRow(std::size_t) {
-    if (!holding_) CloseRow();
-    ++row_;
-    if (holding_ &&
-        (static_cast<std::size_t>(row_) >= SheetColumnWidths::kRows || heldBytes_ > kMostHeldBytes))
-        WriteHeld();
-}
-
-void XlsxTableWriter::CloseRow() {
-    if (rowOpen_) xml_ += "</row>";
-    rowOpen_ = false;
-    rowNumber_.clear();
-    if (xml_.size() >= kXmlPiece) Flush();
-}
-
-void XlsxTableWriter::Flush() {
-    sheet_->Write(xml_);
-    xml_.clear();
-}
-
-const std::string& XlsxTableWriter::LettersOf(std::size_t column) {
+const std::string& XlsxRows::LettersOf(std::size_t column) {
     while (letters_.size() <= column) letters_.push_back(ColumnLetters(letters_.size()));
     return letters_[column];
 }
 
-std::size_t XlsxTableWriter::CellFormatFor(const std::string& numberFormat) {
+std::uint16_t XlsxRows::FormatFor(const std::string& numberFormat) {
     if (numberFormat.empty() || numberFormat == "General") return 0;
-    const auto known = std::find(numberFormats_.begin(), numberFormats_.end(), numberFormat);
-    const auto index = static_cast<std::size_t>(known - numberFormats_.begin());
-    if (known == numberFormats_.end()) numberFormats_.push_back(numberFormat);
-    return 1 + index;
+    const auto known = std::find(formats_.begin(), formats_.end(), numberFormat);
+    const auto index = static_cast<std::size_t>(known - formats_.begin());
+    if (known == formats_.end()) formats_.push_back(numberFormat);
+    return static_cast<std::uint16_t>(1 + index);
 }
 
-std::size_t XlsxTableWriter::CellFormatFor(const NumberLook& look) {
+std::uint16_t XlsxRows::FormatFor(const NumberLook& look) {
     for (const auto& [known, format] : lookFormats_) {
         if (known == look) return format;
     }
-    const std::size_t format = CellFormatFor(NumberFormatOf(look));
+    const std::uint16_t format = FormatFor(NumberFormatOf(look));
     lookFormats_.emplace_back(look, format);
     return format;
 }
 
-void XlsxTableWriter::AppendCell(std::size_t column, std::string_view text, const TypedCell& cell) {
+void XlsxRows::WriteRow(const std::vector<std::string_view>& cells) {
+    for (std::size_t k = 0; k < cells.size(); ++k) WriteCell(k, cells[k]);
+    EndRow(cells.size());
+}
+
+void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
+    if (TrimControlAndSpace(cell).empty()) return;
     // The first pass refuses such reports; this keeps a cell from a wrong place.
     if (column >= static_cast<std::size_t>(kXlsxMaxColumns) || row_ >= kXlsxMaxRows) {
         throw ReportRefused(FormatTranslated(
@@ -144,14 +115,24 @@ void XlsxTableWriter::AppendCell(std::size_t column, std::string_view text, cons
             "rows and 16,384 columns. Convert it to .csv or .txt, which have no such limit",
             std::to_string(row_ + 1), std::to_string(column + 1)));
     }
-    const bool number = cell.kind == TypedCell::Kind::Number || cell.kind == TypedCell::Kind::Date;
+    // Warnings name rows from the part's first.
+    const TypedCell typed = TypeCell(column, cell, row_ - partFirstRow_);
+    const std::string_view text = ToUtf8(cell);
+    const bool number =
+        typed.kind == TypedCell::Kind::Number || typed.kind == TypedCell::Kind::Date;
     if (!number && Utf8Characters(text) > kXlsxMaxCellCharacters) {
         throw ReportRefused(Translate(
             "A cell of this report is longer than the 32,767 characters an .xlsx cell holds. "
             "Convert it to .csv or .txt, which keep every character"));
     }
-    if (rowNumber_.empty()) rowNumber_ = std::to_string(row_ + 1);
+    if (row_ < static_cast<std::int64_t>(SheetColumnWidths::kRows)) {
+        // Parts of a sheet hold far less than 4 GB of text.
+        measured_.push_back({column, static_cast<std::uint32_t>(texts_.size()),
+                             static_cast<std::uint32_t>(text.size())});
+        texts_ += text;
+    }
     if (!rowOpen_) {
+        rowNumber_ = std::to_string(row_ + 1);
         xml_ += "<row r=\"";
         xml_ += rowNumber_;
         xml_ += "\">";
@@ -166,15 +147,15 @@ void XlsxTableWriter::AppendCell(std::size_t column, std::string_view text, cons
     xml_ += rowNumber_;
     xml_ += '"';
     if (number) {
-        const bool date = cell.kind == TypedCell::Kind::Date;
-        if (const std::size_t format =
-                date ? CellFormatFor(cell.date.numberFormat) : CellFormatFor(cell.number.look)) {
-            xml_ += " s=\"";
-            xml_ += std::to_string(format);
-            xml_ += '"';
+        const bool date = typed.kind == TypedCell::Kind::Date;
+        if (const std::uint16_t format =
+                date ? FormatFor(typed.date.numberFormat) : FormatFor(typed.number.look)) {
+            xml_ += kFormatMark;
+            xml_ += static_cast<char>(format & 0xFF);
+            xml_ += static_cast<char>(format >> 8);
         }
         xml_ += "><v>";
-        AppendShortestNumber(xml_, date ? SpreadsheetDay(cell.date) : cell.number.value);
+        AppendShortestNumber(xml_, date ? SpreadsheetDay(typed.date) : typed.number.value);
         xml_ += "</v></c>";
         return;
     }
@@ -184,29 +165,115 @@ void XlsxTableWriter::AppendCell(std::size_t column, std::string_view text, cons
     xml_ += "</t></is></c>";
 }
 
-void XlsxTableWriter::WriteHeld() {
+void XlsxRows::EndRow(std::size_t) {
+    if (rowOpen_) xml_ += "</row>";
+    rowOpen_ = false;
+    ++row_;
+}
+
+XlsxTableWriter::XlsxTableWriter(const std::string& path, std::string_view sheetName,
+                                 TextEncoding encoding, const RegionalSettings& regional,
+                                 const XlsxOptions& options)
+    : XlsxRows(encoding), ownTyping_(regional, nullptr, encoding), package_(path) {
+    SetTyping(&ownTyping_);
+    for (const XlsxPart& part : XlsxPartsBeforeTheSheet(SheetNameFor(sheetName)))
+        package_.Add(part.name, part.text);
+    package_.BeginRaw(kXlsxSheetPart, options.zip64);
+    // The first bytes of the sheet stay uncompressed; the rest is compressed after them,
+    // without them as its dictionary, since they change.
+    const std::string start = SheetStart();
+    sheetStartAt_ = package_.position() + kStoredHeader;
+    package_.raw().Write(StoredBlockHeader(start.size()));
+    package_.raw().Write(start);
+    sheet_.emplace(package_.raw(), options.threads, options.deflate, options.deflateBlockBytes);
+}
+
+std::string XlsxTableWriter::SheetStart() const {
+    std::string range = "A1";
+    if (sheetFirstRow_ >= 0) {
+        range = ColumnLetters(sheetFirstColumn_) + std::to_string(sheetFirstRow_ + 1) + ":" +
+                ColumnLetters(sheetLastColumn_) + std::to_string(sheetLastRow_ + 1);
+    }
+    std::string dimension = "<dimension ref=\"" + range + "\"/>";
+    dimension.resize(kDimensionRoom, ' ');
+    return std::string(kXlsxSheetStart) + dimension;
+}
+
+void XlsxTableWriter::EndRow(std::size_t columns) {
+    XlsxRows::EndRow(columns);
+    if (xml_.size() >= kXmlPiece) {
+        Place(*this);
+        Clear();
+    }
+}
+
+std::size_t XlsxTableWriter::CellFormatFor(const std::string& numberFormat) {
+    const auto known = std::find(numberFormats_.begin(), numberFormats_.end(), numberFormat);
+    const auto index = static_cast<std::size_t>(known - numberFormats_.begin());
+    if (known == numberFormats_.end()) numberFormats_.push_back(numberFormat);
+    return 1 + index;
+}
+
+void XlsxTableWriter::Place(XlsxRows& part) {
+    cellFormats_.assign(1, "0");
+    for (const std::string& format : part.formats_)
+        cellFormats_.push_back(std::to_string(CellFormatFor(format)));
+    if (part.firstRow_ >= 0) {
+        if (sheetFirstRow_ < 0) sheetFirstRow_ = part.firstRow_;
+        sheetLastRow_ = part.lastRow_;
+        sheetFirstColumn_ = std::min(sheetFirstColumn_, part.firstColumn_);
+        sheetLastColumn_ = std::max(sheetLastColumn_, part.lastColumn_);
+    }
+    rowsPlaced_ = part.row_;
+    if (holding_) {
+        for (const MeasuredCell& cell : part.measured_) {
+            widths_.See(cell.column,
+                        std::string_view(part.texts_).substr(cell.textStart, cell.textLength));
+        }
+    }
+    // The widths are known once the first rows have been seen.
+    if (holding_ && (rowsPlaced_ >= static_cast<std::int64_t>(SheetColumnWidths::kRows) ||
+                     held_.size() + part.xml_.size() > kMostHeldBytes))
+        BeginRows();
+    Hand(part, cellFormats_);
+}
+
+void XlsxTableWriter::Hand(const XlsxRows& part, const std::vector<std::string>& cellFormats) {
+    std::string& out = holding_ ? held_ : text_;
+    std::string_view xml = part.xml_;
+    for (std::size_t at; (at = xml.find(kFormatMark)) != std::string_view::npos;) {
+        out.append(xml.substr(0, at));
+        const auto format = static_cast<std::size_t>(
+            static_cast<unsigned char>(xml[at + 1]) |
+            static_cast<std::size_t>(static_cast<unsigned char>(xml[at + 2])) << 8);
+        out += " s=\"";
+        out += cellFormats[format];
+        out += '"';
+        xml.remove_prefix(at + 3);
+        if (!holding_ && out.size() >= kXmlPiece) {
+            sheet_->Write(out);
+            out.clear();
+        }
+    }
+    out.append(xml);
+    if (!holding_) {
+        sheet_->Write(out);
+        out.clear();
+    }
+}
+
+void XlsxTableWriter::BeginRows() {
     holding_ = false;
-    SheetColumnWidths widths;
-    for (const auto& cells : held_) {
-        for (const HeldCell& cell : cells) widths.See(cell.column, cell.text);
-    }
-    xml_ += XlsxSheetColumns(widths.Widths());
-    const std::int64_t rows = row_;
-    for (std::size_t r = 0; r < held_.size(); ++r) {
-        row_ = static_cast<std::int64_t>(r);
-        for (const HeldCell& cell : held_[r]) AppendCell(cell.column, cell.text, cell.typed);
-        CloseRow();
-    }
-    row_ = rows;
+    sheet_->Write(XlsxSheetColumns(widths_.Widths()));
+    sheet_->Write(held_);
     held_ = {};
-    heldBytes_ = 0;
 }
 
 void XlsxTableWriter::Finish() {
-    if (holding_) WriteHeld();
-    CloseRow();
-    xml_ += kXlsxSheetEnd;
-    Flush();
+    Place(*this);
+    Clear();
+    if (holding_) BeginRows();
+    sheet_->Write(kXlsxSheetEnd);
     const ParallelDeflate::Result rest = sheet_->Finish();
     sheet_.reset();
     const std::string start = SheetStart();

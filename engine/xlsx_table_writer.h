@@ -30,6 +30,60 @@ struct XlsxOptions {
     std::size_t deflateBlockBytes = std::size_t{1} << 20;
 };
 
+// Rows of an .xlsx sheet made into its XML where they are typed, on the thread of their
+// part of the report, numbered from the part's first row. A cell's format is the part's
+// own until the part takes its place in the sheet, which gives the sheet's.
+class XlsxRows : public TableWriter {
+  public:
+    explicit XlsxRows(TextEncoding encoding) : encoding_(encoding) {}
+    // Starts again for another part, in `encoding`, whose first row is `firstRow`.
+    void Reset(TextEncoding encoding, std::int64_t firstRow);
+
+    void WriteRow(const std::vector<std::string_view>& cells) override;
+    void WriteCell(std::size_t column, std::string_view text) override;
+    void EndRow(std::size_t columns) override;
+    void Finish() override {}
+    // Forgets the rows made so far (they have been placed); the next row goes on.
+    void Clear();
+    // Forgets them and gives back their memory.
+    void Release();
+
+  private:
+    friend class XlsxTableWriter;
+    // A cell of the sheet's first rows, for the columns' widths.
+    struct MeasuredCell {
+        std::size_t column;
+        std::uint32_t textStart;  // its text in UTF-8, in `texts_`
+        std::uint32_t textLength;
+    };
+
+    std::string_view ToUtf8(std::string_view cell);
+    const std::string& LettersOf(std::size_t column);
+    // The part's own format of a number format: 0 for General, else 1 + its index in
+    // `formats_`.
+    std::uint16_t FormatFor(const std::string& numberFormat);
+    // The same for a number's look, without making its text for every cell.
+    std::uint16_t FormatFor(const NumberLook& look);
+
+    TextEncoding encoding_;
+    std::string utf8_;                  // reused for each converted cell
+    std::vector<std::string> letters_;  // of each column met
+    std::int64_t row_ = 0;              // of the sheet: the row being made
+    std::int64_t partFirstRow_ = 0;
+    std::string rowNumber_;             // its number as the XML writes it
+    bool rowOpen_ = false;
+    // The rows' XML. A cell's format stands as kFormatMark and the part's own format in
+    // two bytes, until the part takes its place.
+    std::string xml_;
+    std::vector<std::string> formats_;
+    std::vector<std::pair<NumberLook, std::uint16_t>> lookFormats_;
+    // The range of its cells: rows and columns from 0.
+    std::int64_t firstRow_ = -1, lastRow_ = -1;
+    std::size_t firstColumn_ = SIZE_MAX, lastColumn_ = 0;
+    std::vector<MeasuredCell> measured_;
+    std::string texts_;
+};
+
 // An Excel workbook (.xlsx), its sheet streamed as XML row by row and compressed on
 // worker threads (ParallelDeflate), the package written through minizip; the other parts
 // are small and fixed. Cells that read as dates become dates, cells that read as numbers
@@ -38,7 +92,7 @@ struct XlsxOptions {
 // single-byte and GBK sources converted); empty cells are not written. The first 1,000
 // rows are held until the columns' widths are known, so that the sheet is readable when
 // opened. Memory stays flat whatever the report's size.
-class XlsxTableWriter : public TableWriter {
+class XlsxTableWriter : public XlsxRows {
   public:
     // Writes the workbook to `path` (created or replaced), with one sheet named after
     // `sheetName`. Throws Failure when the workbook cannot be begun.
@@ -47,50 +101,36 @@ class XlsxTableWriter : public TableWriter {
     XlsxTableWriter(const XlsxTableWriter&) = delete;
     XlsxTableWriter& operator=(const XlsxTableWriter&) = delete;
 
-    void WriteRow(const std::vector<std::string_view>& cells) override;
-    void WriteCell(std::size_t column, std::string_view text) override;
     void EndRow(std::size_t columns) override;
+    // Gives rows made elsewhere their place after the rows placed so far: the sheet's
+    // cell formats, then the sheet. Parts are placed one at a time, in order.
+    void Place(XlsxRows& part);
     void Finish() override;
 
   private:
-    struct HeldCell {
-        std::uint16_t column;
-        TypedCell typed;
-        std::string text;  // already UTF-8
-    };
-    std::string_view ToUtf8(std::string_view cell);
-    void WriteHeld();
-    void AppendCell(std::size_t column, std::string_view text, const TypedCell& typed);
-    void CloseRow();
-    void Flush();
-    const std::string& LettersOf(std::size_t column);
-    // The cell format of a number format: 0 for General.
+    // The sheet's cell format of a number format.
     std::size_t CellFormatFor(const std::string& numberFormat);
-    // The same for a number's look, without making its text for every cell.
-    std::size_t CellFormatFor(const NumberLook& look);
+    // Hands the rows to the sheet, or holds them while the widths are not yet known.
+    void Hand(const XlsxRows& part, const std::vector<std::string>& cellFormats);
+    // The widths are known: the columns, then the rows held so far.
+    void BeginRows();
     // The sheet's first bytes, with the range its cells take.
     std::string SheetStart() const;
 
-    TextEncoding encoding_;
     TableTyping ownTyping_;  // until the columns' typing is given
     ZipPackage package_;
     std::uint64_t sheetStartAt_ = 0;  // in the file, where SheetStart() goes at the end
     std::optional<ParallelDeflate> sheet_;
-    std::string xml_;  // rows not yet handed to `sheet_`
     std::vector<std::string> numberFormats_;
-    std::vector<std::pair<NumberLook, std::size_t>> lookFormats_;
-    std::vector<std::string> letters_;  // of each column met
-    std::string utf8_;                  // reused for each converted cell
-    std::int64_t row_ = 0;
-    std::string rowNumber_;  // of the row being written, as the XML writes it
-    bool rowOpen_ = false;
-    // The range of the cells written: rows and columns from 0.
-    std::int64_t firstRow_ = -1, lastRow_ = -1;
-    std::size_t firstColumn_ = SIZE_MAX, lastColumn_ = 0;
+    std::vector<std::string> cellFormats_;  // reused: the sheet's, of a part's formats
+    std::string text_;                      // reused: a part's XML with the sheet's formats
+    std::int64_t rowsPlaced_ = 0;
+    std::int64_t sheetFirstRow_ = -1, sheetLastRow_ = -1;
+    std::size_t sheetFirstColumn_ = SIZE_MAX, sheetLastColumn_ = 0;
     // The first rows, until the widths are set.
+    SheetColumnWidths widths_;
     bool holding_ = true;
-    std::vector<std::vector<HeldCell>> held_;
-    std::size_t heldBytes_ = 0;
+    std::string held_;
 };
 
 }  // namespace colvanta
