@@ -111,8 +111,15 @@ std::optional<unsigned __int128> ScaleDigits(std::string_view digits, std::int64
     if (digits.empty()) return 0;
     const std::int64_t kept = static_cast<std::int64_t>(digits.size()) + scale;
     if (kept > 20) return std::nullopt;  // more than 20 integer digits never fit
-    unsigned __int128 value = 0;
-    for (std::int64_t i = 0; i < kept; ++i) {
+    // Nineteen digits fit 64 bits, which multiply far faster than 128.
+    std::uint64_t low = 0;
+    std::int64_t i = 0;
+    for (; i < kept && i < 19; ++i) {
+        const char digit = i < static_cast<std::int64_t>(digits.size()) ? digits[i] : '0';
+        low = low * 10 + static_cast<unsigned>(digit - '0');
+    }
+    unsigned __int128 value = low;
+    for (; i < kept; ++i) {
         const char digit = i < static_cast<std::int64_t>(digits.size()) ? digits[i] : '0';
         value = value * 10 + static_cast<unsigned>(digit - '0');
     }
@@ -199,6 +206,14 @@ bool GroupsAreValid(const std::vector<std::size_t>& groups) {
 std::string_view GroupSeparatorAt(std::string_view s, std::size_t at,
                                   const NumberSyntaxRules& rules) {
     if (at >= s.size() || IsDigit(s[at])) return {};
+    // Most separators are one byte, and so is the decimal separator: no string compares.
+    if (!rules.thousands && rules.decimal.size() == 1 && static_cast<unsigned char>(s[at]) < 0x80) {
+        const char c = s[at];
+        const bool separator = c == ',' || c == '.' || c == ' ' || c == '\'';
+        if (!separator || c == rules.decimal[0] || at + 1 >= s.size() || !IsDigit(s[at + 1]))
+            return {};
+        return s.substr(at, 1);
+    }
     auto fits = [&](std::string_view separator) {
         return !separator.empty() && separator != rules.decimal &&
                s.substr(at).starts_with(separator) && at + separator.size() < s.size() &&

@@ -311,8 +311,8 @@ TableRows WriteXlsxPartsAtOnce(const std::vector<ByteSource*>& parts, const Sour
             rows.Reset(layout.encoding, linesBefore[i]);
             rows.SetTyping(&typing);
             MadePart part{&rows, {}};
-            WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], rows, chunkSize,
-                      nullptr, &part.done);
+            WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], rows, chunkSize, nullptr,
+                      &part.done);
             return part;
         },
         [&](std::size_t i, const MadePart& part) {
@@ -556,8 +556,8 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
             if (*format == TableFormat::Xlsx && parts.size() > 1 && typed && !planned) {
                 XlsxTableWriter workbook(output.ReopenablePath(), ExtractFileName(source),
                                          layout.encoding, typingRegional, xlsx);
-                table = WriteXlsxPartsAtOnce(parts, layout, workbook, plan.threads, *typed,
-                                             chunkSize);
+                table =
+                    WriteXlsxPartsAtOnce(parts, layout, workbook, plan.threads, *typed, chunkSize);
             } else {
                 table = WriteInOnePass(*format, parts, layout, output, typingRegional, typed,
                                        chunkSize, planned,

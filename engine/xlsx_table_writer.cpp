@@ -13,6 +13,8 @@
 #include <algorithm>
 
 namespace colvanta {
+
+using namespace std::string_view_literals;
 namespace {
 
 // The first rows are held for the widths up to this size; beyond it, what was seen sets them.
@@ -133,16 +135,16 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
     }
     if (!rowOpen_) {
         rowNumber_ = std::to_string(row_ + 1);
-        xml_ += "<row r=\"";
+        xml_ += "<row r=\""sv;
         xml_ += rowNumber_;
-        xml_ += "\">";
+        xml_ += "\">"sv;
         rowOpen_ = true;
     }
     if (firstRow_ < 0) firstRow_ = row_;
     lastRow_ = row_;
     firstColumn_ = std::min(firstColumn_, column);
     lastColumn_ = std::max(lastColumn_, column);
-    xml_ += "<c r=\"";
+    xml_ += "<c r=\""sv;
     xml_ += LettersOf(column);
     xml_ += rowNumber_;
     xml_ += '"';
@@ -154,19 +156,19 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
             xml_ += static_cast<char>(format & 0xFF);
             xml_ += static_cast<char>(format >> 8);
         }
-        xml_ += "><v>";
+        xml_ += "><v>"sv;
         AppendShortestNumber(xml_, date ? SpreadsheetDay(typed.date) : typed.number.value);
-        xml_ += "</v></c>";
+        xml_ += "</v></c>"sv;
         return;
     }
-    xml_ += NeedsSpacePreserved(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"
-                                      : " t=\"inlineStr\"><is><t>";
+    xml_ += NeedsSpacePreserved(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"sv
+                                      : " t=\"inlineStr\"><is><t>"sv;
     AppendCellText(xml_, text);
-    xml_ += "</t></is></c>";
+    xml_ += "</t></is></c>"sv;
 }
 
 void XlsxRows::EndRow(std::size_t) {
-    if (rowOpen_) xml_ += "</row>";
+    if (rowOpen_) xml_ += "</row>"sv;
     rowOpen_ = false;
     ++row_;
 }
@@ -246,7 +248,7 @@ void XlsxTableWriter::Hand(const XlsxRows& part, const std::vector<std::string>&
         const auto format = static_cast<std::size_t>(
             static_cast<unsigned char>(xml[at + 1]) |
             static_cast<std::size_t>(static_cast<unsigned char>(xml[at + 2])) << 8);
-        out += " s=\"";
+        out += " s=\""sv;
         out += cellFormats[format];
         out += '"';
         xml.remove_prefix(at + 3);

@@ -70,7 +70,7 @@ class XlsxRows : public TableWriter {
     std::vector<std::string> letters_;  // of each column met
     std::int64_t row_ = 0;              // of the sheet: the row being made
     std::int64_t partFirstRow_ = 0;
-    std::string rowNumber_;             // its number as the XML writes it
+    std::string rowNumber_;  // its number as the XML writes it
     bool rowOpen_ = false;
     // The rows' XML. A cell's format stands as kFormatMark and the part's own format in
     // two bytes, until the part takes its place.

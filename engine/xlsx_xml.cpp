@@ -4,12 +4,14 @@
 #include <cmath>
 
 namespace colvanta {
+
+using namespace std::string_view_literals;
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
 void AppendEscapedUnit(std::string& out, unsigned unit) {
-    out += "_x";
+    out += "_x"sv;
     for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
     out += '_';
 }
@@ -27,55 +29,54 @@ bool EscapeLookalikeAt(std::string_view text, std::size_t at) {
 }  // namespace
 
 void AppendCellText(std::string& out, std::string_view utf8) {
+    std::size_t plain = 0;  // where the text not yet appended begins
+    const auto escape = [&](std::size_t at, std::size_t length, std::string_view replacement) {
+        out.append(utf8.substr(plain, at - plain));
+        out.append(replacement);
+        plain = at + length;
+    };
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                continue;
-            case '<':
-                out += "&lt;";
-                continue;
-            case '>':
-                out += "&gt;";
-                continue;
-            case '_':
-                if (EscapeLookalikeAt(utf8, i)) {
-                    AppendEscapedUnit(out, '_');
-                    continue;
-                }
-                break;
-            default:
-                if (c < 0x20 && c != '\t' && c != '\n') {
-                    AppendEscapedUnit(out, c);
-                    continue;
-                }
-                // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
-                if (c == 0xEF && i + 2 < utf8.size() && utf8[i + 1] == '\xBF' &&
-                    (utf8[i + 2] == '\xBE' || utf8[i + 2] == '\xBF')) {
-                    AppendEscapedUnit(out, utf8[i + 2] == '\xBE' ? 0xFFFE : 0xFFFF);
-                    i += 2;
-                    continue;
-                }
+        // Most bytes are themselves.
+        if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '_' && c != 0xEF) continue;
+        if (c == '&') {
+            escape(i, 1, "&amp;"sv);
+        } else if (c == '<') {
+            escape(i, 1, "&lt;"sv);
+        } else if (c == '>') {
+            escape(i, 1, "&gt;"sv);
+        } else if (c == '_') {
+            if (EscapeLookalikeAt(utf8, i)) escape(i, 1, "_x005F_"sv);
+        } else if (c < 0x20) {
+            if (c != '\t' && c != '\n') {
+                std::string unit;
+                AppendEscapedUnit(unit, c);
+                escape(i, 1, unit);
+            }
+        } else if (i + 2 < utf8.size() && utf8[i + 1] == '\xBF' &&
+                   (utf8[i + 2] == '\xBE' || utf8[i + 2] == '\xBF')) {
+            // U+FFFE and U+FFFF: EF BF BE, EF BF BF.
+            escape(i, 3, utf8[i + 2] == '\xBE' ? "_xFFFE_"sv : "_xFFFF_"sv);
+            i += 2;
         }
-        out += static_cast<char>(c);
     }
+    out.append(utf8.substr(plain));
 }
 
 void AppendAttributeText(std::string& out, std::string_view utf8) {
     for (const char c : utf8) {
         switch (c) {
             case '&':
-                out += "&amp;";
+                out += "&amp;"sv;
                 break;
             case '<':
-                out += "&lt;";
+                out += "&lt;"sv;
                 break;
             case '>':
-                out += "&gt;";
+                out += "&gt;"sv;
                 break;
             case '"':
-                out += "&quot;";
+                out += "&quot;"sv;
                 break;
             default:
                 out += c;
