@@ -518,10 +518,14 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         } else {
             CheckIsTextReport(whole);
             // An .xls places its parts one after another while the next ones are typed:
-            // smaller parts keep every thread busy meanwhile.
+            // smaller parts keep every thread busy meanwhile. An .xlsx part's XML is up to
+            // twenty times its text (cells of one digit), held until its turn: smaller
+            // still, so that memory stays flat.
             ParallelPlan parting = plan;
             if (*format == TableFormat::Xls)
                 parting.partBytes = std::max<std::int64_t>(1, plan.partBytes / 4);
+            if (*format == TableFormat::Xlsx)
+                parting.partBytes = std::max<std::int64_t>(1, plan.partBytes / 8);
             const unsigned count = parting.PartsFor(file.size());
             const auto splits =
                 rules ? LayoutParts(file, *rules, count, layoutPlan->reportHasFormFeeds)
