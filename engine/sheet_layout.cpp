@@ -55,4 +55,21 @@ std::vector<double> SheetColumnWidths::Widths() const {
     return widths;
 }
 
+std::uint16_t PartNumberFormats::For(const std::string& numberFormat) {
+    if (numberFormat.empty() || numberFormat == "General") return 0;
+    const auto known = std::find(formats_.begin(), formats_.end(), numberFormat);
+    const auto index = static_cast<std::size_t>(known - formats_.begin());
+    if (known == formats_.end()) formats_.push_back(numberFormat);
+    return static_cast<std::uint16_t>(1 + index);
+}
+
+std::uint16_t PartNumberFormats::For(const NumberLook& look) {
+    for (const auto& [known, format] : looks_) {
+        if (known == look) return format;
+    }
+    const std::uint16_t format = For(NumberFormatOf(look));
+    looks_.emplace_back(look, format);
+    return format;
+}
+
 }  // namespace colvanta

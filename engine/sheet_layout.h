@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/cell_number.h"
 #include "engine/display_columns.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace colvanta {
@@ -30,6 +33,25 @@ class SheetColumnWidths {
   private:
     DisplayColumns display_;
     std::vector<double> widest_;
+};
+
+// The number formats a part of a sheet uses, each once, in the order first met: 0 stands
+// for General, k + 1 for the k-th. The sheet gives them its own numbers when the part
+// takes its place.
+class PartNumberFormats {
+  public:
+    std::uint16_t For(const std::string& numberFormat);
+    // The same for a number's look, without making its text for every cell.
+    std::uint16_t For(const NumberLook& look);
+    const std::vector<std::string>& formats() const { return formats_; }
+    void Clear() {
+        formats_.clear();
+        looks_.clear();
+    }
+
+  private:
+    std::vector<std::string> formats_;
+    std::vector<std::pair<NumberLook, std::uint16_t>> looks_;
 };
 
 }  // namespace colvanta

@@ -148,23 +148,6 @@ std::string_view XlsPartRecords::ToUtf8(std::string_view cell) {
     return CellTextAsUtf8(cell, encoding_, utf8_);
 }
 
-std::uint16_t XlsPartRecords::FormatFor(const std::string& numberFormat) {
-    if (numberFormat.empty() || numberFormat == "General") return 0;
-    const auto known = std::find(formats_.begin(), formats_.end(), numberFormat);
-    const auto index = static_cast<std::size_t>(known - formats_.begin());
-    if (known == formats_.end()) formats_.push_back(numberFormat);
-    return static_cast<std::uint16_t>(1 + index);
-}
-
-std::uint16_t XlsPartRecords::FormatFor(const NumberLook& look) {
-    for (const auto& [known, format] : lookFormats_) {
-        if (known == look) return format;
-    }
-    const std::uint16_t format = FormatFor(NumberFormatOf(look));
-    lookFormats_.emplace_back(look, format);
-    return format;
-}
-
 void XlsPartRecords::AddNumber(std::uint16_t column, std::uint16_t format, double value) {
     const auto row = static_cast<std::uint16_t>(rows_);
     if (std::uint32_t rk = 0; ToRk(value, rk)) {
@@ -200,9 +183,9 @@ void XlsPartRecords::WriteCell(std::size_t column, std::string_view cell) {
     const auto at = static_cast<std::uint16_t>(column);
     const std::size_t cellsStartOfRow = cells_.size();
     if (typed.kind == TypedCell::Kind::Date) {
-        AddNumber(at, FormatFor(typed.date.numberFormat), SpreadsheetDay(typed.date));
+        AddNumber(at, formats_.For(typed.date.numberFormat), SpreadsheetDay(typed.date));
     } else if (typed.kind == TypedCell::Kind::Number) {
-        AddNumber(at, FormatFor(typed.number.look), typed.number.value);
+        AddNumber(at, formats_.For(typed.number.look), typed.number.value);
     } else {
         AddLabel(at, utf8);
     }
@@ -305,8 +288,7 @@ void XlsPartRecords::Reset(TextEncoding encoding, bool measured) {
     encoding_ = encoding;
     measured_ = measured;
     rowsTyped_ = 0;
-    formats_.clear();
-    lookFormats_.clear();
+    formats_.Clear();
     SetCellTypes(nullptr);
     ForgetWarnings();
 }
@@ -360,7 +342,7 @@ std::uint64_t XlsTableWriter::Place(XlsPartRecords& part) {
         throw ReportRefused(TooManyRowsMessage(row_ + rows.back().row + 1));
     part.rowsBefore_ = row_;
     part.cellFormats_.assign(1, kDefaultCellFormat);
-    for (const std::string& format : part.formats_)
+    for (const std::string& format : part.formats_.formats())
         part.cellFormats_.push_back(CellFormatFor(format));
     sheetStrings_.AddTable(part.strings_, part.stringIndexes_);
     for (const MeasuredCell& cell : part.measuredCells_) {

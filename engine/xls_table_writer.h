@@ -74,8 +74,6 @@ class XlsPartRecords : public TableWriter {
     };
 
     std::string_view ToUtf8(std::string_view cell);
-    std::uint16_t FormatFor(const std::string& numberFormat);
-    std::uint16_t FormatFor(const NumberLook& look);
     void AddNumber(std::uint16_t column, std::uint16_t format, double value);
     void AddLabel(std::uint16_t column, std::string_view utf8);
 
@@ -98,9 +96,8 @@ class XlsPartRecords : public TableWriter {
     std::vector<RowWithCells> rowsWithCells_;
     std::string rowRecords_;
     std::string cells_;
-    std::string records_;               // in the sheet's blocks, once filled in
-    std::vector<std::string> formats_;  // number formats beyond General, by first use
-    std::vector<std::pair<NumberLook, std::uint16_t>> lookFormats_;
+    std::string records_;  // in the sheet's blocks, once filled in
+    PartNumberFormats formats_;
     SharedStrings strings_;
     std::vector<MeasuredCell> measuredCells_;
     std::string texts_;

@@ -54,8 +54,7 @@ void XlsxRows::Reset(TextEncoding encoding, std::int64_t firstRow) {
     row_ = partFirstRow_ = firstRow;
     rowNumber_.clear();
     rowOpen_ = false;
-    formats_.clear();
-    lookFormats_.clear();
+    formats_.Clear();
     SetCellTypes(nullptr);
     ForgetWarnings();
     Clear();
@@ -84,23 +83,6 @@ std::string_view XlsxRows::ToUtf8(std::string_view cell) {
 const std::string& XlsxRows::LettersOf(std::size_t column) {
     while (letters_.size() <= column) letters_.push_back(ColumnLetters(letters_.size()));
     return letters_[column];
-}
-
-std::uint16_t XlsxRows::FormatFor(const std::string& numberFormat) {
-    if (numberFormat.empty() || numberFormat == "General") return 0;
-    const auto known = std::find(formats_.begin(), formats_.end(), numberFormat);
-    const auto index = static_cast<std::size_t>(known - formats_.begin());
-    if (known == formats_.end()) formats_.push_back(numberFormat);
-    return static_cast<std::uint16_t>(1 + index);
-}
-
-std::uint16_t XlsxRows::FormatFor(const NumberLook& look) {
-    for (const auto& [known, format] : lookFormats_) {
-        if (known == look) return format;
-    }
-    const std::uint16_t format = FormatFor(NumberFormatOf(look));
-    lookFormats_.emplace_back(look, format);
-    return format;
 }
 
 void XlsxRows::WriteRow(const std::vector<std::string_view>& cells) {
@@ -151,7 +133,7 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
     if (number) {
         const bool date = typed.kind == TypedCell::Kind::Date;
         if (const std::uint16_t format =
-                date ? FormatFor(typed.date.numberFormat) : FormatFor(typed.number.look)) {
+                date ? formats_.For(typed.date.numberFormat) : formats_.For(typed.number.look)) {
             xml_ += kFormatMark;
             xml_ += static_cast<char>(format & 0xFF);
             xml_ += static_cast<char>(format >> 8);
@@ -218,7 +200,7 @@ std::size_t XlsxTableWriter::CellFormatFor(const std::string& numberFormat) {
 
 void XlsxTableWriter::Place(XlsxRows& part) {
     cellFormats_.assign(1, "0");
-    for (const std::string& format : part.formats_)
+    for (const std::string& format : part.formats_.formats())
         cellFormats_.push_back(std::to_string(CellFormatFor(format)));
     if (part.firstRow_ >= 0) {
         if (sheetFirstRow_ < 0) sheetFirstRow_ = part.firstRow_;

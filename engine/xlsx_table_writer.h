@@ -59,11 +59,6 @@ class XlsxRows : public TableWriter {
 
     std::string_view ToUtf8(std::string_view cell);
     const std::string& LettersOf(std::size_t column);
-    // The part's own format of a number format: 0 for General, else 1 + its index in
-    // `formats_`.
-    std::uint16_t FormatFor(const std::string& numberFormat);
-    // The same for a number's look, without making its text for every cell.
-    std::uint16_t FormatFor(const NumberLook& look);
 
     TextEncoding encoding_;
     std::string utf8_;                  // reused for each converted cell
@@ -75,8 +70,7 @@ class XlsxRows : public TableWriter {
     // The rows' XML. A cell's format stands as kFormatMark and the part's own format in
     // two bytes, until the part takes its place.
     std::string xml_;
-    std::vector<std::string> formats_;
-    std::vector<std::pair<NumberLook, std::uint16_t>> lookFormats_;
+    PartNumberFormats formats_;
     // The range of its cells: rows and columns from 0.
     std::int64_t firstRow_ = -1, lastRow_ = -1;
     std::size_t firstColumn_ = SIZE_MAX, lastColumn_ = 0;
