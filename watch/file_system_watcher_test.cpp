@@ -292,7 +292,10 @@ TEST_F(WatcherTest, LostChangesAskForALookThrough) {
     watcher_.OnRescanNeeded = [&](bool lostChanges) { looks.push_back(lostChanges); };
     watcher_.BatchInterval = std::chrono::milliseconds(3000);
     Start(root_ / "in", "");
-    for (long i = 0; i <= queue; ++i) {
+    // The watcher reads the queue once per interval, then waits for the main thread, which
+    // is busy making files: twice the queue and more overflows it however fast the files
+    // come, as at most one queue's worth is read before it waits.
+    for (long i = 0; i <= 2 * queue + 1; ++i) {
         std::FILE* f = std::fopen((root_ / ("in/f" + std::to_string(i))).c_str(), "w");
         std::fclose(f);
     }
