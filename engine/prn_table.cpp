@@ -224,6 +224,13 @@ TableRows WriteInOnePass(TableFormat format, const std::vector<ByteSource*>& par
     return table;
 }
 
+// The lines before each part, as the first pass counted them.
+std::vector<std::int64_t> LinesBeforeEachPart(const SourceLayout& layout) {
+    std::vector<std::int64_t> before{0};
+    for (const std::int64_t lines : layout.partLineCounts) before.push_back(before.back() + lines);
+    return before;
+}
+
 // The records a thread makes its parts of an .xls into: reused by every part it makes,
 // as a thread writes its part before it makes the next one.
 XlsPartRecords& ThreadPartRecords() {
@@ -243,9 +250,7 @@ TableRows WriteXlsPartsAtOnce(const std::vector<ByteSource*>& parts, const Sourc
         PartRows done;
     };
     // Rows before each part, as far as its lines tell: a layout may skip some.
-    std::vector<std::int64_t> linesBefore{0};
-    for (const std::int64_t lines : layout.partLineCounts)
-        linesBefore.push_back(linesBefore.back() + lines);
+    const std::vector<std::int64_t> linesBefore = LinesBeforeEachPart(layout);
     // The calling thread makes parts too, and may live long (a service's loop): its
     // records give their memory back at the end.
     struct Released {
@@ -295,9 +300,7 @@ TableRows WriteXlsxPartsAtOnce(const std::vector<ByteSource*>& parts, const Sour
         XlsxRows* rows;
         PartRows done;
     };
-    std::vector<std::int64_t> linesBefore{0};
-    for (const std::int64_t lines : layout.partLineCounts)
-        linesBefore.push_back(linesBefore.back() + lines);
+    const std::vector<std::int64_t> linesBefore = LinesBeforeEachPart(layout);
     // The calling thread makes parts too, and may live long: its rows give their memory
     // back at the end.
     struct Released {
