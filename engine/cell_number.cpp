@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <span>
 
 namespace colvanta {
 namespace {
@@ -191,7 +192,7 @@ double NearestDouble(std::string_view digits, std::int64_t exponent) {
 
 // Digit groups as lengths: three after a first of one to three, or the Indian lakh
 // grouping (a first of one or two, then twos, then a last three).
-bool GroupsAreValid(const std::vector<std::size_t>& groups) {
+bool GroupsAreValid(std::span<const std::size_t> groups) {
     if (groups.size() < 2) return true;
     const bool western = groups[0] >= 1 && groups[0] <= 3 &&
                          std::all_of(groups.begin() + 1, groups.end(),
@@ -276,11 +277,137 @@ bool ReadDigits(std::string_view s, const NumberSyntaxRules& rules, CellNumber& 
     return true;
 }
 
+// What the reading of the common shape found.
+enum class PlainReading { Number, NotANumber, NotPlain };
+
+// The common shape read in one pass: a sign, digits in groups split by one single-byte
+// separator, a single-byte decimal separator and digits, at most 15 digits in all, no
+// exponent. A text that begins with a sign or a digit and ends with a digit has no
+// symbol to take off, so what the full reading would decide is the digits' alone; any
+// other shape is NotPlain and read in full.
+PlainReading ReadPlainNumber(std::string_view s, const NumberSyntaxRules& rules,
+                             CellNumber& number) {
+    if (rules.decimal.size() != 1 || static_cast<unsigned char>(rules.decimal[0]) >= 0x80)
+        return PlainReading::NotPlain;
+    const char decimal = rules.decimal[0];
+    // The only separator of groups a text may use; 0: any usual one but the decimal.
+    char only = 0;
+    bool groups = true;
+    if (rules.thousands) {
+        if (rules.thousands->empty()) {
+            groups = false;
+        } else if (rules.thousands->size() != 1 || *rules.thousands == rules.decimal ||
+                   static_cast<unsigned char>((*rules.thousands)[0]) >= 0x80) {
+            return PlainReading::NotPlain;
+        } else {
+            only = (*rules.thousands)[0];
+        }
+    }
+    std::size_t i = 0;
+    const bool negative = s[0] == '-';
+    if (s[0] == '-' || s[0] == '+') ++i;
+    if (i >= s.size() || !IsDigit(s[i]) || !IsDigit(s.back())) return PlainReading::NotPlain;
+    std::uint64_t mantissa = 0;
+    std::size_t count = 0;  // digits read
+    std::string& digits = number.digits;
+    digits.clear();
+    auto run = [&] {
+        const std::size_t start = i;
+        while (i < s.size() && IsDigit(s[i])) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(s[i] - '0');
+            ++i;
+        }
+        digits.append(s.data() + start, i - start);
+        count += i - start;
+        return i - start;
+    };
+    auto separatorAt = [&](std::size_t at) {
+        if (!groups || at + 1 >= s.size() || !IsDigit(s[at + 1])) return false;
+        const char c = s[at];
+        if (only) return c == only;
+        return c != decimal && (c == ',' || c == '.' || c == ' ' || c == '\'');
+    };
+    std::size_t lengths[8];
+    std::size_t groupCount = 0;
+    char separator = 0;
+    for (;;) {
+        if (groupCount == std::size(lengths)) return PlainReading::NotPlain;
+        lengths[groupCount++] = run();
+        if (count > 15) return PlainReading::NotPlain;
+        if (i >= s.size() || !separatorAt(i)) break;
+        if (separator && s[i] != separator) return PlainReading::NotANumber;
+        separator = s[i++];
+    }
+    if (count >= 2 && digits.front() == '0') return PlainReading::NotANumber;  // 00123
+    if (separator) {
+        if (digits.front() == '0' || !GroupsAreValid({lengths, groupCount}))
+            return PlainReading::NotANumber;
+    }
+    std::size_t fraction = 0;
+    if (i < s.size() && s[i] == decimal) {
+        ++i;
+        fraction = run();
+        if (count > 15) return PlainReading::NotPlain;
+    }
+    if (i < s.size()) {
+        // An exponent, or a separator of more than one byte (a no-break space).
+        const bool other = s[i] == 'e' || s[i] == 'E' || static_cast<unsigned char>(s[i]) >= 0x80;
+        return other ? PlainReading::NotPlain : PlainReading::NotANumber;
+    }
+    // Four decimals of the value, rounded half to even, within the fixed-point range.
+    constexpr std::uint64_t kPowers[] = {1,         10,         100,         1000,
+                                         10000,     100000,     1000000,     10000000,
+                                         100000000, 1000000000, 10000000000, 100000000000};
+    std::uint64_t magnitude = mantissa;
+    if (fraction <= 4) {
+        const std::uint64_t scale = kPowers[4 - fraction];
+        const std::uint64_t limit =
+            static_cast<std::uint64_t>(std::numeric_limits<FixedPoint>::max()) + (negative ? 1 : 0);
+        if (magnitude > limit / scale) return PlainReading::NotANumber;
+        magnitude *= scale;
+    } else {
+        const std::uint64_t divisor = kPowers[fraction - 4];
+        const std::uint64_t quotient = magnitude / divisor, remainder = magnitude % divisor;
+        magnitude = quotient +
+                    (2 * remainder > divisor || (2 * remainder == divisor && (quotient & 1) != 0));
+    }
+    number.fixedPoint =
+        negative ? static_cast<FixedPoint>(0 - magnitude) : static_cast<FixedPoint>(magnitude);
+    // Both exact in a double, so the one division rounds once.
+    constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    number.value = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+    if (negative && number.value != 0) number.value = -number.value;
+    number.negative = negative;
+    number.exponent = -static_cast<std::int64_t>(fraction);
+    number.look.grouped = separator != 0;
+    number.look.decimals = static_cast<int>(fraction);
+    return PlainReading::Number;
+}
+
 }  // namespace
 
 std::optional<CellNumber> ReadCellNumber(std::string_view text, const NumberSyntaxRules& rules) {
     std::string_view s = TrimSpaces(text);
     // Cheap refusal: most labels hold no digit.
+    if (s.empty() || std::none_of(s.begin(), s.end(), IsDigit)) return std::nullopt;
+    {
+        CellNumber number;
+        switch (ReadPlainNumber(s, rules, number)) {
+            case PlainReading::Number:
+                return number;
+            case PlainReading::NotANumber:
+                return std::nullopt;
+            case PlainReading::NotPlain:
+                break;
+        }
+    }
+    return ReadCellNumberInFull(s, rules);
+}
+
+std::optional<CellNumber> ReadCellNumberInFull(std::string_view text,
+                                               const NumberSyntaxRules& rules) {
+    std::string_view s = TrimSpaces(text);
     if (s.empty() || std::none_of(s.begin(), s.end(), IsDigit)) return std::nullopt;
     CellNumber number;
     NumberLook& look = number.look;

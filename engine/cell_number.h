@@ -68,6 +68,10 @@ struct NumberSyntaxRules {
 // integer digits that keep leading zeros (a code such as 00123) are no number, and
 // neither is a magnitude of 10^15 or more.
 std::optional<CellNumber> ReadCellNumber(std::string_view text, const NumberSyntaxRules& rules);
+// The same reading without its shortcut for plain numbers (1234, -1,234.50), against
+// which tests hold the shortcut.
+std::optional<CellNumber> ReadCellNumberInFull(std::string_view text,
+                                               const NumberSyntaxRules& rules);
 
 // The Excel number format that shows a number as it was written: "#,##0.00",
 // "0.0%", "\"$\"#,##0.00;(\"$\"#,##0.00)"; empty for the General format.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace colvanta {
 namespace {
@@ -152,6 +154,93 @@ TEST(ParseCellNumber, ValuesAreTheNearestDoubleOnRandomTexts) {
         if (expected == 0) expected = 0;  // never -0
         EXPECT_EQ(number->value, expected) << text;
         EXPECT_FALSE(std::signbit(number->value) && number->value == 0) << text;  // no -0
+    }
+}
+
+TEST(ReadCellNumber, TheShortcutForPlainNumbersReadsAsTheFullReading) {
+    // Every way of writing a number the shortcut takes, and its near misses, under each
+    // kind of rules: the two results must be the same to the bit.
+    std::vector<NumberSyntaxRules> rulesTable(6);
+    rulesTable[1].decimal = ",";
+    rulesTable[2].decimal = ",";
+    rulesTable[2].thousands = ".";
+    rulesTable[3].thousands = "";
+    rulesTable[4].thousands = " ";
+    rulesTable[5].decimal = "\xC2\xB7";  // a decimal separator of two bytes
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "+0",
+                                      "-0.000",
+                                      "00",
+                                      "0.5",
+                                      "00.5",
+                                      "1,234",
+                                      "1.234",
+                                      "1 234",
+                                      "1'234",
+                                      "1,234.50",
+                                      "1.234,50",
+                                      "12,34,567",
+                                      "1,23,45,678",
+                                      "1,2345",
+                                      "0,123",
+                                      "1,234,56",
+                                      "1,234.5.6",
+                                      "1..2",
+                                      "-1,234",
+                                      "+-1",
+                                      "12.",
+                                      ".5",
+                                      "1e5",
+                                      "1.5E-3",
+                                      "2026-10-01",
+                                      "ACC-738903",
+                                      "12%",
+                                      "(12)",
+                                      "12-",
+                                      "$12",
+                                      "12 EUR",
+                                      "922337203685477",
+                                      "922337203685.4775",
+                                      "922337203685.47758",
+                                      "-922337203685.4775",
+                                      "-922337203685.47755",
+                                      "999999999999999",
+                                      "99999999999999.99",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "0.000000000000001",
+                                      "0.0000000000000001",
+                                      "1.00005",
+                                      "1.00015",
+                                      "2.00025",
+                                      "-2.00035",
+                                      "1,234,567,890,123",
+                                      "1 2",
+                                      "1  234",
+                                      "1\xC2\xA0"
+                                      "234"};
+    std::mt19937_64 random(11);
+    const std::string alphabet = "0123456789000,,..  '-+e\xC2\xA0";
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const std::size_t length = 1 + random() % 18;
+        for (std::size_t k = 0; k < length; ++k) text += alphabet[random() % alphabet.size()];
+        texts.push_back(text);
+    }
+    for (const NumberSyntaxRules& rules : rulesTable) {
+        for (const std::string& text : texts) {
+            const std::optional<CellNumber> quick = ReadCellNumber(text, rules);
+            const std::optional<CellNumber> full = ReadCellNumberInFull(text, rules);
+            ASSERT_EQ(quick.has_value(), full.has_value())
+                << "'" << text << "' with rules " << (&rules - rulesTable.data());
+            if (!quick) continue;
+            EXPECT_TRUE(*quick == *full)
+                << "'" << text << "' with rules " << (&rules - rulesTable.data());
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(quick->value),
+                      std::bit_cast<std::uint64_t>(full->value))
+                << text;
+        }
     }
 }
 
