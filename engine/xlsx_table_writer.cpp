@@ -139,7 +139,11 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
             xml_ += static_cast<char>(format >> 8);
         }
         xml_ += "><v>"sv;
-        AppendShortestNumber(xml_, date ? SpreadsheetDay(typed.date) : typed.number.value);
+        if (date) {
+            AppendShortestNumber(xml_, SpreadsheetDay(typed.date));
+        } else {
+            AppendCellNumber(xml_, typed.number);
+        }
         xml_ += "</v></c>"sv;
         return;
     }
@@ -199,9 +203,9 @@ std::size_t XlsxTableWriter::CellFormatFor(const std::string& numberFormat) {
 }
 
 void XlsxTableWriter::Place(XlsxRows& part) {
-    cellFormats_.assign(1, "0");
+    cellFormats_.assign(1, " s=\"0\"");
     for (const std::string& format : part.formats_.formats())
-        cellFormats_.push_back(std::to_string(CellFormatFor(format)));
+        cellFormats_.push_back(" s=\"" + std::to_string(CellFormatFor(format)) + "\"");
     if (part.firstRow_ >= 0) {
         if (sheetFirstRow_ < 0) sheetFirstRow_ = part.firstRow_;
         sheetLastRow_ = part.lastRow_;
@@ -223,27 +227,24 @@ void XlsxTableWriter::Place(XlsxRows& part) {
 }
 
 void XlsxTableWriter::Hand(const XlsxRows& part, const std::vector<std::string>& cellFormats) {
-    std::string& out = holding_ ? held_ : text_;
+    // Straight to the compression once the widths are known: no copy of the rows.
+    const auto emit = [&](std::string_view bytes) {
+        if (holding_) {
+            held_.append(bytes);
+        } else {
+            sheet_->Write(bytes);
+        }
+    };
     std::string_view xml = part.xml_;
     for (std::size_t at; (at = xml.find(kFormatMark)) != std::string_view::npos;) {
-        out.append(xml.substr(0, at));
+        emit(xml.substr(0, at));
         const auto format = static_cast<std::size_t>(
             static_cast<unsigned char>(xml[at + 1]) |
             static_cast<std::size_t>(static_cast<unsigned char>(xml[at + 2])) << 8);
-        out += " s=\""sv;
-        out += cellFormats[format];
-        out += '"';
+        emit(cellFormats[format]);
         xml.remove_prefix(at + 3);
-        if (!holding_ && out.size() >= kXmlPiece) {
-            sheet_->Write(out);
-            out.clear();
-        }
     }
-    out.append(xml);
-    if (!holding_) {
-        sheet_->Write(out);
-        out.clear();
-    }
+    emit(xml);
 }
 
 void XlsxTableWriter::BeginRows() {

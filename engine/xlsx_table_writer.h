@@ -116,8 +116,8 @@ class XlsxTableWriter : public XlsxRows {
     std::uint64_t sheetStartAt_ = 0;  // in the file, where SheetStart() goes at the end
     std::optional<ParallelDeflate> sheet_;
     std::vector<std::string> numberFormats_;
-    std::vector<std::string> cellFormats_;  // reused: the sheet's, of a part's formats
-    std::string text_;                      // reused: a part's XML with the sheet's formats
+    // Reused: the attributes of the sheet's cell formats, of a part's formats.
+    std::vector<std::string> cellFormats_;
     std::int64_t rowsPlaced_ = 0;
     std::int64_t sheetFirstRow_ = -1, sheetLastRow_ = -1;
     std::size_t sheetFirstColumn_ = SIZE_MAX, sheetLastColumn_ = 0;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace colvanta {
 
@@ -91,8 +92,46 @@ bool NeedsSpacePreserved(std::string_view utf8) {
 
 void AppendShortestNumber(std::string& out, double value) {
     char text[32];
+    // Whole numbers, dates among them, as integers: the same text, made far faster.
+    constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+    if (value == std::trunc(value) && std::fabs(value) < kExactIntegers) {
+        const auto end = std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(value));
+        out.append(text, end.ptr);
+        return;
+    }
     const auto end = std::to_chars(text, text + sizeof text, value);
     out.append(text, end.ptr);
+}
+
+void AppendCellNumber(std::string& out, const CellNumber& number) {
+    // Up to 15 significant digits a double gives back every decimal of that many, so
+    // the digits as written, without the zeros at either end, are the shortest text
+    // of the value: written from them, not found again from the double.
+    std::string_view digits = number.digits;
+    std::int64_t exponent = number.exponent;
+    while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+    while (!digits.empty() && digits.back() == '0') {
+        digits.remove_suffix(1);
+        ++exponent;
+    }
+    const auto size = static_cast<std::int64_t>(digits.size());
+    if (digits.empty() || size > 15 || exponent > 0 || exponent < -20 || number.value == 0) {
+        AppendShortestNumber(out, number.value);
+        return;
+    }
+    if (number.value < 0) out += '-';
+    const std::int64_t pointAt = size + exponent;  // digits before the decimal point
+    if (exponent == 0) {
+        out.append(digits);
+    } else if (pointAt <= 0) {
+        out += "0."sv;
+        out.append(static_cast<std::size_t>(-pointAt), '0');
+        out.append(digits);
+    } else {
+        out.append(digits.substr(0, static_cast<std::size_t>(pointAt)));
+        out += '.';
+        out.append(digits.substr(static_cast<std::size_t>(pointAt)));
+    }
 }
 
 double StoredColumnWidth(double characters) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/cell_number.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@ bool NeedsSpacePreserved(std::string_view utf8);
 
 // Appends the shortest text that reads back as the same double ("76157.43", "1e-300").
 void AppendShortestNumber(std::string& out, double value);
+// Appends the shortest text of a number read from a cell, which reads back as its value.
+void AppendCellNumber(std::string& out, const CellNumber& number);
 // A column width in characters as the <col> element gives it: with the padding of the
 // cell's margins in the default font, as spreadsheet programs store it.
 double StoredColumnWidth(double characters);
