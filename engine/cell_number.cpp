@@ -380,29 +380,40 @@ PlainReading ReadPlainNumber(std::string_view s, const NumberSyntaxRules& rules,
     if (negative && number.value != 0) number.value = -number.value;
     number.negative = negative;
     number.exponent = -static_cast<std::int64_t>(fraction);
-    number.look.grouped = separator != 0;
-    number.look.decimals = static_cast<int>(fraction);
+    number.decorated = false;
+    NumberLook& look = number.look;
+    look.grouped = separator != 0;
+    look.decimals = static_cast<int>(fraction);
+    look.percent = look.parentheses = look.exponent = look.currencyFirst = false;
+    look.currencySpaced = false;
+    look.currency.clear();
     return PlainReading::Number;
 }
 
 }  // namespace
 
-std::optional<CellNumber> ReadCellNumber(std::string_view text, const NumberSyntaxRules& rules) {
+bool ReadCellNumber(std::string_view text, const NumberSyntaxRules& rules, CellNumber& number) {
     std::string_view s = TrimSpaces(text);
     // Cheap refusal: most labels hold no digit.
-    if (s.empty() || std::none_of(s.begin(), s.end(), IsDigit)) return std::nullopt;
-    {
-        CellNumber number;
-        switch (ReadPlainNumber(s, rules, number)) {
-            case PlainReading::Number:
-                return number;
-            case PlainReading::NotANumber:
-                return std::nullopt;
-            case PlainReading::NotPlain:
-                break;
-        }
+    if (s.empty() || std::none_of(s.begin(), s.end(), IsDigit)) return false;
+    switch (ReadPlainNumber(s, rules, number)) {
+        case PlainReading::Number:
+            return true;
+        case PlainReading::NotANumber:
+            return false;
+        case PlainReading::NotPlain:
+            break;
     }
-    return ReadCellNumberInFull(s, rules);
+    std::optional<CellNumber> full = ReadCellNumberInFull(s, rules);
+    if (!full) return false;
+    number = std::move(*full);
+    return true;
+}
+
+std::optional<CellNumber> ReadCellNumber(std::string_view text, const NumberSyntaxRules& rules) {
+    CellNumber number;
+    if (!ReadCellNumber(text, rules, number)) return std::nullopt;
+    return number;
 }
 
 std::optional<CellNumber> ReadCellNumberInFull(std::string_view text,

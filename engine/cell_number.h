@@ -61,6 +61,8 @@ struct NumberSyntaxRules {
     // only a sign, digits, their groups, decimals and an exponent are.
     bool decorations = true;
     bool parenthesesAndTrailingMinus = true;
+
+    bool operator==(const NumberSyntaxRules&) const = default;
 };
 
 // Whether the UTF-8 `text` reads as a number by `rules`. Digit groups count only as
@@ -68,6 +70,9 @@ struct NumberSyntaxRules {
 // integer digits that keep leading zeros (a code such as 00123) are no number, and
 // neither is a magnitude of 10^15 or more.
 std::optional<CellNumber> ReadCellNumber(std::string_view text, const NumberSyntaxRules& rules);
+// The same into `number`, for a caller that reads many: whether it is one (`number`
+// holds what it is only then).
+bool ReadCellNumber(std::string_view text, const NumberSyntaxRules& rules, CellNumber& number);
 // The same reading without its shortcut for plain numbers (1234, -1,234.50), against
 // which tests hold the shortcut.
 std::optional<CellNumber> ReadCellNumberInFull(std::string_view text,

@@ -74,6 +74,9 @@ TableTyping::TableTyping(const RegionalSettings& regional, const NumberSyntax* s
     dot_ = comma_ = base_;
     dot_.decimal = ".";
     comma_.decimal = ",";
+    baseAre_ = RulesAre(base_);
+    dotAre_ = RulesAre(dot_);
+    commaAre_ = RulesAre(comma_);
     undecided_ = ReadingWith(base_.decimal, false, RegionalDayFirst(regional));
 }
 
@@ -85,6 +88,8 @@ TableTyping::ColumnReading TableTyping::ReadingWith(const std::string& decimal, 
     reading.other.decimal = reading.otherAlways.decimal = decimal == "," ? "." : ",";
     reading.numbers.decorations = reading.other.decorations = decorations;
     reading.dayFirst = dayFirst;
+    reading.numbersAre = RulesAre(reading.numbers);
+    reading.otherAre = RulesAre(reading.other);
     return reading;
 }
 
@@ -95,16 +100,35 @@ std::string_view TableTyping::Utf8(std::string_view cell) const {
     return utf8;
 }
 
+TableTyping::EvidenceReadings& TableTyping::ThreadReadings() {
+    // Cells are many: their readings reuse the same place on each thread.
+    thread_local EvidenceReadings readings;
+    return readings;
+}
+
+std::uint8_t TableTyping::RulesAre(const NumberSyntaxRules& rules) const {
+    return static_cast<std::uint8_t>((rules == base_ ? kBase : 0) | (rules == dot_ ? kDot : 0) |
+                                     (rules == comma_ ? kComma : 0));
+}
+
 void TableTyping::Observe(std::string_view cell, ColumnType type, ColumnEvidence& evidence) const {
     if (type == ColumnType::Text || type == ColumnType::Skip || type == ColumnType::Date) return;
-    const std::string_view text = TrimControlAndSpace(Utf8(cell));
+    ObserveText(TrimControlAndSpace(Utf8(cell)), evidence, nullptr);
+}
+
+void TableTyping::ObserveText(std::string_view text, ColumnEvidence& evidence,
+                              EvidenceReadings* read) const {
+    EvidenceReadings& kept = read ? *read : ThreadReadings();
+    kept.Clear();
     if (text.empty() || IsRuleLine(text)) return;
     // No text is both a number and shaped like a date (a date's fields are not groups of
     // three, and it has two separators), so numbers, the many, are tried first.
     const std::size_t lastDot = text.rfind('.');
     const std::size_t lastComma = text.rfind(',');
     auto notANumber = [&] {
-        const DateReadings date = ReadDate(text, regional_);
+        kept.dateRead = true;
+        kept.date = ReadDate(text, regional_);
+        const DateReadings& date = kept.date;
         if (!date.shaped) {
             ++evidence.texts;
             return;
@@ -113,9 +137,15 @@ void TableTyping::Observe(std::string_view cell, ColumnType type, ColumnEvidence
         evidence.dayFirst += date.OnlyDayFirst();
         evidence.monthFirst += date.OnlyMonthFirst();
     };
+    // Reads by `rules`, which `are` names, kept as the `k`th reading.
+    auto readBy = [&](int k, const NumberSyntaxRules& rules, std::uint8_t are) {
+        kept.rules[k] = are;
+        kept.found[k] = ReadCellNumber(text, rules, kept.numbers[k]);
+        return kept.found[k] ? &kept.numbers[k] : nullptr;
+    };
     if (decimalGiven_ ||
         (lastDot == std::string_view::npos && lastComma == std::string_view::npos)) {
-        if (ReadCellNumber(text, base_)) {
+        if (readBy(0, base_, baseAre_)) {
             ++evidence.numbers;
         } else {
             notANumber();
@@ -127,14 +157,14 @@ void TableTyping::Observe(std::string_view cell, ColumnType type, ColumnEvidence
     // after a reading with three decimals and nothing else (1.234), or none at all.
     const bool dotFirst = lastComma == std::string_view::npos ||
                           (lastDot != std::string_view::npos && lastDot > lastComma);
-    const std::optional<CellNumber> first = ReadCellNumber(text, dotFirst ? dot_ : comma_);
+    const CellNumber* first = dotFirst ? readBy(0, dot_, dotAre_) : readBy(0, comma_, commaAre_);
     bool second = false;
     const bool both = lastDot != std::string_view::npos && lastComma != std::string_view::npos;
     if (!both &&
         (!first || (first->look.decimals == 3 && !first->look.grouped && !first->look.exponent)))
-        second = ReadCellNumber(text, dotFirst ? comma_ : dot_).has_value();
-    const bool dot = dotFirst ? first.has_value() : second;
-    const bool comma = dotFirst ? second : first.has_value();
+        second = (dotFirst ? readBy(1, comma_, commaAre_) : readBy(1, dot_, dotAre_)) != nullptr;
+    const bool dot = dotFirst ? first != nullptr : second;
+    const bool comma = dotFirst ? second : first != nullptr;
     evidence.dotDecimal += dot && !comma;
     evidence.commaDecimal += comma && !dot;
     if (dot || comma) {
@@ -166,13 +196,39 @@ void TableTyping::Decide(const std::vector<ColumnEvidence>& columns) {
     }
 }
 
+bool TableTyping::ReadsEveryCellAs(const TableTyping& other) const {
+    for (std::size_t k = 0; k < std::max(columns_.size(), other.columns_.size()); ++k) {
+        ColumnReading mine = ReadingOf(k);
+        const ColumnReading& theirs = other.ReadingOf(k);
+        // Looking for a number or a date where none is only finds none: a part's
+        // evidence looks where the whole report's does, and may look further.
+        if (theirs.mayHoldNumbers) mine.mayHoldNumbers = true;
+        if (theirs.mayHoldDates) mine.mayHoldDates = true;
+        if (!(mine == theirs)) return false;
+    }
+    return true;
+}
+
 TypedCell TableTyping::Type(std::size_t column, std::string_view cell, ColumnType type) const {
-    TypedCell typed;
+    return TypeText(ReadingOf(column), TrimControlAndSpace(Utf8(cell)), type, nullptr);
+}
+
+TypedCell TableTyping::ObserveAndType(std::size_t column, std::string_view cell, ColumnType type,
+                                      ColumnEvidence& evidence) const {
+    if (type == ColumnType::Text || type == ColumnType::Skip || type == ColumnType::Date)
+        return Type(column, cell, type);
     const std::string_view text = TrimControlAndSpace(Utf8(cell));
+    EvidenceReadings& read = ThreadReadings();
+    ObserveText(text, evidence, &read);
+    return TypeText(ReadingOf(column), text, type, &read);
+}
+
+TypedCell TableTyping::TypeText(const ColumnReading& reading, std::string_view text,
+                                ColumnType type, EvidenceReadings* read) const {
+    TypedCell typed;
     if (text.empty()) return typed;
     typed.kind = TypedCell::Kind::Text;
     if (type == ColumnType::Text || type == ColumnType::Skip) return typed;
-    const ColumnReading& reading = column < columns_.size() ? columns_[column] : undecided_;
     if (type == ColumnType::Date) {
         // A layout's date column comes as yyyy-mm-dd where it was a date.
         if (const auto date = ParseOrderedDate(text, DateOrder::YMD, regional_)) {
@@ -181,6 +237,20 @@ TypedCell TableTyping::Type(std::size_t column, std::string_view cell, ColumnTyp
         }
         return typed;
     }
+    // Whether the text is a number by `rules`, which `are` names: what the evidence read
+    // by the same rules, else read now.
+    const auto number = [&](const NumberSyntaxRules& rules, std::uint8_t are, CellNumber& into) {
+        for (int k = 0; read && k < 2; ++k) {
+            if (read->rules[k] & are) {
+                if (read->found[k]) into = std::move(read->numbers[k]);
+                return read->found[k];
+            }
+        }
+        return ReadCellNumber(text, rules, into);
+    };
+    const auto date = [&] {
+        return read && read->dateRead ? read->date : ReadDate(text, regional_);
+    };
     const bool always = type == ColumnType::Number;
     // A layout's number column is also asked about cells the evidence never saw (headings).
     const bool seenAll = type == ColumnType::Auto;
@@ -188,30 +258,31 @@ TypedCell TableTyping::Type(std::size_t column, std::string_view cell, ColumnTyp
     if (!mayBeNumber && !reading.mayHoldDates) return typed;
     if (!mayBeNumber) {
         // Neither a number nor, then, text read the other way.
-        if (const auto day = ReadDate(text, regional_).For(reading.dayFirst)) {
+        if (const auto day = date().For(reading.dayFirst)) {
             typed.kind = TypedCell::Kind::Date;
             typed.date = *day;
         }
         return typed;
     }
-    if (auto number = ReadCellNumber(text, always ? reading.numbersAlways : reading.numbers)) {
+    if (always ? number(reading.numbersAlways, 0, typed.number)
+               : number(reading.numbers, reading.numbersAre, typed.number)) {
         typed.kind = TypedCell::Kind::Number;
-        typed.number = std::move(*number);
         return typed;
     }
+    typed.number = {};  // what a reading that failed left
     // No number is shaped like a date, so this comes second.
-    const DateReadings date =
-        !seenAll || reading.mayHoldDates ? ReadDate(text, regional_) : DateReadings{};
-    if (date.shaped) {
+    const DateReadings readings = !seenAll || reading.mayHoldDates ? date() : DateReadings{};
+    if (readings.shaped) {
         // A date is never a number: one that cannot be stays text.
-        if (const auto day = date.For(reading.dayFirst); day && type != ColumnType::Number) {
+        if (const auto day = readings.For(reading.dayFirst); day && type != ColumnType::Number) {
             typed.kind = TypedCell::Kind::Date;
             typed.date = *day;
         }
         return typed;
     }
-    typed.contradicts =
-        ReadCellNumber(text, always ? reading.otherAlways : reading.other).has_value();
+    CellNumber other;
+    typed.contradicts = always ? number(reading.otherAlways, 0, other)
+                               : number(reading.other, reading.otherAre, other);
     return typed;
 }
 

@@ -62,6 +62,14 @@ class TableTyping {
     void Decide(const std::vector<ColumnEvidence>& columns);
 
     TypedCell Type(std::size_t column, std::string_view cell, ColumnType type) const;
+    // Observe, then Type, of one cell: what the evidence reads of it serves the typing
+    // where both read by the same rules.
+    TypedCell ObserveAndType(std::size_t column, std::string_view cell, ColumnType type,
+                             ColumnEvidence& evidence) const;
+    // Whether every cell that the evidence this typing was decided on speaks of reads as
+    // it does by `other`, decided on a part of that evidence: then a table typed by
+    // `other` is the table this typing makes.
+    bool ReadsEveryCellAs(const TableTyping& other) const;
 
     // Text formats write numbers as "-1234.56" and dates as yyyy-mm-dd.
     bool plainNumbers = false;
@@ -80,7 +88,35 @@ class TableTyping {
         // over. Always true where the evidence may not have seen every way of reading.
         bool mayHoldNumbers = true;
         bool mayHoldDates = true;
+        // Which of the evidence's rules `numbers` and `other` are (kBase, kDot, kComma).
+        std::uint8_t numbersAre = 0;
+        std::uint8_t otherAre = 0;
+
+        bool operator==(const ColumnReading&) const = default;
     };
+    // What the evidence read of one cell.
+    struct EvidenceReadings {
+        std::uint8_t rules[2] = {0, 0};  // by which rules each text was read
+        bool found[2] = {false, false};  // as a number
+        CellNumber numbers[2];
+        bool dateRead = false;
+        DateReadings date;
+
+        void Clear() {
+            rules[0] = rules[1] = 0;
+            found[0] = found[1] = dateRead = false;
+        }
+    };
+    static EvidenceReadings& ThreadReadings();
+    static constexpr std::uint8_t kBase = 1, kDot = 2, kComma = 4;
+    std::uint8_t RulesAre(const NumberSyntaxRules& rules) const;
+    // Observe of a cell's trimmed UTF-8 text, keeping what it read in `read` where given.
+    void ObserveText(std::string_view text, ColumnEvidence& evidence, EvidenceReadings* read) const;
+    TypedCell TypeText(const ColumnReading& reading, std::string_view text, ColumnType type,
+                       EvidenceReadings* read) const;
+    const ColumnReading& ReadingOf(std::size_t column) const {
+        return column < columns_.size() ? columns_[column] : undecided_;
+    }
     ColumnReading ReadingWith(const std::string& decimal, bool decorations, bool dayFirst) const;
     std::string_view Utf8(std::string_view cell) const;
 
@@ -90,6 +126,7 @@ class TableTyping {
     NumberSyntaxRules base_;  // the region's and the layout's, decorations read
     NumberSyntaxRules dot_;   // base_ with each decimal separator, for the evidence
     NumberSyntaxRules comma_;
+    std::uint8_t baseAre_ = kBase, dotAre_ = kDot, commaAre_ = kComma;  // RulesAre of each
     ColumnReading undecided_;  // a column no evidence speaks of
     std::vector<ColumnReading> columns_;
 };

@@ -252,6 +252,69 @@ TEST(TableTyping, AColumnWithoutNumbersOrDatesTypesAsIfEveryCellWereRead) {
     }
 }
 
+std::string EvidenceText(const ColumnEvidence& e) {
+    return std::to_string(e.dotDecimal) + " " + std::to_string(e.commaDecimal) + " " +
+           std::to_string(e.dayFirst) + " " + std::to_string(e.monthFirst) + " " +
+           std::to_string(e.numbers) + " " + std::to_string(e.texts) + " " +
+           std::to_string(e.dates);
+}
+
+TEST(TableTyping, TypingWhileTheEvidenceIsGatheredReadsAsTypingAfterIt) {
+    // A table typed by what its first rows say, gathering the evidence as it goes, must
+    // store what the table typed after all its evidence stores whenever the two typings
+    // read every cell alike; and the evidence gathered so is the evidence.
+    const std::vector<std::vector<std::string>> columns = {
+        {"Qty", "3,513", "1,607", "260", "12,345", "1.234", "-----"},
+        {"Price", "2,356.14", "1.446,44", "197.49", "12,5", "(1,234.50)", "$12.00", "7%"},
+        {"Due", "2026-01-12", "02/01/2026", "15/01/2026", "n/a", "12. März 2026", "31.02.2026"},
+        {"Code", "ACC-7389", "00123", "(see)", "EUR", "12-Jan", "-", "1e5", "12 EUR"},
+        {"Late", "", "x", "y", "z", "1,5", "2,25", "3,125", "4.5"},
+        {"Swiss", "1\u2019234.50", "CHF 12", "1 234,50", "1\u202F234,50", "12.345,6"},
+    };
+    const RegionalSettings* regions[] = {&kUs, &kGerman, &kFrench, &kSwiss, &kIndian, &kC};
+    for (const RegionalSettings* regional : regions) {
+        for (std::size_t firstRows = 0; firstRows <= 9; firstRows += 3) {
+            SCOPED_TRACE(regional->decimalSeparator + " after " + std::to_string(firstRows));
+            TableTyping after(*regional, nullptr, TextEncoding::Utf8);
+            std::vector<ColumnEvidence> all(columns.size()), first(columns.size());
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                for (std::size_t r = 0; r < columns[k].size(); ++r) {
+                    after.Observe(columns[k][r], ColumnType::Auto, all[k]);
+                    if (r < firstRows) after.Observe(columns[k][r], ColumnType::Auto, first[k]);
+                }
+            }
+            TableTyping guess = after;
+            after.Decide(all);
+            guess.Decide(first);
+            std::vector<ColumnEvidence> gathered(columns.size());
+            std::vector<std::string> shownAfter, shownWhile;
+            for (std::size_t k = 0; k < columns.size(); ++k) {
+                for (const std::string& cell : columns[k]) {
+                    shownAfter.push_back(Shown(after.Type(k, cell, ColumnType::Auto)));
+                    shownWhile.push_back(
+                        Shown(guess.ObserveAndType(k, cell, ColumnType::Auto, gathered[k])));
+                    // Typed by the final typing while observing: the readings it shares
+                    // change nothing.
+                    ColumnEvidence unused;
+                    EXPECT_EQ(Shown(after.ObserveAndType(k, cell, ColumnType::Auto, unused)),
+                              shownAfter.back())
+                        << cell;
+                }
+                EXPECT_EQ(EvidenceText(gathered[k]), EvidenceText(all[k])) << columns[k][0];
+            }
+            TableTyping decided = guess;
+            decided.Decide(gathered);
+            const bool same = decided.ReadsEveryCellAs(guess);
+            if (firstRows == 9) {
+                EXPECT_TRUE(same);  // every row seen
+            }
+            if (same) {
+                EXPECT_EQ(shownWhile, shownAfter);
+            }
+        }
+    }
+}
+
 TEST(CellNumber, PlainTextIsTheExactValueInCForm) {
     const std::pair<const char*, const char*> cases[] = {
         {"1.234,56-", "-1234.56"},

@@ -131,6 +131,12 @@ void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
     if (done) *done = {lines, {}, writer.decimalWarnings()};
 }
 
+// Adds a part's evidence to the columns'.
+void MergeEvidence(std::vector<ColumnEvidence>& columns, const std::vector<ColumnEvidence>& part) {
+    if (columns.size() < part.size()) columns.resize(part.size());
+    for (std::size_t k = 0; k < part.size(); ++k) columns[k].Merge(part[k]);
+}
+
 // Each column's cells looked at once more, now that the columns are known, so that the
 // column decides how its numbers and dates read before the first is written.
 std::vector<ColumnEvidence> GatherEvidence(const std::vector<ByteSource*>& parts,
@@ -146,8 +152,7 @@ std::vector<ColumnEvidence> GatherEvidence(const std::vector<ByteSource*>& parts
             return std::move(writer.evidence());
         },
         [&](std::size_t, const std::vector<ColumnEvidence>& part) {
-            if (columns.size() < part.size()) columns.resize(part.size());
-            for (std::size_t k = 0; k < part.size(); ++k) columns[k].Merge(part[k]);
+            MergeEvidence(columns, part);
             return 0;
         },
         [](std::size_t, const std::vector<ColumnEvidence>&, int) {});
@@ -244,10 +249,12 @@ XlsPartRecords& ThreadPartRecords() {
 // and is then filled in and written there while the next parts are being made.
 TableRows WriteXlsPartsAtOnce(const std::vector<ByteSource*>& parts, const SourceLayout& layout,
                               XlsTableWriter& workbook, unsigned threads, const TableTyping& typing,
-                              std::size_t chunkSize, const LayoutPlan* plan) {
+                              std::size_t chunkSize, const LayoutPlan* plan,
+                              std::vector<ColumnEvidence>* seen = nullptr) {
     struct MadePart {
         XlsPartRecords* records;
         PartRows done;
+        std::vector<ColumnEvidence> evidence;
     };
     // Rows before each part, as far as its lines tell: a layout may skip some.
     const std::vector<std::int64_t> linesBefore = LinesBeforeEachPart(layout);
@@ -265,13 +272,16 @@ TableRows WriteXlsPartsAtOnce(const std::vector<ByteSource*>& parts, const Sourc
             records.Reset(layout.encoding, plan || linesBefore[i] < static_cast<std::int64_t>(
                                                                         SheetColumnWidths::kRows));
             records.SetTyping(&typing);
-            MadePart part{&records, {}};
+            MadePart part{&records, {}, {}};
+            records.ObserveCellsInto(seen ? &part.evidence : nullptr);
             WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], records, chunkSize, plan,
                       &part.done);
+            records.ObserveCellsInto(nullptr);
             records.Finish();
             return part;
         },
         [&](std::size_t, const MadePart& part) {
+            if (seen) MergeEvidence(*seen, part.evidence);
             const std::uint64_t offset = workbook.Place(*part.records);
             table.Add(part.done, rowsBefore);
             rowsBefore += part.done.rows;
@@ -295,10 +305,12 @@ XlsxRows& ThreadXlsxRows() {
 // numbered from its first line, and handed to the sheet in part order.
 TableRows WriteXlsxPartsAtOnce(const std::vector<ByteSource*>& parts, const SourceLayout& layout,
                                XlsxTableWriter& workbook, unsigned threads,
-                               const TableTyping& typing, std::size_t chunkSize) {
+                               const TableTyping& typing, std::size_t chunkSize,
+                               std::vector<ColumnEvidence>* seen = nullptr) {
     struct MadePart {
         XlsxRows* rows;
         PartRows done;
+        std::vector<ColumnEvidence> evidence;
     };
     const std::vector<std::int64_t> linesBefore = LinesBeforeEachPart(layout);
     // The calling thread makes parts too, and may live long: its rows give their memory
@@ -313,12 +325,15 @@ TableRows WriteXlsxPartsAtOnce(const std::vector<ByteSource*>& parts, const Sour
             XlsxRows& rows = ThreadXlsxRows();
             rows.Reset(layout.encoding, linesBefore[i]);
             rows.SetTyping(&typing);
-            MadePart part{&rows, {}};
+            MadePart part{&rows, {}, {}};
+            rows.ObserveCellsInto(seen ? &part.evidence : nullptr);
             WriteRows(*parts[i], i == 0, layout, layout.partLineCounts[i], rows, chunkSize, nullptr,
                       &part.done);
+            rows.ObserveCellsInto(nullptr);
             return part;
         },
         [&](std::size_t i, const MadePart& part) {
+            if (seen) MergeEvidence(*seen, part.evidence);
             workbook.Place(*part.rows);
             table.Add(part.done, linesBefore[i]);
         });
@@ -542,24 +557,50 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
                                                           chunkSize, planned, DetectionFor(use));
         const RegionalSettings& typingRegional = planned ? planned->regional : regional;
         TableTyping typing = TypingFor(regional, use, layout.encoding);
-        const TableTyping* typed =
-            SettleTyping(*format, typing, parts, layout, plan.threads, chunkSize, planned)
-                ? &typing
-                : nullptr;
+        const bool workbook = *format == TableFormat::Xls || *format == TableFormat::Xlsx;
+        // A workbook in parts without a layout is typed as its first part says while the
+        // whole report's evidence is gathered, instead of reading the report once more for
+        // it; written again only where the whole report reads otherwise.
+        const bool typedAsWritten = workbook && parts.size() > 1 && !planned;
+        TableTyping firstPartTyping = typing;
+        const TableTyping* typed = nullptr;
+        if (typedAsWritten) {
+            firstPartTyping.Decide(
+                GatherEvidence({parts.front()}, layout, typing, 1, chunkSize, nullptr));
+        } else if (SettleTyping(*format, typing, parts, layout, plan.threads, chunkSize, planned)) {
+            typed = &typing;
+        }
 
         // Created only now: a source that cannot be converted leaves no file behind. It
         // is readable by whom the source is, so that a copy never shows more of it.
         ReplacementFile output(destination, file.permissions());
         TableRows table;
-        if (*format == TableFormat::Xls && parts.size() > 1 && typed) {
+        XlsxOptions xlsx;
+        xlsx.threads = plan.threads;
+        xlsx.zip64 = file.size() > kZip64ReportBytes;
+        if (typedAsWritten) {
+            const auto writeParts = [&](const TableTyping& by, std::vector<ColumnEvidence>* seen) {
+                if (*format == TableFormat::Xls) {
+                    XlsTableWriter sheet(output.ReopenablePath(), ExtractFileName(source),
+                                         layout.encoding, typingRegional);
+                    return WriteXlsPartsAtOnce(parts, layout, sheet, plan.threads, by, chunkSize,
+                                               nullptr, seen);
+                }
+                XlsxTableWriter sheet(output.ReopenablePath(), ExtractFileName(source),
+                                      layout.encoding, typingRegional, xlsx);
+                return WriteXlsxPartsAtOnce(parts, layout, sheet, plan.threads, by, chunkSize,
+                                            seen);
+            };
+            std::vector<ColumnEvidence> seen;
+            table = writeParts(firstPartTyping, &seen);
+            typing.Decide(seen);
+            if (!typing.ReadsEveryCellAs(firstPartTyping)) table = writeParts(typing, nullptr);
+        } else if (*format == TableFormat::Xls && parts.size() > 1 && typed) {
             XlsTableWriter workbook(output.ReopenablePath(), ExtractFileName(source),
                                     layout.encoding, typingRegional);
             table = WriteXlsPartsAtOnce(parts, layout, workbook, plan.threads, *typed, chunkSize,
                                         planned);
-        } else if (*format == TableFormat::Xlsx || *format == TableFormat::Xls) {
-            XlsxOptions xlsx;
-            xlsx.threads = plan.threads;
-            xlsx.zip64 = file.size() > kZip64ReportBytes;
+        } else if (workbook) {
             if (*format == TableFormat::Xlsx && parts.size() > 1 && typed && !planned) {
                 XlsxTableWriter workbook(output.ReopenablePath(), ExtractFileName(source),
                                          layout.encoding, typingRegional, xlsx);

@@ -26,7 +26,9 @@ TextTableWriter::TextTableWriter(ByteBuffer& rows, TableFormat format)
 
 TypedCell TableWriter::TypeCell(std::size_t column, std::string_view text, std::int64_t row) {
     const ColumnType type = TypeOf(column);
-    TypedCell typed = typing_->Type(column, text, type);
+    if (observed_ && observed_->size() <= column) observed_->resize(column + 1);
+    TypedCell typed = observed_ ? typing_->ObserveAndType(column, text, type, (*observed_)[column])
+                                : typing_->Type(column, text, type);
     if (typed.contradicts && type == ColumnType::Auto)
         warnings_.Add(row, column, TrimControlAndSpace(text));
     return typed;

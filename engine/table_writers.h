@@ -29,6 +29,9 @@ class TableWriter : public CellSink {
     // How cells are read. Workbooks need it; text formats take it to write plain
     // numbers.
     void SetTyping(const TableTyping* typing) { typing_ = typing; }
+    // Each cell typed also adds its evidence to `evidence` (by column), for a table typed
+    // while the evidence of the whole of it is gathered; none: not.
+    void ObserveCellsInto(std::vector<ColumnEvidence>* evidence) { observed_ = evidence; }
     // Cells of automatic columns kept as text since only the other decimal separator
     // makes numbers of them; rows counted from this writer's first.
     const CellProblems& decimalWarnings() const { return warnings_; }
@@ -45,6 +48,7 @@ class TableWriter : public CellSink {
   private:
     const std::vector<ColumnType>* types_ = nullptr;
     const TableTyping* typing_ = nullptr;
+    std::vector<ColumnEvidence>* observed_ = nullptr;
     CellProblems warnings_;
 };
 
