@@ -258,7 +258,18 @@ TEST_F(ConvertPrnFile, PartsConvertedAtOnceGiveTheBytesOfOnePass) {
     const std::string nulInside =
         plain.substr(0, plain.size() / 3) + std::string(1, '\0') + widestLate;
     const std::string bomFirst = "\xEF\xBB\xBF" + widestLate;
-    const std::string texts[] = {plain, widestLate, invalidLate, nulInside, bomFirst};
+    // What the first lines say of the columns is not what the whole report says: a
+    // decimal point that later turns out a comma, a column of names that later holds
+    // numbers and dates.
+    std::string decidedLate;
+    for (int i = 0; i < 300; ++i) {
+        const bool late = i >= 60;
+        decidedLate += "Paid  " + std::to_string(i % 90 + 1) + (late ? ",5" : ".5") + "  " +
+                       (late && i % 2 ? std::to_string(i % 28 + 1) + "/01/2026"
+                                      : "Note " + std::to_string(i)) +
+                       "\r\n";
+    }
+    const std::string texts[] = {plain, widestLate, invalidLate, nulInside, bomFirst, decidedLate};
     for (std::size_t t = 0; t < std::size(texts); ++t) {
         const std::string source = folder_ / ("parts" + std::to_string(t) + ".prn");
         WriteFileBytes(source, texts[t]);
