@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 #include <span>
+#include <vector>
 
 namespace colvanta {
 namespace {
@@ -66,12 +67,13 @@ bool IsUpperAscii(char c) {
 // The currency symbol or three-letter code `s` starts with (`atEnd`: ends with).
 // The bytes the usual symbols begin (or end) with, so that most texts are refused at once.
 struct SymbolEdges {
-    std::array<bool, 256> first{};
-    std::array<bool, 256> last{};
+    // The symbols by their first byte and by their last.
+    std::array<std::vector<std::string_view>, 256> first;
+    std::array<std::vector<std::string_view>, 256> last;
     SymbolEdges() {
         for (const std::string_view symbol : kCurrencySymbols) {
-            first[static_cast<unsigned char>(symbol.front())] = true;
-            last[static_cast<unsigned char>(symbol.back())] = true;
+            first[static_cast<unsigned char>(symbol.front())].push_back(symbol);
+            last[static_cast<unsigned char>(symbol.back())].push_back(symbol);
         }
     }
 };
@@ -81,7 +83,8 @@ std::string_view CurrencyAt(std::string_view s, bool atEnd, const NumberSyntaxRu
     if (s.empty() || IsDigit(atEnd ? s.back() : s.front())) return {};
     static const SymbolEdges kEdges;
     const char edge = atEnd ? s.back() : s.front();
-    const bool usual = (atEnd ? kEdges.last : kEdges.first)[static_cast<unsigned char>(edge)];
+    const std::vector<std::string_view>& usual =
+        (atEnd ? kEdges.last : kEdges.first)[static_cast<unsigned char>(edge)];
     std::string_view best;
     auto consider = [&](std::string_view symbol) {
         if (symbol.empty() || symbol.size() <= best.size()) return;
@@ -90,9 +93,7 @@ std::string_view CurrencyAt(std::string_view s, bool atEnd, const NumberSyntaxRu
     };
     for (const std::string& symbol : rules.currencies) consider(symbol);
     if (rules.onlyTheseCurrencies) return best;
-    if (usual) {
-        for (const std::string_view symbol : kCurrencySymbols) consider(symbol);
-    }
+    for (const std::string_view symbol : usual) consider(symbol);
     if (best.empty() && s.size() > 3 && IsUpperAscii(edge)) {
         // A code such as EUR stands apart from the letters around it.
         const std::string_view code = atEnd ? s.substr(s.size() - 3) : s.substr(0, 3);

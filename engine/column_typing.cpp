@@ -123,8 +123,17 @@ void TableTyping::ObserveText(std::string_view text, ColumnEvidence& evidence,
     if (text.empty() || IsRuleLine(text)) return;
     // No text is both a number and shaped like a date (a date's fields are not groups of
     // three, and it has two separators), so numbers, the many, are tried first.
-    const std::size_t lastDot = text.rfind('.');
-    const std::size_t lastComma = text.rfind(',');
+    // The last of each separator, in one look from the end.
+    std::size_t lastDot = std::string_view::npos, lastComma = std::string_view::npos;
+    for (std::size_t i = text.size(); i-- > 0;) {
+        if (text[i] == '.' && lastDot == std::string_view::npos) {
+            lastDot = i;
+            if (lastComma != std::string_view::npos) break;
+        } else if (text[i] == ',' && lastComma == std::string_view::npos) {
+            lastComma = i;
+            if (lastDot != std::string_view::npos) break;
+        }
+    }
     auto notANumber = [&] {
         kept.dateRead = true;
         kept.date = ReadDate(text, regional_);

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace colvanta {
 
@@ -101,15 +102,19 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
     }
     // Warnings name rows from the part's first.
     const TypedCell typed = TypeCell(column, cell, row_ - partFirstRow_);
-    const std::string_view text = ToUtf8(cell);
     const bool number =
         typed.kind == TypedCell::Kind::Number || typed.kind == TypedCell::Kind::Date;
-    if (!number && Utf8Characters(text) > kXlsxMaxCellCharacters) {
+    const bool measured = row_ < static_cast<std::int64_t>(SheetColumnWidths::kRows);
+    // A number's text is needed only for the widths.
+    const std::string_view text = !number || measured ? ToUtf8(cell) : std::string_view();
+    // No more characters than bytes: only a long text is counted.
+    if (!number && text.size() > kXlsxMaxCellCharacters &&
+        Utf8Characters(text) > kXlsxMaxCellCharacters) {
         throw ReportRefused(Translate(
             "A cell of this report is longer than the 32,767 characters an .xlsx cell holds. "
             "Convert it to .csv or .txt, which keep every character"));
     }
-    if (row_ < static_cast<std::int64_t>(SheetColumnWidths::kRows)) {
+    if (measured) {
         // Parts of a sheet hold far less than 4 GB of text.
         measured_.push_back({column, static_cast<std::uint32_t>(texts_.size()),
                              static_cast<std::uint32_t>(text.size())});
@@ -126,19 +131,28 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
     lastRow_ = row_;
     firstColumn_ = std::min(firstColumn_, column);
     lastColumn_ = std::max(lastColumn_, column);
-    xml_ += "<c r=\""sv;
-    xml_ += LettersOf(column);
-    xml_ += rowNumber_;
-    xml_ += '"';
+    // The cell's start in one piece, as cells are many: within the sheet's limits (checked
+    // above) its column takes at most three letters and its row seven digits.
+    char start[32];
+    char* at = start;
+    const auto put = [&at](std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    };
+    put("<c r=\""sv);
+    put(LettersOf(column));
+    put(rowNumber_);
+    *at++ = '"';
     if (number) {
         const bool date = typed.kind == TypedCell::Kind::Date;
         if (const std::uint16_t format =
                 date ? formats_.For(typed.date.numberFormat) : formats_.For(typed.number.look)) {
-            xml_ += kFormatMark;
-            xml_ += static_cast<char>(format & 0xFF);
-            xml_ += static_cast<char>(format >> 8);
+            *at++ = kFormatMark;
+            *at++ = static_cast<char>(format & 0xFF);
+            *at++ = static_cast<char>(format >> 8);
         }
-        xml_ += "><v>"sv;
+        put("><v>"sv);
+        xml_.append(start, static_cast<std::size_t>(at - start));
         if (date) {
             AppendShortestNumber(xml_, SpreadsheetDay(typed.date));
         } else {
@@ -147,6 +161,7 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
         xml_ += "</v></c>"sv;
         return;
     }
+    xml_.append(start, static_cast<std::size_t>(at - start));
     xml_ += NeedsSpacePreserved(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"sv
                                       : " t=\"inlineStr\"><is><t>"sv;
     AppendCellText(xml_, text);
