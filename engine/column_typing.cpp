@@ -123,16 +123,23 @@ void TableTyping::ObserveText(std::string_view text, ColumnEvidence& evidence,
     if (text.empty() || IsRuleLine(text)) return;
     // No text is both a number and shaped like a date (a date's fields are not groups of
     // three, and it has two separators), so numbers, the many, are tried first.
-    // The last of each separator, in one look from the end.
+    // The last of each separator, and whether there is a digit, in one look from the end.
     std::size_t lastDot = std::string_view::npos, lastComma = std::string_view::npos;
+    bool digit = false;
     for (std::size_t i = text.size(); i-- > 0;) {
-        if (text[i] == '.' && lastDot == std::string_view::npos) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '.' && lastDot == std::string_view::npos) {
             lastDot = i;
-            if (lastComma != std::string_view::npos) break;
-        } else if (text[i] == ',' && lastComma == std::string_view::npos) {
+        } else if (c == ',' && lastComma == std::string_view::npos) {
             lastComma = i;
-            if (lastDot != std::string_view::npos) break;
         }
+    }
+    // Every number and every date holds a digit.
+    if (!digit) {
+        ++evidence.texts;
+        return;
     }
     auto notANumber = [&] {
         kept.dateRead = true;

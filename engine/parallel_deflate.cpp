@@ -65,7 +65,8 @@ void CompressWithZlib(const std::string& input, const std::string& dictionary, b
 
 #ifdef COLVANTA_HAVE_ISAL
 void CompressWithIsal(const std::string& input, const std::string& dictionary, bool last,
-                      std::string& output, std::string& levelBuffer) {
+                      std::string& output, DeflateScratch& scratch) {
+    std::string& levelBuffer = scratch.level;
     if (levelBuffer.size() < ISAL_DEF_LVL1_DEFAULT) levelBuffer.resize(ISAL_DEF_LVL1_DEFAULT);
     isal_zstream stream;
     isal_deflate_init(&stream);
@@ -80,18 +81,22 @@ void CompressWithIsal(const std::string& input, const std::string& dictionary, b
     stream.flush = last ? NO_FLUSH : SYNC_FLUSH;
     stream.next_in = const_cast<std::uint8_t*>(Bytes(input));
     stream.avail_in = static_cast<std::uint32_t>(input.size());
-    // Stored blocks at worst: five bytes in 64 KiB, and the headers.
-    output.resize(input.size() + input.size() / 8 + 1024);
+    // Stored blocks at worst: five bytes in 64 KiB, and the headers. Made in the thread's
+    // own room, which keeps its size, so that only what was made is copied, not a whole
+    // room cleared for each block.
+    std::string& room = scratch.output;
+    if (room.size() < input.size() + input.size() / 8 + 1024)
+        room.resize(input.size() + input.size() / 8 + 1024);
     std::size_t made = 0;
     for (;;) {
-        stream.next_out = Bytes(output) + made;
-        stream.avail_out = static_cast<std::uint32_t>(output.size() - made);
+        stream.next_out = Bytes(room) + made;
+        stream.avail_out = static_cast<std::uint32_t>(room.size() - made);
         if (isal_deflate(&stream) != COMP_OK) FailCompression();
-        made = output.size() - stream.avail_out;
+        made = room.size() - stream.avail_out;
         if (stream.avail_in == 0 && stream.avail_out > 0) break;
-        output.resize(output.size() * 2);
+        room.resize(room.size() * 2);
     }
-    output.resize(made);
+    output.assign(room, 0, made);
 }
 #endif
 
@@ -166,7 +171,7 @@ void ParallelDeflate::Dispatch(bool last) {
     }
     while (blocks_.size() >= mostWaiting_) HandOver(true);
     if (workers_.empty()) {
-        Compress(*block, library_, ownLevelBuffer_);
+        Compress(*block, library_, ownScratch_);
         block->done = true;
         std::lock_guard lock(mutex_);
         blocks_.push_back(std::move(block));
@@ -202,7 +207,7 @@ void ParallelDeflate::HandOver(bool wait) {
 }
 
 void ParallelDeflate::Work() {
-    std::string levelBuffer;
+    DeflateScratch scratch;
     for (;;) {
         Block* block = nullptr;
         {
@@ -218,7 +223,7 @@ void ParallelDeflate::Work() {
             block->taken = true;
         }
         try {
-            Compress(*block, library_, levelBuffer);
+            Compress(*block, library_, scratch);
         } catch (...) {
             block->failed = true;
         }
@@ -230,15 +235,15 @@ void ParallelDeflate::Work() {
     }
 }
 
-void ParallelDeflate::Compress(Block& block, DeflateLibrary library, std::string& levelBuffer) {
+void ParallelDeflate::Compress(Block& block, DeflateLibrary library, DeflateScratch& scratch) {
     block.crc = CrcOf(block.input, library);
 #ifdef COLVANTA_HAVE_ISAL
     if (library == DeflateLibrary::Isal) {
-        CompressWithIsal(block.input, block.dictionary, block.last, block.output, levelBuffer);
+        CompressWithIsal(block.input, block.dictionary, block.last, block.output, scratch);
         return;
     }
 #endif
-    (void)levelBuffer;
+    (void)scratch;
     CompressWithZlib(block.input, block.dictionary, block.last, block.output);
 }
 

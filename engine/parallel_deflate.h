@@ -26,6 +26,12 @@ DeflateLibrary FastestDeflate();
 // it as its dictionary and ends with a sync flush, so that the blocks joined in order are
 // the stream; the last one ends it. Blocks go to `out` in order, on the thread that
 // writes, so `out` needs no lock; at most two blocks per thread wait at a time.
+// The room a thread compresses in, kept from block to block.
+struct DeflateScratch {
+    std::string level;   // ISA-L's buffer of its level
+    std::string output;  // where a block is made before it is copied out
+};
+
 class ParallelDeflate : public ByteSink {
   public:
     struct Result {
@@ -60,7 +66,7 @@ class ParallelDeflate : public ByteSink {
     // Hands the finished blocks at the front to `out`; with `wait`, waits for the first.
     void HandOver(bool wait);
     void Work();
-    static void Compress(Block& block, DeflateLibrary library, std::string& levelBuffer);
+    static void Compress(Block& block, DeflateLibrary library, DeflateScratch& scratch);
 
     ByteSink& out_;
     DeflateLibrary library_;
@@ -75,7 +81,7 @@ class ParallelDeflate : public ByteSink {
     std::deque<std::unique_ptr<Block>> blocks_;  // in stream order, not yet handed over
     bool ending_ = false;
     std::vector<std::thread> workers_;
-    std::string ownLevelBuffer_;  // for compressing on the writing thread alone
+    DeflateScratch ownScratch_;  // for compressing on the writing thread alone
 };
 
 }  // namespace colvanta

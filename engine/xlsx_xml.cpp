@@ -1,5 +1,6 @@
 #include "engine/xlsx_xml.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,16 @@ void AppendEscapedUnit(std::string& out, unsigned unit) {
     for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
     out += '_';
 }
+
+// The bytes AppendCellText looks at: control characters, XML's specials, the start of an
+// escape and the lead byte of U+FFFE and U+FFFF.
+constexpr std::array<bool, 256> kMayNeedEscape = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = true;
+    for (const unsigned char c : {'&', '<', '>', '_'}) table[c] = true;
+    table[0xEF] = true;
+    return table;
+}();
 
 bool IsHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -39,7 +50,7 @@ void AppendCellText(std::string& out, std::string_view utf8) {
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         // Most bytes are themselves.
-        if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '_' && c != 0xEF) continue;
+        if (!kMayNeedEscape[c]) continue;
         if (c == '&') {
             escape(i, 1, "&amp;"sv);
         } else if (c == '<') {
