@@ -394,9 +394,8 @@ PlainReading ReadPlainNumber(std::string_view s, const NumberSyntaxRules& rules,
 }  // namespace
 
 bool ReadCellNumber(std::string_view text, const NumberSyntaxRules& rules, CellNumber& number) {
-    std::string_view s = TrimSpaces(text);
-    // Cheap refusal: most labels hold no digit.
-    if (s.empty() || std::none_of(s.begin(), s.end(), IsDigit)) return false;
+    const std::string_view s = TrimSpaces(text);
+    if (s.empty()) return false;
     switch (ReadPlainNumber(s, rules, number)) {
         case PlainReading::Number:
             return true;
@@ -405,6 +404,8 @@ bool ReadCellNumber(std::string_view text, const NumberSyntaxRules& rules, CellN
         case PlainReading::NotPlain:
             break;
     }
+    // Cheap refusal: most labels hold no digit.
+    if (std::none_of(s.begin(), s.end(), IsDigit)) return false;
     std::optional<CellNumber> full = ReadCellNumberInFull(s, rules);
     if (!full) return false;
     number = std::move(*full);

@@ -63,6 +63,7 @@ void XlsxRows::Reset(TextEncoding encoding, std::int64_t firstRow) {
 
 void XlsxRows::Clear() {
     xml_.clear();
+    marks_.clear();
     firstRow_ = lastRow_ = -1;
     firstColumn_ = SIZE_MAX;
     lastColumn_ = 0;
@@ -73,6 +74,7 @@ void XlsxRows::Clear() {
 void XlsxRows::Release() {
     Clear();
     xml_ = {};
+    marks_ = {};
     measured_ = {};
     texts_ = {};
 }
@@ -147,6 +149,8 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
         const bool date = typed.kind == TypedCell::Kind::Date;
         if (const std::uint16_t format =
                 date ? formats_.For(typed.date.numberFormat) : formats_.For(typed.number.look)) {
+            // Parts of a sheet hold far less than 4 GB of XML.
+            marks_.push_back(static_cast<std::uint32_t>(xml_.size() + (at - start)));
             *at++ = kFormatMark;
             *at++ = static_cast<char>(format & 0xFF);
             *at++ = static_cast<char>(format >> 8);
@@ -242,24 +246,34 @@ void XlsxTableWriter::Place(XlsxRows& part) {
 }
 
 void XlsxTableWriter::Hand(const XlsxRows& part, const std::vector<std::string>& cellFormats) {
-    // Straight to the compression once the widths are known: no copy of the rows.
-    const auto emit = [&](std::string_view bytes) {
-        if (holding_) {
-            held_.append(bytes);
-        } else {
-            sheet_->Write(bytes);
-        }
-    };
-    std::string_view xml = part.xml_;
-    for (std::size_t at; (at = xml.find(kFormatMark)) != std::string_view::npos;) {
-        emit(xml.substr(0, at));
+    // The rows with the sheet's formats in place of the marks, made in one room with
+    // plain copies (formatted cells are many), then handed on at once.
+    std::size_t longest = 0;
+    for (const std::string& attribute : cellFormats) longest = std::max(longest, attribute.size());
+    const std::string& xml = part.xml_;
+    const std::size_t most = xml.size() + part.marks_.size() * longest;
+    if (handRoom_.size() < most) handRoom_.resize(most);
+    char* out = handRoom_.data();
+    std::size_t from = 0;
+    for (const std::uint32_t at : part.marks_) {
+        std::memcpy(out, xml.data() + from, at - from);
+        out += at - from;
         const auto format = static_cast<std::size_t>(
             static_cast<unsigned char>(xml[at + 1]) |
             static_cast<std::size_t>(static_cast<unsigned char>(xml[at + 2])) << 8);
-        emit(cellFormats[format]);
-        xml.remove_prefix(at + 3);
+        const std::string& attribute = cellFormats[format];
+        std::memcpy(out, attribute.data(), attribute.size());
+        out += attribute.size();
+        from = at + 3;
     }
-    emit(xml);
+    std::memcpy(out, xml.data() + from, xml.size() - from);
+    out += xml.size() - from;
+    const std::string_view rows(handRoom_.data(), static_cast<std::size_t>(out - handRoom_.data()));
+    if (holding_) {
+        held_.append(rows);
+    } else {
+        sheet_->Write(rows);
+    }
 }
 
 void XlsxTableWriter::BeginRows() {

@@ -70,6 +70,7 @@ class XlsxRows : public TableWriter {
     // The rows' XML. A cell's format stands as kFormatMark and the part's own format in
     // two bytes, until the part takes its place.
     std::string xml_;
+    std::vector<std::uint32_t> marks_;  // where each mark stands in `xml_`
     PartNumberFormats formats_;
     // The range of its cells: rows and columns from 0.
     std::int64_t firstRow_ = -1, lastRow_ = -1;
@@ -118,6 +119,7 @@ class XlsxTableWriter : public XlsxRows {
     std::vector<std::string> numberFormats_;
     // Reused: the attributes of the sheet's cell formats, of a part's formats.
     std::vector<std::string> cellFormats_;
+    std::vector<char> handRoom_;  // reused: a part's XML with the sheet's formats
     std::int64_t rowsPlaced_ = 0;
     std::int64_t sheetFirstRow_ = -1, sheetLastRow_ = -1;
     std::size_t sheetFirstColumn_ = SIZE_MAX, sheetLastColumn_ = 0;
