@@ -251,6 +251,7 @@ void XlsxTableWriter::Hand(const XlsxRows& part, const std::vector<std::string>&
     std::size_t longest = 0;
     for (const std::string& attribute : cellFormats) longest = std::max(longest, attribute.size());
     const std::string& xml = part.xml_;
+    if (xml.empty()) return;
     const std::size_t most = xml.size() + part.marks_.size() * longest;
     if (handRoom_.size() < most) handRoom_.resize(most);
     char* out = handRoom_.data();
