@@ -64,6 +64,15 @@ std::uint32_t SharedStrings::AppendEntry(std::u16string_view text, std::string& 
     return HashOf(std::string_view(out).substr(start));
 }
 
+std::uint32_t SharedStrings::AppendAsciiEntry(std::string_view ascii, std::string& out) {
+    const std::size_t start = out.size();
+    const char header[kStringHeader] = {static_cast<char>(ascii.size() & 0xFF),
+                                        static_cast<char>(ascii.size() >> 8), 0};
+    out.append(header, kStringHeader);
+    out.append(ascii);
+    return HashOf(std::string_view(out).substr(start));
+}
+
 std::uint32_t SharedStrings::Add(Entry entry) {
     ++total_;
     // At most seven tenths full, so that a search ends soon.

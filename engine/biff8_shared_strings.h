@@ -25,6 +25,8 @@ class SharedStrings {
     // Appends `text`, at most kMostUnits long, to `out` as the table stores it, and
     // returns the hash of what it appended.
     static std::uint32_t AppendEntry(std::u16string_view text, std::string& out);
+    // The same for ASCII text, whose bytes are its characters.
+    static std::uint32_t AppendAsciiEntry(std::string_view ascii, std::string& out);
     // The entry that begins at `start` of `entries`.
     static std::string_view EntryAt(std::string_view entries, std::size_t start);
 

@@ -122,6 +122,17 @@ std::vector<std::pair<std::int64_t, std::int64_t>> SplitAtLineStarts(const Sourc
     return ranges;
 }
 
+void CutFirstRange(const SourceFile& file,
+                   std::vector<std::pair<std::int64_t, std::int64_t>>& ranges, std::int64_t bytes) {
+    if (ranges.empty()) return;
+    const auto [begin, end] = ranges.front();
+    if (end - begin <= bytes) return;
+    const std::int64_t start = NextLineStart(file, begin + bytes);
+    if (start - (begin + bytes) > kLongLineBytes || start >= end) return;
+    ranges.front().second = start;
+    ranges.insert(ranges.begin() + 1, {start, end});
+}
+
 std::int64_t FindLineStart(const SourceFile& file, std::int64_t begin, std::int64_t end,
                            const std::function<bool(std::string_view)>& wanted) {
     constexpr std::size_t kShown = 1 << 16;

@@ -88,6 +88,11 @@ std::vector<std::pair<std::int64_t, std::int64_t>> SplitAtLineStarts(const Sourc
                                                                      unsigned parts,
                                                                      std::int64_t from = 0);
 
+// Cuts the first of `ranges` (as SplitAtLineStarts made them) at the first line start
+// after `bytes`, where it is longer and no long line stands there.
+void CutFirstRange(const SourceFile& file,
+                   std::vector<std::pair<std::int64_t, std::int64_t>>& ranges, std::int64_t bytes);
+
 // The offset of the first line that starts in [begin, end) and for which `wanted` holds
 // (it sees at most the line's first 64 KiB); `end` when there is none. `begin` must be
 // a line start.

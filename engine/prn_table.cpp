@@ -192,6 +192,10 @@ struct WorkbookFile {
     XlsxOptions xlsx;
 };
 
+// The first part of a workbook in parts, whose evidence decides how cells are typed until
+// the whole report's does: about a thousand lines of a report.
+constexpr std::int64_t kFirstWorkbookPartBytes = std::int64_t{96} << 10;
+
 // A sheet's XML takes at most about twenty times its report (cells of one character
 // apart): zip64 records only where that may pass 4 GiB, as some readers refuse them.
 constexpr std::int64_t kZip64ReportBytes = std::int64_t{128} << 20;
@@ -545,9 +549,14 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
             if (*format == TableFormat::Xlsx)
                 parting.partBytes = std::max<std::int64_t>(1, plan.partBytes / 8);
             const unsigned count = parting.PartsFor(file.size());
-            const auto splits =
-                rules ? LayoutParts(file, *rules, count, layoutPlan->reportHasFormFeeds)
-                      : SplitAtLineStarts(file, count);
+            auto splits = rules ? LayoutParts(file, *rules, count, layoutPlan->reportHasFormFeeds)
+                                : SplitAtLineStarts(file, count);
+            // A workbook is typed as its first part says until the whole report has
+            // spoken (below): a small first part is read for it alone, while the other
+            // threads wait.
+            if (!rules && splits.size() > 1 &&
+                (*format == TableFormat::Xls || *format == TableFormat::Xlsx))
+                CutFirstRange(file, splits, kFirstWorkbookPartBytes);
             for (const auto& [begin, end] : splits) ranges.emplace_back(file, begin, end);
             for (FileRange& range : ranges) parts.push_back(&range);
         }

@@ -158,14 +158,17 @@ void XlsPartRecords::AddNumber(std::uint16_t column, std::uint16_t format, doubl
 }
 
 void XlsPartRecords::AddLabel(std::uint16_t column, std::string_view utf8) {
-    Utf8ToUtf16(utf8, units_);
-    if (units_.size() > SharedStrings::kMostUnits) {
+    // Most labels are ASCII, whose bytes are their characters.
+    const bool ascii = IsAscii(utf8);
+    if (!ascii) Utf8ToUtf16(utf8, units_);
+    if ((ascii ? utf8.size() : units_.size()) > SharedStrings::kMostUnits) {
         throw ReportRefused(Translate(
             "A cell of this report is longer than the 32,767 characters an .xls cell holds. "
             "Convert it to .csv or .txt, which keep every character"));
     }
     entry_.clear();
-    const std::uint32_t hash = SharedStrings::AppendEntry(units_, entry_);
+    const std::uint32_t hash = ascii ? SharedStrings::AppendAsciiEntry(utf8, entry_)
+                                     : SharedStrings::AppendEntry(units_, entry_);
     AppendCell(cells_, kLabelSst, static_cast<std::uint16_t>(rows_), column, 0,
                strings_.Add({entry_, hash}));
 }
