@@ -29,7 +29,8 @@ std::string FolderDestination(const std::string& source, std::string folderPart,
         // that a folder of the same name further down stays.
         const std::string rootFolder = WithTrailingSlash(root);
         const std::string sourceFolder = ExtractFilePath(source);
-        if (!LowerCaseAscii(sourceFolder).starts_with(LowerCaseAscii(rootFolder))) {
+        // Byte for byte, as Linux tells /data/In from /data/in.
+        if (!sourceFolder.starts_with(rootFolder)) {
             context.ui.ShowMessage(Translate("Error, Cann't get same file tree!"),
                                    MessageKind::Error);
             return {};

@@ -102,15 +102,19 @@ TEST_F(ResolveDestinationTest, TheRootIsTakenOffTheStartOnly) {
     const Case cases[] = {
         {"T/reports/2024/reports/q1.prn", "T/reports", "T/out/2024/reports/q1.xls"},
         {"in/admin/x.prn", "in", "T/out/admin/x.xls"},   // a relative root
-        {"T/IN/May/x.prn", "T/in/", "T/out/May/x.xls"},  // ASCII case folded, trailing "/"
+        {"T/in/May/x.prn", "T/in/", "T/out/May/x.xls"},  // a trailing "/"
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Resolve(c.source, "T/out", c.root), Path(c.result)) << c.source;
     }
     EXPECT_TRUE(ui_.messages.empty());
-    // The root inside the path, not at its start, is no root of it.
-    EXPECT_EQ(Resolve("T/x/in/report.prn", "T/out", "in"), "");
-    EXPECT_THAT(ui_.messages, ::testing::ElementsAre("Error, Cann't get same file tree!"));
+    const Case refused[] = {
+        {"T/x/in/report.prn", "in", ""},  // the root inside the path, not at its start
+        {"T/IN/May/x.prn", "T/in", ""},   // another folder on Linux: names differ in case
+    };
+    for (const Case& c : refused) EXPECT_EQ(Resolve(c.source, "T/out", c.root), "") << c.source;
+    EXPECT_THAT(ui_.messages, ::testing::ElementsAre("Error, Cann't get same file tree!",
+                                                     "Error, Cann't get same file tree!"));
 }
 
 TEST_F(ResolveDestinationTest, SourceOutsideTheRootIsRefused) {

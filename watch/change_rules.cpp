@@ -28,13 +28,14 @@ std::vector<FileChange> InterpretChanges(const std::vector<RawChange>& raw,
     std::map<std::uint32_t, std::string> movedFrom;
     std::unordered_set<std::string> arrived;  // added or renamed in this batch
     auto report = [&](TFileOperation operation, const std::string& name) {
-        const std::string key = LowerCaseAscii(
-            std::string(kOperationNames[static_cast<int>(operation)]) + "/" + name + "/" + oldName);
+        // Names byte for byte, as Linux tells them: a.prn and A.PRN are two files.
+        const std::string key =
+            std::string(kOperationNames[static_cast<int>(operation)]) + "/" + name + "/" + oldName;
         if (!keys.insert(key).second) return;
         // Writing a file that just arrived is part of its arrival.
         if (operation == TFileOperation::Added || operation == TFileOperation::Renamed)
-            arrived.insert(LowerCaseAscii(name));
-        if (operation == TFileOperation::Modified && arrived.count(LowerCaseAscii(name))) return;
+            arrived.insert(name);
+        if (operation == TFileOperation::Modified && arrived.count(name)) return;
         if (!PassesFileFilter(name, filters)) return;
         changes.push_back({operation, name, oldName});
     };

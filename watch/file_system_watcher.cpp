@@ -37,7 +37,8 @@ void TFileSystemWatcher::SetActive(bool value) {
 }
 
 void TFileSystemWatcher::SetWatchedDir(const std::string& value) {
-    if (LowerCaseAscii(value) == LowerCaseAscii(watchedDir_)) return;
+    // Linux tells /data/In from /data/in: folders are the same only byte for byte.
+    if (value == watchedDir_) return;
     watchedDir_ = value;
     ApplySettings();
 }

@@ -117,6 +117,20 @@ TEST_F(WatcherTest, NewFilesPassByTheFiltersMasks) {
     EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/a.PRN"));
 }
 
+TEST_F(WatcherTest, AFolderWhoseNameDiffersInCaseIsAnotherFolder) {
+    std::filesystem::create_directories(root_ / "in");
+    std::filesystem::create_directories(root_ / "In");
+    Start(root_ / "in", "*.prn");
+    watcher_.SetActive(false);
+    watcher_.SetWatchedDir(root_ / "In");
+    watcher_.SetActive(true);
+    ASSERT_TRUE(testing::WaitUntil([&] { return testing::WatchesFolder(getpid(), root_ / "In"); }));
+    WriteFileBytes(root_ / "in/lower.prn", "x");
+    WriteFileBytes(root_ / "In/upper.prn", "x");
+    PumpUntil(1);
+    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("In/upper.prn"));
+}
+
 TEST_F(WatcherTest, FoldersAreNoFilesAndTheirMovesAreFollowed) {
     std::filesystem::create_directories(root_ / "in/sub");
     std::filesystem::create_directories(root_ / "away");
