@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that each folder includes only its own headers and those of the layers below it:
 # common <- engine <- batch <- watch <- shell <- gui <- app. Test sources may also use the
-# shared test helpers in testing/. Prints each include that breaks the rule and fails.
+# shared test helpers in testing/. An include that climbs through ".." (or names "./")
+# is refused, since it could reach any layer. Prints each include that breaks a rule and fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -33,6 +34,13 @@ for folder in "${!allowed[@]}"; do
         broken=1
       fi
     done < <(grep -noE '^#include "[A-Za-z_]+/[^"]+"' "$file" | sed -E 's/^([0-9]+):#include "([^"]+)"/\1:\2/')
+    # A path that climbs (engine/../shell/logger.h, ../shell/logger.h) or stays (./x.h)
+    # would leave its layer unseen by the rule above.
+    while IFS=: read -r line included; do
+      echo "${file#"$root"/}:$line: \"$included\" climbs out of its folder: name the header from the top"
+      broken=1
+    done < <(grep -noE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"' "$file" |
+      sed -E 's/^([0-9]+):[^"]*"([^"]*)"/\1:\2/' | grep -E ':(.*/)?\.\.?(/|$)' || true)
   done < <(find "$root/$folder" -name '*.cpp' -print0 -o -name '*.h' -print0)
 done
 if [ "$broken" -ne 0 ]; then
