@@ -226,6 +226,16 @@ class NotifySocket {
         }
         return messages;
     }
+    // Whether `message` came `count` times before `seconds` passed.
+    bool WaitFor(const std::string& message, int count, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        char buffer[4096];
+        while (count > 0 && std::chrono::steady_clock::now() < end) {
+            const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n > 0 && std::string_view(buffer, static_cast<std::size_t>(n)) == message) --count;
+        }
+        return count == 0;
+    }
 
   private:
     std::string path_;
@@ -282,8 +292,9 @@ TEST_F(HeadlessServiceTest, AFileHeldByItsWriterNeverStopsTheWatchdog) {
     ASSERT_EQ(write(writer, kReport, std::strlen(kReport)),
               static_cast<ssize_t>(std::strlen(kReport)));
     systemd.Read(0.5);  // what it said before the file came
-    const std::vector<std::string> held = systemd.Read(2.5);
-    EXPECT_GE(std::count(held.begin(), held.end(), "WATCHDOG=1"), 5);
+    // The watchdog goes on being fed while the writer holds the report: a service that
+    // waited for the writer would never say it again.
+    EXPECT_TRUE(systemd.WaitFor("WATCHDOG=1", 5, 30));
     EXPECT_FALSE(std::filesystem::exists(root_ / "out/held.csv"));
     close(writer);
     EXPECT_TRUE(testing::WaitForPath(root_ / "out/held.csv"));

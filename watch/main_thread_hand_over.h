@@ -10,8 +10,9 @@
 
 namespace colvanta {
 
-// How a worker thread gets work done on the main thread and waits for it: the window
-// uses a blocking queued call, the headless loop and the tests a QueuedHandOver.
+// How a worker thread gets work done on the main thread and waits for it. Its one kind is
+// QueuedHandOver: the headless loop runs its queue, the window's idle drain runs it when
+// woken by a queued event (SetOnQueued), and so do the tests.
 class MainThreadHandOver {
   public:
     virtual ~MainThreadHandOver() = default;

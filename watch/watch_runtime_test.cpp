@@ -404,18 +404,15 @@ TEST_F(WatchRuntimeTest, AFileIsConvertedOnceItsWritersAreDone) {
     env.settleTime = std::chrono::milliseconds(1500);
     runtime_ = std::make_unique<WatchRuntime>(list_, handOver_, env);
     Watch();
-    // One writer opens, appends a line and closes the file every half second, as a
-    // logger does; nobody holds it open in between.
+    // A writer opens, appends a line and closes the file again and again, as a logger
+    // does; nobody holds it open in between. It writes again long before the file has
+    // been quiet for its settle time, and the runtime turns meanwhile.
     const std::string path = root_ / "in/appended.prn";
-    std::thread writer([path] {
-        for (int i = 0; i < 6; ++i) {
-            std::ofstream(path, std::ios::app) << "line" << i << "  " << i << "\r\n";
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        }
-    });
-    Drain(std::chrono::milliseconds(2000));
-    EXPECT_TRUE(log_.lines.empty());  // still being written
-    writer.join();
+    for (int i = 0; i < 6; ++i) {
+        std::ofstream(path, std::ios::app) << "line" << i << "  " << i << "\r\n";
+        Drain(std::chrono::milliseconds(150));
+        EXPECT_TRUE(log_.lines.empty()) << "converted while still written, after line " << i;
+    }
     DrainUntil(1);
     Drain(std::chrono::milliseconds(2000));
     ASSERT_EQ(log_.lines.size(), 1u);
