@@ -43,10 +43,10 @@ std::string StoredBlockHeader(std::size_t length) {
             static_cast<char>(complement & 0xFF), static_cast<char>(complement >> 8)};
 }
 
-// Where a cell's format stands in the XML of rows not yet placed, followed by the part's
-// own format in two bytes. The XML holds no other control character: a cell's are written
-// as _xHHHH_.
-constexpr char kFormatMark = '\x01';
+// A cell's format in the XML of rows not yet placed: a field of kFormatField bytes, the
+// part's own format in its first two, which the sheet's attribute (` s="12"`) fills when
+// the part takes its place, spaces after it, so that the rows are filled in where they are.
+constexpr std::size_t kFormatField = 10;  // ` s="99999"`: more formats than a sheet has
 
 }  // namespace
 
@@ -135,7 +135,7 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
     lastColumn_ = std::max(lastColumn_, column);
     // The cell's start in one piece, as cells are many: within the sheet's limits (checked
     // above) its column takes at most three letters and its row seven digits.
-    char start[32];
+    char start[40];
     char* at = start;
     const auto put = [&at](std::string_view piece) {
         std::memcpy(at, piece.data(), piece.size());
@@ -151,9 +151,10 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
                 date ? formats_.For(typed.date.numberFormat) : formats_.For(typed.number.look)) {
             // Parts of a sheet hold far less than 4 GB of XML.
             marks_.push_back(static_cast<std::uint32_t>(xml_.size() + (at - start)));
-            *at++ = kFormatMark;
-            *at++ = static_cast<char>(format & 0xFF);
-            *at++ = static_cast<char>(format >> 8);
+            at[0] = static_cast<char>(format & 0xFF);
+            at[1] = static_cast<char>(format >> 8);
+            std::memset(at + 2, ' ', kFormatField - 2);
+            at += kFormatField;
         }
         put("><v>"sv);
         xml_.append(start, static_cast<std::size_t>(at - start));
@@ -223,8 +224,13 @@ std::size_t XlsxTableWriter::CellFormatFor(const std::string& numberFormat) {
 
 void XlsxTableWriter::Place(XlsxRows& part) {
     cellFormats_.assign(1, " s=\"0\"");
-    for (const std::string& format : part.formats_.formats())
-        cellFormats_.push_back(" s=\"" + std::to_string(CellFormatFor(format)) + "\"");
+    for (const std::string& format : part.formats_.formats()) {
+        std::string attribute = " s=\"" + std::to_string(CellFormatFor(format)) + "\"";
+        // Beyond what any sheet has, a number keeps its value and shows as General.
+        if (attribute.size() > kFormatField) attribute = " s=\"0\"";
+        attribute.resize(kFormatField, ' ');
+        cellFormats_.push_back(std::move(attribute));
+    }
     if (part.firstRow_ >= 0) {
         if (sheetFirstRow_ < 0) sheetFirstRow_ = part.firstRow_;
         sheetLastRow_ = part.lastRow_;
@@ -245,35 +251,19 @@ void XlsxTableWriter::Place(XlsxRows& part) {
     Hand(part, cellFormats_);
 }
 
-void XlsxTableWriter::Hand(const XlsxRows& part, const std::vector<std::string>& cellFormats) {
-    // The rows with the sheet's formats in place of the marks, made in one room with
-    // plain copies (formatted cells are many), then handed on at once.
-    std::size_t longest = 0;
-    for (const std::string& attribute : cellFormats) longest = std::max(longest, attribute.size());
-    const std::string& xml = part.xml_;
-    if (xml.empty()) return;
-    const std::size_t most = xml.size() + part.marks_.size() * longest;
-    if (handRoom_.size() < most) handRoom_.resize(most);
-    char* out = handRoom_.data();
-    std::size_t from = 0;
+void XlsxTableWriter::Hand(XlsxRows& part, const std::vector<std::string>& cellFormats) {
+    // The sheet's formats written over the part's, in place: formatted cells are many.
+    char* xml = part.xml_.data();
     for (const std::uint32_t at : part.marks_) {
-        std::memcpy(out, xml.data() + from, at - from);
-        out += at - from;
         const auto format = static_cast<std::size_t>(
-            static_cast<unsigned char>(xml[at + 1]) |
-            static_cast<std::size_t>(static_cast<unsigned char>(xml[at + 2])) << 8);
-        const std::string& attribute = cellFormats[format];
-        std::memcpy(out, attribute.data(), attribute.size());
-        out += attribute.size();
-        from = at + 3;
+            static_cast<unsigned char>(xml[at]) |
+            static_cast<std::size_t>(static_cast<unsigned char>(xml[at + 1])) << 8);
+        std::memcpy(xml + at, cellFormats[format].data(), kFormatField);
     }
-    std::memcpy(out, xml.data() + from, xml.size() - from);
-    out += xml.size() - from;
-    const std::string_view rows(handRoom_.data(), static_cast<std::size_t>(out - handRoom_.data()));
     if (holding_) {
-        held_.append(rows);
+        held_.append(part.xml_);
     } else {
-        sheet_->Write(rows);
+        sheet_->Write(part.xml_);
     }
 }
 

@@ -67,10 +67,10 @@ class XlsxRows : public TableWriter {
     std::int64_t partFirstRow_ = 0;
     std::string rowNumber_;  // its number as the XML writes it
     bool rowOpen_ = false;
-    // The rows' XML. A cell's format stands as kFormatMark and the part's own format in
-    // two bytes, until the part takes its place.
+    // The rows' XML. A cell's format stands as a field that holds the part's own format,
+    // until the part takes its place and the sheet's fills it.
     std::string xml_;
-    std::vector<std::uint32_t> marks_;  // where each mark stands in `xml_`
+    std::vector<std::uint32_t> marks_;  // where each format's field stands in `xml_`
     PartNumberFormats formats_;
     // The range of its cells: rows and columns from 0.
     std::int64_t firstRow_ = -1, lastRow_ = -1;
@@ -106,7 +106,7 @@ class XlsxTableWriter : public XlsxRows {
     // The sheet's cell format of a number format.
     std::size_t CellFormatFor(const std::string& numberFormat);
     // Hands the rows to the sheet, or holds them while the widths are not yet known.
-    void Hand(const XlsxRows& part, const std::vector<std::string>& cellFormats);
+    void Hand(XlsxRows& part, const std::vector<std::string>& cellFormats);
     // The widths are known: the columns, then the rows held so far.
     void BeginRows();
     // The sheet's first bytes, with the range its cells take.
@@ -117,9 +117,9 @@ class XlsxTableWriter : public XlsxRows {
     std::uint64_t sheetStartAt_ = 0;  // in the file, where SheetStart() goes at the end
     std::optional<ParallelDeflate> sheet_;
     std::vector<std::string> numberFormats_;
-    // Reused: the attributes of the sheet's cell formats, of a part's formats.
+    // Reused: the attributes of the sheet's cell formats, of a part's formats, each
+    // padded to the field they fill.
     std::vector<std::string> cellFormats_;
-    std::vector<char> handRoom_;  // reused: a part's XML with the sheet's formats
     std::int64_t rowsPlaced_ = 0;
     std::int64_t sheetFirstRow_ = -1, sheetLastRow_ = -1;
     std::size_t sheetFirstColumn_ = SIZE_MAX, sheetLastColumn_ = 0;
