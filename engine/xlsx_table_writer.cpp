@@ -47,6 +47,8 @@ std::string StoredBlockHeader(std::size_t length) {
 // part's own format in its first two, which the sheet's attribute (` s="12"`) fills when
 // the part takes its place, spaces after it, so that the rows are filled in where they are.
 constexpr std::size_t kFormatField = 10;  // ` s="99999"`: more formats than a sheet has
+// A text cell of at most this many bytes is made in one piece.
+constexpr std::size_t kShortCellText = 128;
 
 }  // namespace
 
@@ -133,9 +135,10 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
     lastRow_ = row_;
     firstColumn_ = std::min(firstColumn_, column);
     lastColumn_ = std::max(lastColumn_, column);
-    // The cell's start in one piece, as cells are many: within the sheet's limits (checked
-    // above) its column takes at most three letters and its row seven digits.
-    char start[40];
+    // The cell in one piece where it is a number or a short text, its start else, as
+    // cells are many: within the sheet's limits (checked above) its column takes at most
+    // three letters and its row seven digits.
+    char start[64 + kMostNumberChars + kShortCellText];
     char* at = start;
     const auto put = [&at](std::string_view piece) {
         std::memcpy(at, piece.data(), piece.size());
@@ -157,18 +160,22 @@ void XlsxRows::WriteCell(std::size_t column, std::string_view cell) {
             at += kFormatField;
         }
         put("><v>"sv);
+        at = date ? WriteShortestNumber(at, SpreadsheetDay(typed.date))
+                  : WriteCellNumber(at, typed.number);
+        put("</v></c>"sv);
         xml_.append(start, static_cast<std::size_t>(at - start));
-        if (date) {
-            AppendShortestNumber(xml_, SpreadsheetDay(typed.date));
-        } else {
-            AppendCellNumber(xml_, typed.number);
-        }
-        xml_ += "</v></c>"sv;
+        return;
+    }
+    put(NeedsSpacePreserved(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"sv
+                                  : " t=\"inlineStr\"><is><t>"sv);
+    // A short text as it stands goes in the same piece.
+    if (text.size() <= kShortCellText && IsPlainCellText(text)) {
+        put(text);
+        put("</t></is></c>"sv);
+        xml_.append(start, static_cast<std::size_t>(at - start));
         return;
     }
     xml_.append(start, static_cast<std::size_t>(at - start));
-    xml_ += NeedsSpacePreserved(text) ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">"sv
-                                      : " t=\"inlineStr\"><is><t>"sv;
     AppendCellText(xml_, text);
     xml_ += "</t></is></c>"sv;
 }

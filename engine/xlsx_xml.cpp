@@ -1,9 +1,11 @@
 #include "engine/xlsx_xml.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace colvanta {
 
@@ -75,6 +77,11 @@ void AppendCellText(std::string& out, std::string_view utf8) {
     out.append(utf8.substr(plain));
 }
 
+bool IsPlainCellText(std::string_view utf8) {
+    return std::none_of(utf8.begin(), utf8.end(),
+                        [](char c) { return kMayNeedEscape[static_cast<unsigned char>(c)]; });
+}
+
 void AppendAttributeText(std::string& out, std::string_view utf8) {
     for (const char c : utf8) {
         switch (c) {
@@ -101,20 +108,20 @@ bool NeedsSpacePreserved(std::string_view utf8) {
     return !utf8.empty() && (space(utf8.front()) || space(utf8.back()));
 }
 
-void AppendShortestNumber(std::string& out, double value) {
-    char text[32];
+char* WriteShortestNumber(char* out, double value) {
     // Whole numbers, dates among them, as integers: the same text, made far faster.
     constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
-    if (value == std::trunc(value) && std::fabs(value) < kExactIntegers) {
-        const auto end = std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(value));
-        out.append(text, end.ptr);
-        return;
-    }
-    const auto end = std::to_chars(text, text + sizeof text, value);
-    out.append(text, end.ptr);
+    if (value == std::trunc(value) && std::fabs(value) < kExactIntegers)
+        return std::to_chars(out, out + kMostNumberChars, static_cast<std::int64_t>(value)).ptr;
+    return std::to_chars(out, out + kMostNumberChars, value).ptr;
 }
 
-void AppendCellNumber(std::string& out, const CellNumber& number) {
+void AppendShortestNumber(std::string& out, double value) {
+    char text[kMostNumberChars];
+    out.append(text, WriteShortestNumber(text, value));
+}
+
+char* WriteCellNumber(char* out, const CellNumber& number) {
     // Up to 15 significant digits a double gives back every decimal of that many, so
     // the digits as written, without the zeros at either end, are the shortest text
     // of the value: written from them, not found again from the double.
@@ -126,23 +133,26 @@ void AppendCellNumber(std::string& out, const CellNumber& number) {
         ++exponent;
     }
     const auto size = static_cast<std::int64_t>(digits.size());
-    if (digits.empty() || size > 15 || exponent > 0 || exponent < -20 || number.value == 0) {
-        AppendShortestNumber(out, number.value);
-        return;
-    }
-    if (number.value < 0) out += '-';
+    if (digits.empty() || size > 15 || exponent > 0 || exponent < -20 || number.value == 0)
+        return WriteShortestNumber(out, number.value);
+    const auto put = [&out](std::string_view piece) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    };
+    if (number.value < 0) *out++ = '-';
     const std::int64_t pointAt = size + exponent;  // digits before the decimal point
     if (exponent == 0) {
-        out.append(digits);
+        put(digits);
     } else if (pointAt <= 0) {
-        out += "0."sv;
-        out.append(static_cast<std::size_t>(-pointAt), '0');
-        out.append(digits);
+        put("0."sv);
+        out = std::fill_n(out, -pointAt, '0');
+        put(digits);
     } else {
-        out.append(digits.substr(0, static_cast<std::size_t>(pointAt)));
-        out += '.';
-        out.append(digits.substr(static_cast<std::size_t>(pointAt)));
+        put(digits.substr(0, static_cast<std::size_t>(pointAt)));
+        *out++ = '.';
+        put(digits.substr(static_cast<std::size_t>(pointAt)));
     }
+    return out;
 }
 
 double StoredColumnWidth(double characters) {
