@@ -446,6 +446,9 @@ std::optional<CellNumber> ReadCellNumberInFull(std::string_view text,
             }
         }
     }
+    // What follows the signs and symbols in front must begin the digits: the symbols
+    // at the end never change that.
+    if (s.empty() || (!IsDigit(s[0]) && !s.starts_with(rules.decimal))) return std::nullopt;
     for (bool more = true; more && !s.empty();) {
         more = false;
         if (s.back() == ')' && !close) {
