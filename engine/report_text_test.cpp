@@ -5,6 +5,7 @@
 #include "engine/conversion_test_support.h"
 #include "engine/line_reader.h"
 #include "engine/source_decoding.h"
+#include "engine/source_text.h"
 #include "testing/temp_folder.h"
 
 #include <fcntl.h>
@@ -14,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace colvanta {
 namespace {
@@ -135,6 +139,33 @@ TEST(ReportText, BytePairsAreReplacedOnlyInGbkText) {
         regional.legacyEncoding = c.legacy;
         EXPECT_EQ(ConvertBytes(TableFormat::Csv, c.report, regional), c.csv) << c.report;
     }
+}
+
+std::int64_t ResidentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST(ReportText, GbkTextOnManyThreadsLeavesNoConverterBehind) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer keeps freed memory, so resident memory says nothing";
+#endif
+    // The engine's threads end with each conversion; a service makes thousands.
+    const auto convertOnThreads = [](int count) {
+        for (int i = 0; i < count; ++i) {
+            std::thread([] {
+                std::string utf8;
+                LegacyToUtf8("\xC4\xE3\xBA\xC3", TextEncoding::Gbk, utf8);
+            }).join();
+        }
+    };
+    convertOnThreads(200);  // what the allocator keeps for threads anyway
+    const std::int64_t before = ResidentKilobytes();
+    convertOnThreads(3000);
+    // An open converter per ended thread is about 4 KB: 12 MB for these.
+    EXPECT_LT(ResidentKilobytes() - before, 4096);
 }
 
 class NotATextReportTest : public ::testing::Test {

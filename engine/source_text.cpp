@@ -148,7 +148,16 @@ void LegacyToUtf8(std::string_view text, TextEncoding encoding, std::string& out
         }
         return;
     }
-    thread_local iconv_t converter = iconv_open("UTF-8", "GB18030");
+    // Opened once per thread and closed when the thread ends: the engine's threads end
+    // with each conversion, and a service converts for months.
+    struct ThreadConverter {
+        iconv_t converter = iconv_open("UTF-8", "GB18030");
+        ~ThreadConverter() {
+            if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+        }
+    };
+    thread_local ThreadConverter gbk;
+    const iconv_t converter = gbk.converter;
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         // No converter on this system: the bytes that are no ASCII become U+FFFD.
         for (const char c : text)
