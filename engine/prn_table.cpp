@@ -528,6 +528,7 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         }
         DecodedReport decoded(whole, rules ? rules->encoding : std::string());
         std::optional<LinesSkippedSource> skipped;
+        std::vector<std::pair<std::int64_t, std::int64_t>> splits;
         std::vector<FileRange> ranges;
         std::vector<ByteSource*> parts;
         if (decoded.converted()) {
@@ -549,8 +550,8 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
             if (*format == TableFormat::Xlsx)
                 parting.partBytes = std::max<std::int64_t>(1, plan.partBytes / 8);
             const unsigned count = parting.PartsFor(file.size());
-            auto splits = rules ? LayoutParts(file, *rules, count, layoutPlan->reportHasFormFeeds)
-                                : SplitAtLineStarts(file, count);
+            splits = rules ? LayoutParts(file, *rules, count, layoutPlan->reportHasFormFeeds)
+                           : SplitAtLineStarts(file, count);
             // A workbook is typed as its first part says until the whole report has
             // spoken (below): a small first part is read for it alone, while the other
             // threads wait.
@@ -580,6 +581,44 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
             typed = &typing;
         }
 
+        // The second pass of an .xlsx in parts takes them joined (all but the first) while
+        // the XML of a joined part stays within the plan's part size, as its thread holds
+        // that XML until its turn: fewer, larger parts where cells are few, the parts as
+        // they are where they are many.
+        std::vector<FileRange> joinedRanges;
+        std::vector<ByteSource*> joinedParts;
+        SourceLayout joinedLayout;
+        const std::vector<ByteSource*>* writtenParts = &parts;
+        const SourceLayout* writtenLayout = &layout;
+        if (typedAsWritten && *format == TableFormat::Xlsx && splits.size() == parts.size()) {
+            joinedLayout = layout;
+            joinedLayout.partLineCounts.clear();
+            // About the XML of a cell and of a row, at most.
+            const std::int64_t cellXml = 32, rowXml = 24;
+            const auto columns =
+                static_cast<std::int64_t>(std::max<std::size_t>(1, layout.ColumnCount()));
+            for (std::size_t k = 0; k < splits.size();) {
+                std::int64_t end = splits[k].second, lines = layout.partLineCounts[k];
+                std::size_t next = k + 1;
+                const auto xmlOf = [&](std::int64_t bytes, std::int64_t lineCount) {
+                    return bytes + lineCount * (columns * cellXml + rowXml);
+                };
+                while (k > 0 && next < splits.size() &&
+                       xmlOf(splits[next].second - splits[k].first,
+                             lines + layout.partLineCounts[next]) <= plan.partBytes) {
+                    end = splits[next].second;
+                    lines += layout.partLineCounts[next];
+                    ++next;
+                }
+                joinedRanges.emplace_back(file, splits[k].first, end);
+                joinedLayout.partLineCounts.push_back(lines);
+                k = next;
+            }
+            for (FileRange& range : joinedRanges) joinedParts.push_back(&range);
+            writtenParts = &joinedParts;
+            writtenLayout = &joinedLayout;
+        }
+
         // Created only now: a source that cannot be converted leaves no file behind. It
         // is readable by whom the source is, so that a copy never shows more of it.
         ReplacementFile output(destination, file.permissions());
@@ -597,8 +636,8 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
                 }
                 XlsxTableWriter sheet(output.ReopenablePath(), ExtractFileName(source),
                                       layout.encoding, typingRegional, xlsx);
-                return WriteXlsxPartsAtOnce(parts, layout, sheet, plan.threads, by, chunkSize,
-                                            seen);
+                return WriteXlsxPartsAtOnce(*writtenParts, *writtenLayout, sheet, plan.threads, by,
+                                            chunkSize, seen);
             };
             std::vector<ColumnEvidence> seen;
             table = writeParts(firstPartTyping, &seen);
