@@ -120,7 +120,7 @@ void TableTyping::ObserveText(std::string_view text, ColumnEvidence& evidence,
                               EvidenceReadings* read) const {
     EvidenceReadings& kept = read ? *read : ThreadReadings();
     kept.Clear();
-    if (text.empty() || IsRuleLine(text)) return;
+    if (text.empty()) return;
     // No text is both a number and shaped like a date (a date's fields are not groups of
     // three, and it has two separators), so numbers, the many, are tried first.
     // The last of each separator, and whether there is a digit, in one look from the end.
@@ -136,9 +136,9 @@ void TableTyping::ObserveText(std::string_view text, ColumnEvidence& evidence,
             lastComma = i;
         }
     }
-    // Every number and every date holds a digit.
+    // Every number and every date holds a digit, and no rule line (which is no evidence).
     if (!digit) {
-        ++evidence.texts;
+        if (!IsRuleLine(text)) ++evidence.texts;
         return;
     }
     auto notANumber = [&] {
