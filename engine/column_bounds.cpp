@@ -2,17 +2,17 @@
 
 namespace colvanta {
 
-std::vector<TColNode> ColumnBounds::ToNodes() const {
-    std::vector<TColNode> nodes;
+std::vector<FieldSpan> ColumnBounds::ToNodes() const {
+    std::vector<FieldSpan> nodes;
     nodes.reserve(count_);
     Walk walk(*this);
-    for (TColNode node; walk.Next(node.StartPos, node.EndPos);) nodes.push_back(node);
+    for (FieldSpan node; walk.Next(node.StartPos, node.EndPos);) nodes.push_back(node);
     return nodes;
 }
 
-void ColumnBoundsMerger::AddLine(const std::vector<TColNode>& fields) {
+void ColumnBoundsMerger::AddLine(const std::vector<FieldSpan>& fields) {
     AddLine(fields.size(), [&](auto emit) {
-        for (const TColNode& field : fields) emit(field.StartPos, field.EndPos);
+        for (const FieldSpan& field : fields) emit(field.StartPos, field.EndPos);
     });
 }
 

@@ -56,7 +56,7 @@ class ColumnBounds {
     const PositionSet& starts() const { return starts_; }
     const PositionSet& ends() const { return ends_; }
     // The columns as spans, for tables of ordinary width.
-    std::vector<TColNode> ToNodes() const;
+    std::vector<FieldSpan> ToNodes() const;
 
     // Reads the columns' bounds left to right.
     class Walk {
@@ -110,7 +110,7 @@ class ColumnBoundsMerger {
         merged_.starts_.swap(starts_);
         merged_.ends_.swap(ends_);
     }
-    void AddLine(const std::vector<TColNode>& fields);
+    void AddLine(const std::vector<FieldSpan>& fields);
     // Takes in the bounds merged over another part of the file, as if its lines had
     // been added here.
     void Merge(const ColumnBoundsMerger& other);

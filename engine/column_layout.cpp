@@ -75,11 +75,11 @@ void LineScanner::Cut(const std::vector<ColumnSpan>& spans, std::vector<std::str
     }
 }
 
-const std::vector<TColNode>& LineScanner::Scan(std::string_view rawLine, bool withText) {
+const std::vector<FieldSpan>& LineScanner::Scan(std::string_view rawLine, bool withText) {
     Prepare(rawLine);
     fields_.clear();
     if (withText) {
-        ForEachField([&](const TColNode& field) { fields_.push_back(field); });
+        ForEachField([&](const FieldSpan& field) { fields_.push_back(field); });
     } else {
         ForEachFieldBound([&](std::int64_t start, std::int64_t end) {
             fields_.push_back({start, end, {}});
@@ -88,12 +88,12 @@ const std::vector<TColNode>& LineScanner::Scan(std::string_view rawLine, bool wi
     return fields_;
 }
 
-void FieldPlacer::Place(const std::vector<TColNode>& fields, std::vector<std::string_view>& row) {
+void FieldPlacer::Place(const std::vector<FieldSpan>& fields, std::vector<std::string_view>& row) {
     const std::size_t columnCount = merged_.size();
     row.assign(columnCount, std::string_view());
-    const TColNode* columns = merged_.data();
-    const TColNode* field = fields.data();
-    const TColNode* const fieldsEnd = field + fields.size();
+    const FieldSpan* columns = merged_.data();
+    const FieldSpan* field = fields.data();
+    const FieldSpan* const fieldsEnd = field + fields.size();
     std::size_t firstOverlapped = 0;  // first column whose end lies beyond the field's start
     std::size_t pastOverlapped = 0;   // first column that starts at or after the field's end
     std::size_t k = 0;
@@ -119,13 +119,13 @@ void FieldPlacer::Place(const std::vector<TColNode>& fields, std::vector<std::st
     if (leftOver) PlaceLeftovers(fields, row);
 }
 
-std::size_t FieldPlacer::NearestColumn(const TColNode& field) const {
+std::size_t FieldPlacer::NearestColumn(const FieldSpan& field) const {
     // Columns before `right` end at or before the field's start: they lie to its left,
     // the nearest of them just before `right`. `right` overlaps the field or lies to its
     // right, and is the nearer of what follows it.
     const auto right = static_cast<std::size_t>(
         std::partition_point(merged_.begin(), merged_.end(),
-                             [&](const TColNode& c) { return c.EndPos <= field.StartPos; }) -
+                             [&](const FieldSpan& c) { return c.EndPos <= field.StartPos; }) -
         merged_.begin());
     if (right == merged_.size()) return right - 1;
     if (right == 0) return 0;
@@ -134,7 +134,7 @@ std::size_t FieldPlacer::NearestColumn(const TColNode& field) const {
     return toLeft <= toRight ? right - 1 : right;
 }
 
-void FieldPlacer::PlaceLeftovers(const std::vector<TColNode>& fields,
+void FieldPlacer::PlaceLeftovers(const std::vector<FieldSpan>& fields,
                                  std::vector<std::string_view>& row) {
     // The sweep again, noting which field each column took and where the others go.
     placed_.assign(merged_.size(), nullptr);
@@ -142,7 +142,7 @@ void FieldPlacer::PlaceLeftovers(const std::vector<TColNode>& fields,
     std::size_t firstOverlapped = 0;
     std::size_t pastOverlapped = 0;
     std::size_t k = 0;
-    for (const TColNode& field : fields) {
+    for (const FieldSpan& field : fields) {
         if (field.Text.empty()) continue;
         while (firstOverlapped < merged_.size() &&
                merged_[firstOverlapped].EndPos <= field.StartPos) {
@@ -165,9 +165,9 @@ void FieldPlacer::PlaceLeftovers(const std::vector<TColNode>& fields,
     joinedCells_.clear();
     for (auto group = leftovers_.begin(); group != leftovers_.end();) {
         const std::size_t column = group->first;
-        const TColNode* own = placed_[column];
+        const FieldSpan* own = placed_[column];
         const std::size_t offset = joined_.size();
-        auto append = [&](const TColNode& field) {
+        auto append = [&](const FieldSpan& field) {
             if (joined_.size() > offset) joined_ += ' ';
             joined_.append(field.Text);
         };
@@ -238,7 +238,7 @@ void StreamingFieldPlacer::Place(LineScanner& scanner, CellSink& sink) {
     std::size_t firstOverlapped = 0;
     std::size_t pastOverlapped = 0;
     std::size_t k = 0;
-    scanner.ForEachField([&](const TColNode& field) {
+    scanner.ForEachField([&](const FieldSpan& field) {
         if (field.Text.empty() || n == 0) return;
         while (firstOverlapped < n && endOfFirst <= field.StartPos) {
             endBeforeFirst = endOfFirst;
@@ -280,7 +280,7 @@ CellTable DetectColumns(std::vector<std::string>& lines, TextEncoding encoding) 
         merger.AddLine(scanner.Scan(line, false));
         line = std::string(scanner.normalised());
     }
-    const std::vector<TColNode> columns = merger.merged().ToNodes();
+    const std::vector<FieldSpan> columns = merger.merged().ToNodes();
     const std::size_t columnCount = columns.size();
     CellTable table(columnCount * lines.size());
     FieldPlacer placer(columns);

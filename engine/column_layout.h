@@ -26,7 +26,7 @@ class LineScanner {
 
     // The fields of `rawLine`; with `withText` their trimmed texts too, which stay valid
     // until the next call and are followed by kCellSlack readable bytes.
-    const std::vector<TColNode>& Scan(std::string_view rawLine, bool withText);
+    const std::vector<FieldSpan>& Scan(std::string_view rawLine, bool withText);
 
     // The same a field at a time, for lines of any number of fields: Prepare reads the
     // line and returns how many fields it has; then ForEachFieldBound calls
@@ -44,7 +44,7 @@ class LineScanner {
         KeepTextWithSlack();
         colvanta::ForEachFieldBound(columnCount_, spaces_,
                                     [&](std::int64_t start, std::int64_t end) {
-                                        onField(TColNode{start, end, FieldText(start, end)});
+                                        onField(FieldSpan{start, end, FieldText(start, end)});
                                     });
     }
 
@@ -98,7 +98,7 @@ class LineScanner {
     bool ascii_ = true;
     DisplayColumns display_;
     SpaceBitmap spaces_;
-    std::vector<TColNode> fields_;
+    std::vector<FieldSpan> fields_;
 };
 
 // Puts the fields of a line into the merged columns: each column takes the first field,
@@ -110,17 +110,17 @@ class LineScanner {
 // their texts in line order, joined by one space. So no text of a line is lost.
 class FieldPlacer {
   public:
-    explicit FieldPlacer(const std::vector<TColNode>& merged) : merged_(merged) {}
+    explicit FieldPlacer(const std::vector<FieldSpan>& merged) : merged_(merged) {}
 
     // Fills `row` with one text per merged column (empty where nothing is placed). Joined
     // cells live in the placer until the next call, followed by kCellSlack bytes.
-    void Place(const std::vector<TColNode>& fields, std::vector<std::string_view>& row);
+    void Place(const std::vector<FieldSpan>& fields, std::vector<std::string_view>& row);
 
   private:
     // The column nearest to a field that no column took.
-    std::size_t NearestColumn(const TColNode& field) const;
+    std::size_t NearestColumn(const FieldSpan& field) const;
     // The slow path for a line with fields left over by the sweep.
-    void PlaceLeftovers(const std::vector<TColNode>& fields, std::vector<std::string_view>& row);
+    void PlaceLeftovers(const std::vector<FieldSpan>& fields, std::vector<std::string_view>& row);
 
     struct JoinedCell {
         std::size_t column;
@@ -128,9 +128,9 @@ class FieldPlacer {
         std::size_t length;
     };
 
-    const std::vector<TColNode>& merged_;
-    std::vector<const TColNode*> placed_;  // the field the sweep put in each column
-    std::vector<std::pair<std::size_t, const TColNode*>> leftovers_;  // column, field
+    const std::vector<FieldSpan>& merged_;
+    std::vector<const FieldSpan*> placed_;  // the field the sweep put in each column
+    std::vector<std::pair<std::size_t, const FieldSpan*>> leftovers_;  // column, field
     std::string joined_;
     std::vector<JoinedCell> joinedCells_;
 };

@@ -20,7 +20,7 @@ using Rows = std::vector<std::vector<std::string>>;
 std::vector<Field> Fields(std::string_view line, TextEncoding encoding = TextEncoding::SingleByte) {
     LineScanner scanner(encoding);
     std::vector<Field> fields;
-    for (const TColNode& f : scanner.Scan(line, true)) {
+    for (const FieldSpan& f : scanner.Scan(line, true)) {
         fields.emplace_back(f.StartPos, f.EndPos, std::string(f.Text));
     }
     return fields;
@@ -142,7 +142,7 @@ TEST(ColumnBoundsMerger, WidestLinesWidenEachColumn) {
     using Bounds = std::vector<std::pair<std::int64_t, std::int64_t>>;
     auto bounds = [&] {
         Bounds b;
-        for (const TColNode& c : merger.merged().ToNodes()) b.emplace_back(c.StartPos, c.EndPos);
+        for (const FieldSpan& c : merger.merged().ToNodes()) b.emplace_back(c.StartPos, c.EndPos);
         return b;
     };
     EXPECT_EQ(merger.merged().size(), 2u);
@@ -256,8 +256,8 @@ namespace {
 // field of the line that overlaps it, one comparison at a time; then each field left
 // over to the nearest column (distance 0 when it overlaps, else the positions between
 // them, the leftmost on a tie), the texts of a cell joined in line order.
-std::vector<std::string> PlaceNaively(const std::vector<TColNode>& columns,
-                                      const std::vector<TColNode>& fields) {
+std::vector<std::string> PlaceNaively(const std::vector<FieldSpan>& columns,
+                                      const std::vector<FieldSpan>& fields) {
     std::vector<std::vector<std::size_t>> cellFields(columns.size());
     std::vector<bool> placed(fields.size(), false);
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -351,19 +351,19 @@ TEST(FieldPlacer, AgreesWithTheOneByOneScanAndPlacementOnRandomReports) {
         LineScanner scanner(TextEncoding::SingleByte);
         ColumnBoundsMerger merger;
         for (const std::string& line : lines) merger.AddLine(scanner.Scan(line, false));
-        const std::vector<TColNode> columns = merger.merged().ToNodes();
+        const std::vector<FieldSpan> columns = merger.merged().ToNodes();
         FieldPlacer placer(columns);
         StreamingFieldPlacer streamingPlacer(merger.merged());
         std::vector<std::string_view> row;
         for (const std::string& line : lines) {
-            const std::vector<TColNode> fields = scanner.Scan(line, true);
+            const std::vector<FieldSpan> fields = scanner.Scan(line, true);
             std::vector<std::pair<std::int64_t, std::int64_t>> positions;
-            for (const TColNode& f : fields) positions.emplace_back(f.StartPos, f.EndPos);
+            for (const FieldSpan& f : fields) positions.emplace_back(f.StartPos, f.EndPos);
             ASSERT_EQ(positions, ScanNaively(line)) << "'" << line << "'";
             placer.Place(fields, row);
             const std::vector<std::string> placed(row.begin(), row.end());
             std::string spans;
-            for (const TColNode& c : columns)
+            for (const FieldSpan& c : columns)
                 spans += "(" + std::to_string(c.StartPos) + "," + std::to_string(c.EndPos) + ")";
             ASSERT_EQ(placed, PlaceNaively(columns, fields))
                 << "report " << report << ": '" << line << "' columns " << spans;

@@ -57,7 +57,7 @@ bool SpaceBitmap::Build(std::string_view line) {
 }
 
 void ScanLineColumns(std::string_view columns, const SpaceBitmap& spaces,
-                     std::vector<TColNode>& fields) {
+                     std::vector<FieldSpan>& fields) {
     fields.clear();
     ForEachFieldBound(columns.size(), spaces, [&](std::int64_t start, std::int64_t end) {
         fields.push_back({start, end, {}});
@@ -76,7 +76,7 @@ std::size_t CountFields(std::size_t length, const SpaceBitmap& spaces) {
     return count;
 }
 
-void ScanLineColumns(std::string_view columns, std::vector<TColNode>& fields) {
+void ScanLineColumns(std::string_view columns, std::vector<FieldSpan>& fields) {
     SpaceBitmap spaces;
     spaces.Build(columns);
     ScanLineColumns(columns, spaces, fields);

@@ -12,7 +12,8 @@ namespace colvanta {
 // A column span: one field of a line, or a merged column of the whole file (no text).
 // Positions are 1-based display columns; EndPos is where the scan of the field stopped,
 // the second of two spaces after it, the line length, or one beyond a last-byte field.
-struct TColNode {
+// Traced as TColNode.
+struct FieldSpan {
     std::int64_t StartPos = 0;
     std::int64_t EndPos = 0;
     std::string_view Text;  // trimmed; points into the scanned line
@@ -144,8 +145,8 @@ std::size_t CountFields(std::size_t length, const SpaceBitmap& spaces);
 // Splits a column text into fields (ForEachFieldBound). Fills only the positions;
 // `fields` is cleared first. `spaces` must be built on `columns`.
 void ScanLineColumns(std::string_view columns, const SpaceBitmap& spaces,
-                     std::vector<TColNode>& fields);
-void ScanLineColumns(std::string_view columns, std::vector<TColNode>& fields);
+                     std::vector<FieldSpan>& fields);
+void ScanLineColumns(std::string_view columns, std::vector<FieldSpan>& fields);
 
 // `text` without its leading and trailing bytes up to 0x20.
 std::string_view TrimControlAndSpace(std::string_view text);

@@ -51,7 +51,7 @@ void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns) {
                              [](ColumnType type) { return type != ColumnType::Auto; });
 }
 
-LineShape ShapeOfLine(LineScanner& scanner, const LayoutPlan& plan, std::vector<TColNode>& fields,
+LineShape ShapeOfLine(LineScanner& scanner, const LayoutPlan& plan, std::vector<FieldSpan>& fields,
                       std::vector<std::string_view>& cells) {
     cells.clear();
     if (plan.byBreaks()) {
@@ -65,9 +65,9 @@ LineShape ShapeOfLine(LineScanner& scanner, const LayoutPlan& plan, std::vector<
             return LineShape::Other;
     } else {
         fields.clear();
-        scanner.ForEachField([&](const TColNode& field) { fields.push_back(field); });
+        scanner.ForEachField([&](const FieldSpan& field) { fields.push_back(field); });
         if (!FieldsMatchColumns(scanner.columnText(), fields, plan.spans)) return LineShape::Other;
-        for (const TColNode& field : fields) cells.push_back(field.Text);
+        for (const FieldSpan& field : fields) cells.push_back(field.Text);
     }
     const bool data = std::any_of(cells.begin(), cells.end(), [&](std::string_view cell) {
         return ParseCellNumber(cell, plan.regional).has_value();
@@ -94,7 +94,7 @@ FirstPageHeadings LearnFirstPage(ByteSource& firstPart, const LayoutPlan& plan,
     LineScanner scanner(encoding, true);
     HeadingZone zone;
     zone.Restart();
-    std::vector<TColNode> fields;
+    std::vector<FieldSpan> fields;
     std::vector<std::string_view> cells;
     std::string buffer;
     bool nextStartsPage = false;

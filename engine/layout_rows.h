@@ -23,7 +23,7 @@ namespace colvanta {
 struct LayoutPlan {
     const ReportLayout* layout = nullptr;
     RegionalSettings regional;               // with the layout's number syntax
-    std::vector<TColNode> detected;          // the detected columns; empty with breaks
+    std::vector<FieldSpan> detected;         // the detected columns; empty with breaks
     std::optional<AutoColumns> autoColumns;  // found by the automatic detection
     std::vector<ColumnSpan> spans;           // every column of the report, before skipping
     FirstPageHeadings firstPage;
@@ -49,7 +49,7 @@ void PlanColumns(LayoutPlan& plan, std::size_t detectedColumns);
 
 // How the line `scanner` has prepared lies against the plan's columns. Uses `fields`
 // and `cells` as its buffers.
-LineShape ShapeOfLine(LineScanner& scanner, const LayoutPlan& plan, std::vector<TColNode>& fields,
+LineShape ShapeOfLine(LineScanner& scanner, const LayoutPlan& plan, std::vector<FieldSpan>& fields,
                       std::vector<std::string_view>& cells);
 
 // Reads the first page of a report (its first part, at most its first 1,000 lines) and
@@ -100,7 +100,7 @@ class LayoutRowMaker {
     std::vector<std::string_view> shaped_;
     std::string dates_;  // the ISO texts of the row's date cells
     std::vector<std::pair<std::size_t, std::size_t>> dateCells_;  // column, offset
-    std::vector<TColNode> fields_;
+    std::vector<FieldSpan> fields_;
     std::vector<std::string_view> cells_;
     CellProblems problems_;
 };

@@ -57,11 +57,11 @@ std::vector<ColumnSpan> SpansOfBreaks(const std::vector<std::int64_t>& breaks) {
     return spans;
 }
 
-std::vector<ColumnSpan> SpansOfColumns(const std::vector<TColNode>& columns) {
+std::vector<ColumnSpan> SpansOfColumns(const std::vector<FieldSpan>& columns) {
     std::vector<ColumnSpan> spans;
     spans.reserve(columns.size());
     // A column's EndPos may be the last column of a line's last field: it is inside.
-    for (const TColNode& column : columns) spans.push_back({column.StartPos, column.EndPos + 1});
+    for (const FieldSpan& column : columns) spans.push_back({column.StartPos, column.EndPos + 1});
     return spans;
 }
 
@@ -112,11 +112,11 @@ bool IsRuleLine(std::string_view line) {
     return rule;
 }
 
-bool FieldsMatchColumns(std::string_view columnText, const std::vector<TColNode>& fields,
+bool FieldsMatchColumns(std::string_view columnText, const std::vector<FieldSpan>& fields,
                         const std::vector<ColumnSpan>& columns) {
     if (fields.size() != columns.size()) return false;
     for (std::size_t k = 0; k < fields.size(); ++k) {
-        const TColNode& field = fields[k];
+        const FieldSpan& field = fields[k];
         // The field's text ends at its last non-space column.
         auto end = std::min<std::int64_t>(field.EndPos, std::ssize(columnText));
         while (end >= field.StartPos && columnText[static_cast<std::size_t>(end - 1)] == ' ') --end;

@@ -18,7 +18,7 @@ struct ColumnSpan {
 // The spans of the columns a layout's breaks make: [1, b1), [b1, b2), ... [bn, ∞).
 std::vector<ColumnSpan> SpansOfBreaks(const std::vector<std::int64_t>& breaks);
 // The spans of detected columns.
-std::vector<ColumnSpan> SpansOfColumns(const std::vector<TColNode>& columns);
+std::vector<ColumnSpan> SpansOfColumns(const std::vector<FieldSpan>& columns);
 
 // A line as page headings are compared: control characters (a form feed) left out, each
 // run of digits read as one "#" (so "Page 2" is "Page 1"), trailing spaces dropped.
@@ -38,7 +38,7 @@ enum class LineShape { Other, Titles, Data };
 // Whether the fields of a line (in display columns: `columnText`, one byte per column,
 // and the field bounds ForEachFieldBound gives) match detected columns: one field in
 // each column, none reaching into another.
-bool FieldsMatchColumns(std::string_view columnText, const std::vector<TColNode>& fields,
+bool FieldsMatchColumns(std::string_view columnText, const std::vector<FieldSpan>& fields,
                         const std::vector<ColumnSpan>& columns);
 // Whether a line cut at fixed columns fills each of them and no cut splits a word.
 bool CutMatchesColumns(std::string_view columnText, const std::vector<ColumnSpan>& columns);

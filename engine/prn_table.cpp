@@ -112,8 +112,8 @@ void WriteRows(ByteSource& part, bool firstPart, const SourceLayout& layout,
         return;
     }
     const bool rowAtOnce = layout.columns.size() <= kRowAtOnceColumns;
-    const std::vector<TColNode> columns =
-        rowAtOnce ? layout.columns.ToNodes() : std::vector<TColNode>();
+    const std::vector<FieldSpan> columns =
+        rowAtOnce ? layout.columns.ToNodes() : std::vector<FieldSpan>();
     FieldPlacer placer(columns);
     StreamingFieldPlacer streamingPlacer(layout.columns);
     while (reader.Next(line)) {

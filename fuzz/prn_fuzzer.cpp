@@ -64,7 +64,7 @@ void CheckNoFieldIsLost(std::string_view report, std::string_view tabText,
     for (std::size_t r = 0; reader.Next(line); ++r) {
         if (r == 0) SkipUtf8Bom(line, layout.encoding);
         if (!layout.autoColumns) {
-            for (const TColNode& field : scanner.Scan(line, true)) {
+            for (const FieldSpan& field : scanner.Scan(line, true)) {
                 if (rows[r].find(field.Text) == std::string_view::npos) std::abort();
             }
             continue;

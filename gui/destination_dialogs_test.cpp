@@ -96,8 +96,8 @@ TEST(DestinationDialogs, RulesAndTheValidationOfOk) {
     for (const DialogCase& c : cases) {
         SCOPED_TRACE(c.name);
         testing::RecordingUi ui;
-        TFormSetDestPath destination(ui, regional, nullptr);
-        TFormSelectFolder folder(ui, regional, nullptr);
+        FileDestinationDialog destination(ui, regional, nullptr);
+        AddFolderDialog folder(ui, regional, nullptr);
         QDialog& dialog = c.folderDialog ? static_cast<QDialog&>(folder) : destination;
         DestinationControls& controls = c.folderDialog ? folder.controls() : destination.controls();
         folder.sourcePath()->setEditText(c.source);
@@ -116,8 +116,8 @@ TEST(DestinationDialogs, RulesAndTheValidationOfOk) {
 TEST(DestinationDialogs, TypingTheFolderSelectsItsOptionOnlyInSetDestinationFilePath) {
     testing::RecordingUi ui;
     RegionalSettings regional;
-    TFormSetDestPath destination(ui, regional, nullptr);
-    TFormSelectFolder folder(ui, regional, nullptr);
+    FileDestinationDialog destination(ui, regional, nullptr);
+    AddFolderDialog folder(ui, regional, nullptr);
     destination.controls().destPath()->setEditText("/out");
     folder.controls().destPath()->setEditText("/out");
     EXPECT_TRUE(destination.controls().appointedFilePath()->isChecked());
@@ -147,7 +147,7 @@ TEST(DestinationDialogs, TypingTheFolderSelectsItsOptionOnlyInSetDestinationFile
 TEST(DestinationDialogs, PreviewHelpAndBrowse) {
     testing::RecordingUi ui;
     RegionalSettings regional;
-    TFormSelectFolder dialog(ui, regional, nullptr);
+    AddFolderDialog dialog(ui, regional, nullptr);
     DestinationControls& controls = dialog.controls();
     EXPECT_EQ(Bytes(controls.preview()->text()), "=the file name without file extension");
     controls.pattern()->setEditText("'x'*");
@@ -185,7 +185,7 @@ TEST(DestinationDialogs, PreviewHelpAndBrowse) {
 TEST(DestinationDialogs, EditableBoxesRememberWhatWasTypedOnce) {
     testing::RecordingUi ui;
     RegionalSettings regional;
-    TFormSelectFolder dialog(ui, regional, nullptr);
+    AddFolderDialog dialog(ui, regional, nullptr);
     QComboBox* words = dialog.excludeWords();
     QFocusEvent focusIn(QEvent::FocusIn);
     for (const char* typed : {"old", "old", "OLD", "new"}) {

@@ -37,7 +37,7 @@ using testing::WriteFileBytes;
 
 const std::string kBuild = COLVANTA_BINARY_DIR "/";
 
-std::vector<std::string> LanguageItems(const TFormMain& window) {
+std::vector<std::string> LanguageItems(const MainWindow& window) {
     std::vector<std::string> items;
     for (QAction* item : window.languageMenu()->actions()) items.push_back(Bytes(item->text()));
     return items;
@@ -92,7 +92,7 @@ TEST(InterfaceLanguage, SwitchingTranslatesTheWindowTheDialogsAndTheLog) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         testing::WindowFixture fixture("", true, kBuild);
-        TFormMain& window = *fixture.window;
+        MainWindow& window = *fixture.window;
         WriteFileBytes(fixture.home / "empty.prn", "");
         ASSERT_TRUE(AddListEntry(fixture.core->list(), true, fixture.home / "empty.prn",
                                  "Same File Path", "", "", false, fixture.person,
@@ -113,7 +113,7 @@ TEST(InterfaceLanguage, SwitchingTranslatesTheWindowTheDialogsAndTheLog) {
         EXPECT_THAT(ReadFileBytes(fixture.home / "set.ini"),
                     HasSubstr(std::string("Language=") + c.code + "\n"));
 
-        TFormSetDestPath& dialog = window.destinationDialog();
+        FileDestinationDialog& dialog = window.destinationDialog();
         dialog.show();  // a dialog takes the language when it is shown
         EXPECT_EQ(Bytes(dialog.windowTitle()), c.dialogTitle);
         EXPECT_EQ(Bytes(dialog.controls().sameFilePath()->text()), c.samePath);
@@ -130,7 +130,7 @@ TEST(InterfaceLanguage, SwitchingTranslatesTheWindowTheDialogsAndTheLog) {
             testing::RecordingUi person;
             ApplicationCore again(fixture.core->paths(), RegionalSettings{}, person, {});
             again.Startup();
-            TFormMain restarted(again);
+            MainWindow restarted(again);
             EXPECT_EQ(Bytes(restarted.tabs()->tabText(0)), c.manualTab);
             bool checked = false;
             for (QAction* item : restarted.languageMenu()->actions())
@@ -177,7 +177,7 @@ std::set<std::string> MessageIds(const std::string& path) {
 TEST(InterfaceLanguage, TheGermanToolBarsFitTheWindowAtItsFirstSize) {
     testing::WindowFixture fixture("", false, kBuild);
     fixture.core->SetLanguage("de");
-    TFormMain window(*fixture.core);
+    MainWindow window(*fixture.core);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     for (QToolBar* bar : {window.manualToolBar(), window.watchToolBar()}) {

@@ -45,7 +45,7 @@ class LayoutChoiceTest : public ::testing::Test, public testing::WindowFixture {
 TEST_F(LayoutChoiceTest, AWatchNamesItsLayoutInTheDialogAndTheList) {
     {
         testing::DialogAnswerer answerer([this](QDialog& dialog) {
-            auto& watch = dynamic_cast<TFormSetWatch&>(dialog);
+            auto& watch = dynamic_cast<WatchDialog&>(dialog);
             watch.rows().sourcePath()->setEditText(Text(home / "in"));
             watch.SetDestFormat("6=CSV(Comma delimited)(*.csv)");
             Choose(watch.layoutBox(), "stock");

@@ -33,7 +33,7 @@
 
 namespace colvanta {
 
-TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(parent), core_(core) {
+MainWindow::MainWindow(ApplicationCore& core, QWidget* parent) : QMainWindow(parent), core_(core) {
     setWindowTitle(kProductVersionText);
     openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     notify = [this](const QString& title, const QString& text) {
@@ -44,13 +44,13 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
     BuildManualTab();
     BuildWatcherTab();
     BuildMenus();
-    folderDialog_ = new TFormSelectFolder(core_.ui(), core_.regional(), this);
-    watchDialog_ = new TFormSetWatch(core_.ui(), core_.regional(), this);
-    destinationDialog_ = new TFormSetDestPath(core_.ui(), core_.regional(), this);
+    folderDialog_ = new AddFolderDialog(core_.ui(), core_.regional(), this);
+    watchDialog_ = new WatchDialog(core_.ui(), core_.regional(), this);
+    destinationDialog_ = new FileDestinationDialog(core_.ui(), core_.regional(), this);
     ConnectLayoutChoices();
     FillDialogLists();
     tray_ = new TrayIcon(*this);
-    connect(tray_->addWatchAction(), &QAction::triggered, this, &TFormMain::AddWatchCommand);
+    connect(tray_->addWatchAction(), &QAction::triggered, this, &MainWindow::AddWatchCommand);
     core_.onWatchStatusChanged = [this](WatchEntry& entry) { ShowWatchStatus(entry); };
     RefreshManualList();
     core_.log().onLine = [this](const std::string& line) { ShowLogLine(line); };
@@ -67,7 +67,7 @@ TFormMain::TFormMain(ApplicationCore& core, QWidget* parent) : QMainWindow(paren
     ResizeToFitToolBars();
 }
 
-void TFormMain::ResizeToFitToolBars() {
+void MainWindow::ResizeToFitToolBars() {
     // The widest tool bar, in the language of the start, fits without its overflow menu.
     const int toolBars =
         std::max(manualToolBar_->sizeHint().width(), watchToolBar_->sizeHint().width());
@@ -76,7 +76,7 @@ void TFormMain::ResizeToFitToolBars() {
            metrics.height() * 46);
 }
 
-TFormMain::~TFormMain() {
+MainWindow::~MainWindow() {
     // The core outlives the window.
     core_.log().onLine = nullptr;
     core_.onWatchStatusChanged = nullptr;
@@ -84,13 +84,13 @@ TFormMain::~TFormMain() {
     core_.watchRuntime().RunConversionsWith({});
 }
 
-QAction* TFormMain::Action(const std::string& name) const {
+QAction* MainWindow::Action(const std::string& name) const {
     const auto found = actions_.find(name);
     return found == actions_.end() ? nullptr : found->second;
 }
 
-QAction* TFormMain::AddAction(QMenu* menu, const char* name, const char* caption,
-                              const char* shortcut) {
+QAction* MainWindow::AddAction(QMenu* menu, const char* name, const char* caption,
+                               const char* shortcut) {
     QAction* action = menu->addAction(En(caption));
     action->setObjectName(QString::fromLatin1(name));
     if (shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
@@ -98,7 +98,7 @@ QAction* TFormMain::AddAction(QMenu* menu, const char* name, const char* caption
     return action;
 }
 
-void TFormMain::BuildMenus() {
+void MainWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(En("&File"));
     connect(AddAction(file, "viewResultLog", "View result log"), &QAction::triggered, this,
             [this] { OpenOnDesktop(QUrl::fromLocalFile(Text(core_.log().DailyLogFileName()))); });
@@ -108,24 +108,24 @@ void TFormMain::BuildMenus() {
 
     QMenu* manual = menuBar()->addMenu(En("&Manual"));
     connect(AddAction(manual, "addFiles", "&Add Files", "F2"), &QAction::triggered, this,
-            &TFormMain::AddFilesCommand);
+            &MainWindow::AddFilesCommand);
     connect(AddAction(manual, "addFolders", "Add &Folders", "F3"), &QAction::triggered, this,
-            &TFormMain::AddFoldersCommand);
+            &MainWindow::AddFoldersCommand);
     connect(AddAction(manual, "convert", "Convert", "F4"), &QAction::triggered, this,
-            &TFormMain::ToolButtonConvertClick);
+            &MainWindow::ToolButtonConvertClick);
     QAction* columnLayout = AddAction(manual, "columnLayout", "Column &Layout", "Ctrl+L");
-    connect(columnLayout, &QAction::triggered, this, &TFormMain::ColumnLayoutCommand);
+    connect(columnLayout, &QAction::triggered, this, &MainWindow::ColumnLayoutCommand);
     manualList_->addAction(columnLayout);
 
     QMenu* watch = menuBar()->addMenu(En("&Watch"));
     connect(AddAction(watch, "addWatch", "Add Watch", "Ctrl+F1"), &QAction::triggered, this,
-            &TFormMain::AddWatchCommand);
+            &MainWindow::AddWatchCommand);
     connect(AddAction(watch, "editWatch", "Edit Watch", "Ctrl+F2"), &QAction::triggered, this,
-            &TFormMain::EditWatchCommand);
+            &MainWindow::EditWatchCommand);
     connect(AddAction(watch, "startWatch", "Start Watch", "Ctrl+F5"), &QAction::triggered, this,
-            &TFormMain::StartWatchCommand);
+            &MainWindow::StartWatchCommand);
     connect(AddAction(watch, "stopWatch", "Stop Watch", "Ctrl+F6"), &QAction::triggered, this,
-            &TFormMain::StopWatchCommand);
+            &MainWindow::StopWatchCommand);
 
     BuildOptionMenu(menuBar()->addMenu(En("&Option")));
 
@@ -146,17 +146,17 @@ void TFormMain::BuildMenus() {
 
     QMenu* help = menuBar()->addMenu(En("&Help"));
     connect(AddAction(help, "helpContents", "Contents", "F1"), &QAction::triggered, this,
-            &TFormMain::HelpContents);
+            &MainWindow::HelpContents);
     connect(AddAction(help, "commandLineHelp", "How to use CommandLine"), &QAction::triggered, this,
-            &TFormMain::CommandLineHelp);
+            &MainWindow::CommandLineHelp);
     connect(AddAction(help, "licenseAgreement", "License Agreement"), &QAction::triggered, this,
-            &TFormMain::LicenseAgreement);
+            &MainWindow::LicenseAgreement);
     connect(AddAction(help, "productHomePage", "Goto Product Home Page"), &QAction::triggered, this,
-            &TFormMain::ProductHomePage);
-    connect(AddAction(help, "about", "About"), &QAction::triggered, this, &TFormMain::About);
+            &MainWindow::ProductHomePage);
+    connect(AddAction(help, "about", "About"), &QAction::triggered, this, &MainWindow::About);
 }
 
-void TFormMain::BuildManualTab() {
+void MainWindow::BuildManualTab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     manualToolBar_ = BuildManualToolBar();
@@ -173,7 +173,7 @@ void TFormMain::BuildManualTab() {
     manualList_ = new ManualListView(core_.list(), core_.settings());
     // Its context menu offers the column dialog for the entry clicked.
     manualList_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    connect(manualList_, &ManualListView::pathsDropped, this, &TFormMain::AddDroppedFiles);
+    connect(manualList_, &ManualListView::pathsDropped, this, &MainWindow::AddDroppedFiles);
     layout->addWidget(manualList_, 2);
     layout->addWidget(MakeLogPane(manualLog_), 1);
     progressBar_ = new QProgressBar;
@@ -212,7 +212,7 @@ QString ToolButtonName(const char* caption) {
 
 }  // namespace
 
-QToolBar* TFormMain::MakeToolBar(const std::vector<ToolButton>& buttons) {
+QToolBar* MainWindow::MakeToolBar(const std::vector<ToolButton>& buttons) {
     auto* bar = new QToolBar;
     // Text under the icon keeps the bar narrow enough for longer languages.
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -234,34 +234,34 @@ QToolBar* TFormMain::MakeToolBar(const std::vector<ToolButton>& buttons) {
     return bar;
 }
 
-QToolBar* TFormMain::BuildManualToolBar() {
+QToolBar* MainWindow::BuildManualToolBar() {
     // Check, Uncheck and Delete always act on the manual list, whichever tab the Edit
     // menu serves.
     return MakeToolBar({
-        {N_("Add Files"), N_("You can add files to list"), &TFormMain::AddFilesCommand,
+        {N_("Add Files"), N_("You can add files to list"), &MainWindow::AddFilesCommand,
          "document-open", QStyle::SP_FileIcon},
         {N_("Add Folders"), N_("You can add files of sub-folders to list"),
-         &TFormMain::AddFoldersCommand, "folder-open", QStyle::SP_DirOpenIcon},
-        {N_("Convert"), N_("Batch convert the files in list"), &TFormMain::ToolButtonConvertClick,
+         &MainWindow::AddFoldersCommand, "folder-open", QStyle::SP_DirOpenIcon},
+        {N_("Convert"), N_("Batch convert the files in list"), &MainWindow::ToolButtonConvertClick,
          "media-playback-start", QStyle::SP_MediaPlay},
         {},
-        {N_("Check"), N_("The files selected will be checked"), &TFormMain::CheckCommand,
+        {N_("Check"), N_("The files selected will be checked"), &MainWindow::CheckCommand,
          "object-select", QStyle::SP_DialogApplyButton},
-        {N_("Uncheck"), N_("The files selected will be unchecked"), &TFormMain::UncheckCommand,
+        {N_("Uncheck"), N_("The files selected will be unchecked"), &MainWindow::UncheckCommand,
          "edit-clear", QStyle::SP_DialogResetButton},
         {N_("Delete"), N_("The files selected will be deleted from list"),
-         &TFormMain::DeleteCommand, "edit-delete", QStyle::SP_TrashIcon},
+         &MainWindow::DeleteCommand, "edit-delete", QStyle::SP_TrashIcon},
         {},
         {N_("Report Conversion Errors"), N_("Send the conversion errors to support by e-mail"),
-         &TFormMain::SendErrorReport, "mail-send", QStyle::SP_MessageBoxWarning},
-        {N_("Help"), N_("Help"), &TFormMain::HelpContents, "help-contents",
+         &MainWindow::SendErrorReport, "mail-send", QStyle::SP_MessageBoxWarning},
+        {N_("Help"), N_("Help"), &MainWindow::HelpContents, "help-contents",
          QStyle::SP_DialogHelpButton},
-        {N_("Exit"), N_("Exit"), &TFormMain::CloseCommand, "application-exit",
+        {N_("Exit"), N_("Exit"), &MainWindow::CloseCommand, "application-exit",
          QStyle::SP_DialogCloseButton},
     });
 }
 
-QWidget* TFormMain::MakeLogPane(QPlainTextEdit*& pane) {
+QWidget* MainWindow::MakeLogPane(QPlainTextEdit*& pane) {
     auto* logs = new QGroupBox(En("Conversion Logs"));
     auto* logLayout = new QVBoxLayout(logs);
     pane = new QPlainTextEdit;
@@ -275,7 +275,7 @@ QWidget* TFormMain::MakeLogPane(QPlainTextEdit*& pane) {
     return logs;
 }
 
-QLabel* TFormMain::MakeDeleteIndicator() {
+QLabel* MainWindow::MakeDeleteIndicator() {
     auto* indicator = new QLabel(En("Source files are deleted after conversion"));
     indicator->setObjectName("deleteIndicator");
     indicator->setVisible(core_.deleteSourceAfterConversion);
@@ -283,7 +283,7 @@ QLabel* TFormMain::MakeDeleteIndicator() {
     return indicator;
 }
 
-void TFormMain::ShowLogLine(const std::string& line) {
+void MainWindow::ShowLogLine(const std::string& line) {
     // A manual run's lines go to its tab's pane, a watch's to the watcher tab's; anything
     // else to the pane of whichever tab is active.
     QPlainTextEdit* pane = tabs_->currentIndex() == 0 ? manualLog_ : watchLog_;

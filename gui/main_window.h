@@ -26,9 +26,9 @@ namespace colvanta {
 class IdleDrain;
 class ManualListView;
 class StopClickFilter;
-class TFormSelectFolder;
-class TFormSetDestPath;
-class TFormSetWatch;
+class AddFolderDialog;
+class FileDestinationDialog;
+class WatchDialog;
 class TrayIcon;
 class WatchListView;
 
@@ -37,12 +37,12 @@ class WatchListView;
 std::string LanguageName(const std::string& code);
 
 // The main window: it shows the application core and drives it; no conversion, list or
-// settings logic lives here.
-class TFormMain : public QMainWindow {
+// settings logic lives here. Traced as TFormMain.
+class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit TFormMain(ApplicationCore& core, QWidget* parent = nullptr);
-    ~TFormMain() override;
+    explicit MainWindow(ApplicationCore& core, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The menu action with this object name ("addFiles"), whatever the language; for
     // the keyboard and for tests.
@@ -56,9 +56,9 @@ class TFormMain : public QMainWindow {
     QProgressBar* progressBar() const { return progressBar_; }
     QPlainTextEdit* manualLog() const { return manualLog_; }
     QPlainTextEdit* watchLog() const { return watchLog_; }
-    TFormSetDestPath& destinationDialog() const { return *destinationDialog_; }
-    TFormSelectFolder& folderDialog() const { return *folderDialog_; }
-    TFormSetWatch& watchDialog() const { return *watchDialog_; }
+    FileDestinationDialog& destinationDialog() const { return *destinationDialog_; }
+    AddFolderDialog& folderDialog() const { return *folderDialog_; }
+    WatchDialog& watchDialog() const { return *watchDialog_; }
     WatchListView* watchList() const { return watchList_; }
     QToolBar* watchToolBar() const { return watchToolBar_; }
     TrayIcon& tray() const { return *tray_; }
@@ -166,7 +166,7 @@ class TFormMain : public QMainWindow {
     struct ToolButton {
         const char* caption = nullptr;  // none: a separator
         const char* hint = nullptr;
-        void (TFormMain::*command)() = nullptr;
+        void (MainWindow::*command)() = nullptr;
         const char* themeIcon = nullptr;  // the desktop theme's icon name
         int styleIcon = 0;                // else this QStyle::StandardPixmap
     };
@@ -223,9 +223,9 @@ class TFormMain : public QMainWindow {
     QMenu* languageMenu_ = nullptr;
     QActionGroup* languageGroup_ = nullptr;
     WatchListView* watchList_ = nullptr;
-    TFormSetWatch* watchDialog_ = nullptr;
-    TFormSelectFolder* folderDialog_ = nullptr;
-    TFormSetDestPath* destinationDialog_ = nullptr;
+    WatchDialog* watchDialog_ = nullptr;
+    AddFolderDialog* folderDialog_ = nullptr;
+    FileDestinationDialog* destinationDialog_ = nullptr;
     TrayIcon* tray_ = nullptr;
     IdleDrain* idleDrain_ = nullptr;
     std::unique_ptr<StopClickFilter> stopFilter_;  // set while a batch runs

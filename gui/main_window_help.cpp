@@ -14,7 +14,7 @@ QUrl ResourceFile(const ApplicationCore& core, const char* name) {
 
 }  // namespace
 
-bool TFormMain::OpenOnDesktop(const QUrl& url) {
+bool MainWindow::OpenOnDesktop(const QUrl& url) {
     if (openUrl(url)) return true;
     // A desktop without a launcher (a bare window manager, a remote session): the
     // person can still go there.
@@ -26,7 +26,7 @@ bool TFormMain::OpenOnDesktop(const QUrl& url) {
     return false;
 }
 
-void TFormMain::SendErrorReport() {
+void MainWindow::SendErrorReport() {
     const QUrl mail = QUrl::fromEncoded(QByteArray::fromStdString(ErrorReportAddress(
         SupportMailbox, Bytes(windowTitle()), OSDescription(), core_.log().ErrorList())));
     if (openUrl(mail)) return;
@@ -37,25 +37,25 @@ void TFormMain::SendErrorReport() {
         MessageKind::Plain);
 }
 
-void TFormMain::HelpContents() {
+void MainWindow::HelpContents() {
     OpenOnDesktop(ResourceFile(core_, "index.htm"));
 }
 
-void TFormMain::CommandLineHelp() {
+void MainWindow::CommandLineHelp() {
     QUrl page = ResourceFile(core_, "index.htm");
     page.setFragment("Faq");
     OpenOnDesktop(page);
 }
 
-void TFormMain::LicenseAgreement() {
+void MainWindow::LicenseAgreement() {
     OpenOnDesktop(ResourceFile(core_, "License.txt"));
 }
 
-void TFormMain::ProductHomePage() {
+void MainWindow::ProductHomePage() {
     OpenOnDesktop(QUrl(QString::fromUtf8(ProductPageUrl)));
 }
 
-void TFormMain::About() {
+void MainWindow::About() {
     core_.ui().ShowMessage(AboutText(AboutHolderText, ProductPageUrl), MessageKind::Plain);
 }
 

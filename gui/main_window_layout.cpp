@@ -44,7 +44,7 @@ std::string FirstReport(const std::string& folder, const std::string& masks) {
 
 }  // namespace
 
-std::string TFormMain::FocusedEntryReport() const {
+std::string MainWindow::FocusedEntryReport() const {
     const ManualList& list = core_.list();
     const int focused = manualList_->currentRow();
     if (focused < 0 || focused >= static_cast<int>(list.entries.size())) return {};
@@ -54,7 +54,7 @@ std::string TFormMain::FocusedEntryReport() const {
     return FirstReport(entry.SourcePath, filter.empty() ? std::string("*.prn") : filter);
 }
 
-std::string TFormMain::OpenColumnLayout(std::string report, const std::string& layout) {
+std::string MainWindow::OpenColumnLayout(std::string report, const std::string& layout) {
     if (report.empty()) {
         report = Bytes(QFileDialog::getOpenFileName(this, Tr("Choose Report")));
         if (report.empty()) return {};
@@ -66,7 +66,7 @@ std::string TFormMain::OpenColumnLayout(std::string report, const std::string& l
     return dialog.layoutName();
 }
 
-void TFormMain::ColumnLayoutCommand() {
+void MainWindow::ColumnLayoutCommand() {
     ManualList& list = core_.list();
     const int focused = manualList_->currentRow();
     const std::string report = FocusedEntryReport();
@@ -80,7 +80,7 @@ void TFormMain::ColumnLayoutCommand() {
     }
 }
 
-void TFormMain::ConnectLayoutChoices() {
+void MainWindow::ConnectLayoutChoices() {
     for (DestinationDialog* dialog : std::initializer_list<DestinationDialog*>{
              folderDialog_, watchDialog_, destinationDialog_}) {
         dialog->layoutNames = [this] { return ReportLayouts(core_.LayoutsFolder()).Names(); };

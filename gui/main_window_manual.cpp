@@ -45,53 +45,53 @@ std::vector<std::string> ChooseFilesToAdd(QWidget* parent) {
 
 }  // namespace
 
-void TFormMain::BuildEditMenu() {
+void MainWindow::BuildEditMenu() {
     chooseFiles = ChooseFilesToAdd;
     QMenu* edit = menuBar()->addMenu(En("&Edit"));
     // Each acts on the list of the active tab.
-    const auto onActiveTab = [this](void (TFormMain::*manual)(), void (TFormMain::*watch)()) {
+    const auto onActiveTab = [this](void (MainWindow::*manual)(), void (MainWindow::*watch)()) {
         return [this, manual, watch] { (this->*(tabs_->currentIndex() == 0 ? manual : watch))(); };
     };
     connect(AddAction(edit, "selectAll", "Select All", "Ctrl+A"), &QAction::triggered, this,
-            onActiveTab(&TFormMain::SelectAllCommand, &TFormMain::WatchSelectAllCommand));
+            onActiveTab(&MainWindow::SelectAllCommand, &MainWindow::WatchSelectAllCommand));
     connect(
         AddAction(edit, "invertSelection", "Invert Selection"), &QAction::triggered, this,
-        onActiveTab(&TFormMain::InvertSelectionCommand, &TFormMain::WatchInvertSelectionCommand));
+        onActiveTab(&MainWindow::InvertSelectionCommand, &MainWindow::WatchInvertSelectionCommand));
     connect(AddAction(edit, "check", "Check", "F5"), &QAction::triggered, this,
-            onActiveTab(&TFormMain::CheckCommand, &TFormMain::WatchCheckCommand));
+            onActiveTab(&MainWindow::CheckCommand, &MainWindow::WatchCheckCommand));
     connect(AddAction(edit, "uncheck", "Uncheck", "F6"), &QAction::triggered, this,
-            onActiveTab(&TFormMain::UncheckCommand, &TFormMain::WatchUncheckCommand));
+            onActiveTab(&MainWindow::UncheckCommand, &MainWindow::WatchUncheckCommand));
     connect(AddAction(edit, "delete", "Delete", "Del"), &QAction::triggered, this,
-            onActiveTab(&TFormMain::DeleteCommand, &TFormMain::WatchDeleteCommand));
+            onActiveTab(&MainWindow::DeleteCommand, &MainWindow::WatchDeleteCommand));
 }
 
-void TFormMain::SelectAllCommand() {
+void MainWindow::SelectAllCommand() {
     manualList_->selectAll();
 }
 
-void TFormMain::InvertSelectionCommand() {
+void MainWindow::InvertSelectionCommand() {
     InvertRowSelection(*manualList_);
 }
 
-void TFormMain::CheckCommand() {
+void MainWindow::CheckCommand() {
     OnManualList([](ManualList& list, const Rows& rows) { CheckRows(list, rows, true); });
 }
 
-void TFormMain::UncheckCommand() {
+void MainWindow::UncheckCommand() {
     OnManualList([](ManualList& list, const Rows& rows) { CheckRows(list, rows, false); });
 }
 
-void TFormMain::DeleteCommand() {
+void MainWindow::DeleteCommand() {
     OnManualList(DeleteRows);
 }
 
-bool TFormMain::RefusedDuringRun() const {
+bool MainWindow::RefusedDuringRun() const {
     if (!IsRunning()) return false;
     QApplication::beep();
     return true;
 }
 
-void TFormMain::OnManualList(const std::function<void(ManualList&, const Rows&)>& command) {
+void MainWindow::OnManualList(const std::function<void(ManualList&, const Rows&)>& command) {
     // Selections may change during a run; ticks and entries may not.
     if (RefusedDuringRun()) return;
     command(core_.list(), SelectedRows(*manualList_));
@@ -99,15 +99,15 @@ void TFormMain::OnManualList(const std::function<void(ManualList&, const Rows&)>
     UpdateListCounts();
 }
 
-void TFormMain::RefreshManualList() {
+void MainWindow::RefreshManualList() {
     manualList_->Refresh();
 }
 
-void TFormMain::UpdateListCounts() {
+void MainWindow::UpdateListCounts() {
     countsPanel_->setText(Text(ListCountsText(core_.list())));
 }
 
-void TFormMain::FollowChosenLayouts(std::size_t firstNew) {
+void MainWindow::FollowChosenLayouts(std::size_t firstNew) {
     std::vector<ManualListEntry>& entries = core_.list().entries;
     for (std::size_t i = firstNew; i < entries.size(); ++i) {
         const bool folder = !entries[i].SubFolderText.empty();
@@ -117,7 +117,7 @@ void TFormMain::FollowChosenLayouts(std::size_t firstNew) {
     }
 }
 
-void TFormMain::AddFilesCommand() {
+void MainWindow::AddFilesCommand() {
     if (RefusedDuringRun()) return;
     const std::vector<std::string> files = chooseFiles(this);
     if (files.empty() || destinationDialog_->ShowModal() != QDialog::Accepted) return;
@@ -128,7 +128,7 @@ void TFormMain::AddFilesCommand() {
     RefreshManualList();
 }
 
-void TFormMain::AddFoldersCommand() {
+void MainWindow::AddFoldersCommand() {
     if (RefusedDuringRun()) return;
     if (folderDialog_->ShowModal() != QDialog::Accepted) return;
     const std::size_t before = core_.list().entries.size();
@@ -138,7 +138,7 @@ void TFormMain::AddFoldersCommand() {
     RefreshManualList();
 }
 
-void TFormMain::AddDroppedFiles(const std::vector<std::string>& paths) {
+void MainWindow::AddDroppedFiles(const std::vector<std::string>& paths) {
     if (IsRunning()) return;  // drops are not taken during a run
     ListAdder::DropDialogs dialogs;
     dialogs.destination = [this]() -> std::optional<std::string> {
@@ -158,7 +158,7 @@ void TFormMain::AddDroppedFiles(const std::vector<std::string>& paths) {
     if (whole) manualList_->setFocus();
 }
 
-void TFormMain::ToolButtonConvertClick() {
+void MainWindow::ToolButtonConvertClick() {
     if (RefusedDuringRun()) return;
     const std::string nothing = NothingToConvertText(core_.list());
     if (!nothing.empty()) {
@@ -200,7 +200,7 @@ void TFormMain::ToolButtonConvertClick() {
     if (closeAfterRun_) close();
 }
 
-void TFormMain::ShowRunSummary(const RunSummary& summary, const std::string& outputFolder) {
+void MainWindow::ShowRunSummary(const RunSummary& summary, const std::string& outputFolder) {
     const std::string logFile = core_.log().DailyLogFileName();
     RunSummaryBox box(summary, !outputFolder.empty(), ::access(logFile.c_str(), R_OK) == 0, this);
     box.exec();

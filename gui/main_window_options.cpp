@@ -17,7 +17,7 @@
 
 namespace colvanta {
 
-void TFormMain::BuildOptionMenu(QMenu* menu) {
+void MainWindow::BuildOptionMenu(QMenu* menu) {
     languageMenu_ = menu->addMenu(En("Change GUI Language"));
     BuildLanguageMenu();
     struct Check {
@@ -57,10 +57,10 @@ void TFormMain::BuildOptionMenu(QMenu* menu) {
     }
     QAction* deleteSources = Action("deleteSourceFiles");
     disconnect(deleteSources, &QAction::triggered, this, nullptr);
-    connect(deleteSources, &QAction::triggered, this, &TFormMain::SetDeleteSourceFiles);
+    connect(deleteSources, &QAction::triggered, this, &MainWindow::SetDeleteSourceFiles);
 }
 
-void TFormMain::SetDeleteSourceFiles(bool on) {
+void MainWindow::SetDeleteSourceFiles(bool on) {
     // Files are lost if this is switched on by a stray key: it is asked for.
     if (on && !core_.ui().AskQuestion(
                   Translate("After this, every source file is deleted once it has been "
@@ -72,12 +72,12 @@ void TFormMain::SetDeleteSourceFiles(bool on) {
     ShowDeleteSourceState();
 }
 
-void TFormMain::ShowDeleteSourceState() {
+void MainWindow::ShowDeleteSourceState() {
     for (QLabel* indicator : deleteIndicators_)
         indicator->setVisible(core_.deleteSourceAfterConversion);
 }
 
-void TFormMain::BuildLanguageMenu() {
+void MainWindow::BuildLanguageMenu() {
     languageGroup_ = new QActionGroup(this);
     const auto addItem = [this](const QString& caption, const std::string& code) {
         QAction* item = languageMenu_->addAction(caption);
@@ -103,7 +103,7 @@ void TFormMain::BuildLanguageMenu() {
     languageMenu_->menuAction()->setVisible(languageMenu_->actions().size() > 1);
 }
 
-void TFormMain::SetLanguage(const std::string& code) {
+void MainWindow::SetLanguage(const std::string& code) {
     if (code.empty()) return;
     for (QAction* item : languageGroup_->actions()) {
         if (Bytes(item->data().toString()) == code) {
@@ -132,7 +132,7 @@ std::string LanguageName(const std::string& code) {
     return Translate(Bytes(name));
 }
 
-void TFormMain::ApplyOption(void (ApplicationCore::*setter)(bool), bool on) {
+void MainWindow::ApplyOption(void (ApplicationCore::*setter)(bool), bool on) {
     try {
         (core_.*setter)(on);
     } catch (const Failure& failure) {
@@ -140,7 +140,7 @@ void TFormMain::ApplyOption(void (ApplicationCore::*setter)(bool), bool on) {
     }
 }
 
-void TFormMain::FillFormatPicker() {
+void MainWindow::FillFormatPicker() {
     formatPicker_->clear();
     // The formats by name; the stored choice stays the format's code.
     for (const TFormatNode& node : core_.formats())
@@ -148,7 +148,7 @@ void TFormMain::FillFormatPicker() {
     formatPicker_->setCurrentIndex(core_.selectedFormat());
 }
 
-void TFormMain::SelectManualFormat(int index) {
+void MainWindow::SelectManualFormat(int index) {
     try {
         core_.SetManualFormat(index);
     } catch (const Failure& failure) {

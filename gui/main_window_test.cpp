@@ -266,7 +266,7 @@ TEST_F(MainWindowTest, ColumnsShowSizesAndKeepTheWidthsDragged) {
         QTest::qWait(20);
     EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr(",333,"));
     window.reset();
-    window = std::make_unique<TFormMain>(*core);
+    window = std::make_unique<MainWindow>(*core);
     EXPECT_EQ(window->manualList()->columnWidth(1), 333);
     window->RefreshManualList();  // a fill does not size columns the person set
     EXPECT_EQ(window->manualList()->columnWidth(1), 333);
@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, StartsOnTheWatcherTabWhenThereAreWatches) {
     core->watchList().AddWatchEntry(true, home.path(), "Same File Path", "*.prn", "", "No",
                                     "6=CSV(Comma delimited)(*.csv)");
     window.reset();
-    window = std::make_unique<TFormMain>(*core);
+    window = std::make_unique<MainWindow>(*core);
     EXPECT_EQ(window->tabs()->currentIndex(), 1);
 }
 

@@ -16,7 +16,7 @@
 
 namespace colvanta {
 
-void TFormMain::ShowAtStart() {
+void MainWindow::ShowAtStart() {
     const auto& arguments = core_.arguments();
     const bool trayStart = std::find(arguments.begin(), arguments.end(), "/min") != arguments.end();
     bool inTray = false;
@@ -30,7 +30,7 @@ void TFormMain::ShowAtStart() {
     if (!inTray) show();
 }
 
-void TFormMain::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && tray_->IsActive()) {
         // Hidden after the state change has been dealt with; the tray brings it back.
@@ -40,7 +40,7 @@ void TFormMain::changeEvent(QEvent* event) {
     }
 }
 
-void TFormMain::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (IsRunning()) {
         // The run is inside this window's call: it is asked to stop, and the window
         // closes when it has returned.
@@ -53,7 +53,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     emit closed();
 }
 
-void TFormMain::CloseWithoutQuestion() {
+void MainWindow::CloseWithoutQuestion() {
     if (!IsRunning()) {
         close();
         return;
@@ -62,12 +62,12 @@ void TFormMain::CloseWithoutQuestion() {
     stopFilter_->StopNow();
 }
 
-void TFormMain::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     FillDialogLists();
 }
 
-void TFormMain::FillDialogLists() {
+void MainWindow::FillDialogLists() {
     folderDialog_->SetFileTypes(kSourceFileTypes);
     watchDialog_->FillLists(kSourceFileTypes, core_.formats(), formatPicker_->currentIndex());
 }

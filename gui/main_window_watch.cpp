@@ -17,13 +17,13 @@
 #include <QVBoxLayout>
 
 namespace colvanta {
-void TFormMain::BuildWatcherTab() {
+void MainWindow::BuildWatcherTab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     watchToolBar_ = BuildWatchToolBar();
     layout->addWidget(watchToolBar_);
     watchList_ = new WatchListView(core_.watchList(), core_.formats(), core_.settings());
-    connect(watchList_, &QTableWidget::cellDoubleClicked, this, &TFormMain::EditWatchCommand);
+    connect(watchList_, &QTableWidget::cellDoubleClicked, this, &MainWindow::EditWatchCommand);
     layout->addWidget(watchList_, 2);
     layout->addWidget(MakeLogPane(watchLog_), 1);
     auto* status = new QStatusBar;  // StatusBarWatchProcess: emptied before each file
@@ -37,47 +37,47 @@ void TFormMain::BuildWatcherTab() {
     watchList_->Refresh();
 }
 
-QToolBar* TFormMain::BuildWatchToolBar() {
+QToolBar* MainWindow::BuildWatchToolBar() {
     return MakeToolBar({
-        {N_("Add Watch"), N_("You can add file watch to list"), &TFormMain::AddWatchCommand,
+        {N_("Add Watch"), N_("You can add file watch to list"), &MainWindow::AddWatchCommand,
          "list-add", QStyle::SP_FileDialogNewFolder},
-        {N_("Edit Watch"), N_("You can edit file watch in list"), &TFormMain::EditWatchCommand,
+        {N_("Edit Watch"), N_("You can edit file watch in list"), &MainWindow::EditWatchCommand,
          "document-properties", QStyle::SP_FileDialogDetailedView},
         {},
-        {N_("Start Watch"), N_("Start the checked file watches"), &TFormMain::StartWatchCommand,
+        {N_("Start Watch"), N_("Start the checked file watches"), &MainWindow::StartWatchCommand,
          "media-playback-start", QStyle::SP_MediaPlay},
-        {N_("Stop Watch"), N_("Stop the selected file watches"), &TFormMain::StopWatchCommand,
+        {N_("Stop Watch"), N_("Stop the selected file watches"), &MainWindow::StopWatchCommand,
          "media-playback-stop", QStyle::SP_MediaStop},
         {},
-        {N_("Check"), N_("The file watch selected will be checked"), &TFormMain::WatchCheckCommand,
+        {N_("Check"), N_("The file watch selected will be checked"), &MainWindow::WatchCheckCommand,
          "object-select", QStyle::SP_DialogApplyButton},
         {N_("Uncheck"), N_("The file watch selected will be unchecked"),
-         &TFormMain::WatchUncheckCommand, "edit-clear", QStyle::SP_DialogResetButton},
+         &MainWindow::WatchUncheckCommand, "edit-clear", QStyle::SP_DialogResetButton},
         {N_("Delete"), N_("The file watch selected will be deleted from list"),
-         &TFormMain::WatchDeleteCommand, "edit-delete", QStyle::SP_TrashIcon},
+         &MainWindow::WatchDeleteCommand, "edit-delete", QStyle::SP_TrashIcon},
         {},
         {N_("Report Conversion Errors"), N_("Send the conversion errors to support by e-mail"),
-         &TFormMain::SendErrorReport, "mail-send", QStyle::SP_MessageBoxWarning},
-        {N_("Help"), N_("Help"), &TFormMain::HelpContents, "help-contents",
+         &MainWindow::SendErrorReport, "mail-send", QStyle::SP_MessageBoxWarning},
+        {N_("Help"), N_("Help"), &MainWindow::HelpContents, "help-contents",
          QStyle::SP_DialogHelpButton},
-        {N_("Exit"), N_("Exit"), &TFormMain::CloseCommand, "application-exit",
+        {N_("Exit"), N_("Exit"), &MainWindow::CloseCommand, "application-exit",
          QStyle::SP_DialogCloseButton},
     });
 }
 
-void TFormMain::OnWatchList(const std::function<void(WatchCommands&, const Rows&)>& command) {
+void MainWindow::OnWatchList(const std::function<void(WatchCommands&, const Rows&)>& command) {
     WatchCommands commands = core_.MakeWatchCommands();
     command(commands, SelectedRows(*watchList_));
     watchList_->Refresh();
 }
 
-void TFormMain::AddWatchCommand() {
+void MainWindow::AddWatchCommand() {
     if (watchDialog_->ShowModal(N_("Add Watch")) != QDialog::Accepted) return;
     const WatchValues values = watchDialog_->Values();
     OnWatchList([&values](WatchCommands& commands, const Rows&) { commands.AddWatch(values); });
 }
 
-void TFormMain::EditWatchCommand() {
+void MainWindow::EditWatchCommand() {
     OnWatchList([this](WatchCommands& commands, const Rows&) {
         WatchEntry* entry = commands.EntryToEdit(watchList_->currentRow());
         if (!entry) return;
@@ -87,12 +87,12 @@ void TFormMain::EditWatchCommand() {
     });
 }
 
-void TFormMain::StartWatchCommand() {
+void MainWindow::StartWatchCommand() {
     OnWatchList(
         [this](WatchCommands&, const Rows&) { core_.watchRuntime().StartCheckedWatches(); });
 }
 
-void TFormMain::StopWatchCommand() {
+void MainWindow::StopWatchCommand() {
     OnWatchList([this](WatchCommands&, const Rows& selected) {
         WatchList& list = core_.watchList();
         const auto running = [&list] {
@@ -107,27 +107,27 @@ void TFormMain::StopWatchCommand() {
     });
 }
 
-void TFormMain::WatchCheckCommand() {
+void MainWindow::WatchCheckCommand() {
     OnWatchList([](WatchCommands& commands, const Rows& rows) { commands.CheckRows(rows, true); });
 }
 
-void TFormMain::WatchUncheckCommand() {
+void MainWindow::WatchUncheckCommand() {
     OnWatchList([](WatchCommands& commands, const Rows& rows) { commands.CheckRows(rows, false); });
 }
 
-void TFormMain::WatchDeleteCommand() {
+void MainWindow::WatchDeleteCommand() {
     OnWatchList([](WatchCommands& commands, const Rows& rows) { commands.DeleteRows(rows); });
 }
 
-void TFormMain::WatchSelectAllCommand() {
+void MainWindow::WatchSelectAllCommand() {
     watchList_->selectAll();
 }
 
-void TFormMain::WatchInvertSelectionCommand() {
+void MainWindow::WatchInvertSelectionCommand() {
     InvertRowSelection(*watchList_);
 }
 
-void TFormMain::ShowWatchStatus(WatchEntry& entry) {
+void MainWindow::ShowWatchStatus(WatchEntry& entry) {
     watchList_->RefreshEntry(entry);
     const std::string shown = WatchList::DisplayStatus(entry.Status);
     // The tray follows the watches only in a run with no parameters at all.

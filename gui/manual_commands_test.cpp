@@ -63,13 +63,13 @@ class ManualCommandsTest : public ::testing::Test, public testing::WindowFixture
     // words and sub-folders, the destination dialog with a folder.
     std::function<void(QDialog&)> Answers() {
         return [this](QDialog& dialog) {
-            if (auto* folder = qobject_cast<TFormSelectFolder*>(&dialog)) {
+            if (auto* folder = qobject_cast<AddFolderDialog*>(&dialog)) {
                 ++folderShown_;
                 folder->sourcePath()->setEditText(Text(home / "one"));
                 folder->fileExt()->setEditText("*.prn;*.txt");
                 folder->excludeWords()->setEditText("old");
                 folder->yesSub()->setChecked(true);
-            } else if (auto* destination = qobject_cast<TFormSetDestPath*>(&dialog)) {
+            } else if (auto* destination = qobject_cast<FileDestinationDialog*>(&dialog)) {
                 ++destinationShown_;
                 destination->controls().destPath()->setEditText(Text(home / "out"));
             }
@@ -355,7 +355,7 @@ TEST_F(ManualCommandsTest, TheMenuBarOpensItsMenusDuringARun) {
 TEST_F(ManualCommandsTest, ClosingDuringARunStopsItThenCloses) {
     AddFiles({"a.prn", "b.prn", "c.prn"});
     bool closed = false;
-    QObject::connect(window.get(), &TFormMain::closed, [&] { closed = true; });
+    QObject::connect(window.get(), &MainWindow::closed, [&] { closed = true; });
     person.answers = {true};
     bool asked = false;
     person.duringRun = [&] {

@@ -7,8 +7,8 @@
 
 namespace colvanta {
 
-TFormSelectFolder::TFormSelectFolder(UserInterface& ui, const RegionalSettings& regional,
-                                     QWidget* parent)
+AddFolderDialog::AddFolderDialog(UserInterface& ui, const RegionalSettings& regional,
+                                 QWidget* parent)
     : DestinationDialog(N_("Add Sub-Folders"),
                         {N_("Specified File  Path:"), /*sameTreeBox=*/true,
                          /*typingSelectsFolder=*/false, /*folderHistory=*/true,
@@ -18,16 +18,16 @@ TFormSelectFolder::TFormSelectFolder(UserInterface& ui, const RegionalSettings& 
     LayOut(rows_);
 }
 
-FolderChoice TFormSelectFolder::Choice() const {
+FolderChoice AddFolderDialog::Choice() const {
     return {Bytes(sourcePath()->currentText()), Bytes(fileExt()->currentText()),
             Bytes(excludeWords()->currentText()), GetIncludeSubFolders(), GetDestinationRule()};
 }
 
-std::vector<std::string> TFormSelectFolder::Faults() const {
+std::vector<std::string> AddFolderDialog::Faults() const {
     return CheckFolderDialog(Bytes(sourcePath()->currentText()), controls().Choice());
 }
 
-void TFormSelectFolder::showEvent(QShowEvent* event) {
+void AddFolderDialog::showEvent(QShowEvent* event) {
     DestinationDialog::showEvent(event);
     CentreOnScreen(*this);
     sourcePath()->setFocus();

@@ -7,11 +7,11 @@
 namespace colvanta {
 
 // "Add Sub-Folders": a source folder with its filter, exclude words and sub-folder
-// choice, and where its files go.
-class TFormSelectFolder : public DestinationDialog {
+// choice, and where its files go. Traced as TFormSelectFolder.
+class AddFolderDialog : public DestinationDialog {
     Q_OBJECT
   public:
-    TFormSelectFolder(UserInterface& ui, const RegionalSettings& regional, QWidget* parent);
+    AddFolderDialog(UserInterface& ui, const RegionalSettings& regional, QWidget* parent);
 
     bool GetIncludeSubFolders() const { return rows_->IncludeSubFolders(); }
     // What the dialog hands back after OK; the filter as typed.

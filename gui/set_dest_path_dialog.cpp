@@ -4,8 +4,8 @@
 
 namespace colvanta {
 
-TFormSetDestPath::TFormSetDestPath(UserInterface& ui, const RegionalSettings& regional,
-                                   QWidget* parent)
+FileDestinationDialog::FileDestinationDialog(UserInterface& ui, const RegionalSettings& regional,
+                                             QWidget* parent)
     : DestinationDialog(N_("Set Destination File Path"),
                         {N_("Specified  File  Path:"), /*sameTreeBox=*/false,
                          /*typingSelectsFolder=*/true, /*folderHistory=*/false,

@@ -4,11 +4,12 @@
 
 namespace colvanta {
 
-// "Set Destination File Path": where files added one by one are converted to.
-class TFormSetDestPath : public DestinationDialog {
+// "Set Destination File Path": where files added one by one are converted to. Traced as
+// TFormSetDestPath.
+class FileDestinationDialog : public DestinationDialog {
     Q_OBJECT
   public:
-    TFormSetDestPath(UserInterface& ui, const RegionalSettings& regional, QWidget* parent);
+    FileDestinationDialog(UserInterface& ui, const RegionalSettings& regional, QWidget* parent);
 
   protected:
     std::vector<std::string> Faults() const override {

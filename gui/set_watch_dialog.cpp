@@ -11,7 +11,7 @@
 
 namespace colvanta {
 
-TFormSetWatch::TFormSetWatch(UserInterface& ui, const RegionalSettings& regional, QWidget* parent)
+WatchDialog::WatchDialog(UserInterface& ui, const RegionalSettings& regional, QWidget* parent)
     : DestinationDialog(
           N_("Add Watch"),
           {N_("Specified File  Path:"), /*sameTreeBox=*/true,
@@ -24,25 +24,25 @@ TFormSetWatch::TFormSetWatch(UserInterface& ui, const RegionalSettings& regional
     LayOut(rows_);
 }
 
-int TFormSetWatch::ShowModal(const char* caption) {
+int WatchDialog::ShowModal(const char* caption) {
     SetEnglishTitle(*this, caption);
     return DestinationDialog::ShowModal();
 }
 
-void TFormSetWatch::LoadDestinationRule(const std::string& rule) {
+void WatchDialog::LoadDestinationRule(const std::string& rule) {
     controls().Load(colvanta::LoadDestinationRule(rule, controls().Choice()));
 }
 
-std::string TFormSetWatch::GetSubFolderText() const {
+std::string WatchDialog::GetSubFolderText() const {
     return rows_->noSub()->isChecked() ? WatchList::NoText() : WatchList::YesText();
 }
 
-std::string TFormSetWatch::GetDestFormat() const {
+std::string WatchDialog::GetDestFormat() const {
     // The items show the formats' names; what is stored is their display line.
     return Bytes(destFormat_->currentData().toString());
 }
 
-void TFormSetWatch::SetDestFormat(const std::string& name) {
+void WatchDialog::SetDestFormat(const std::string& name) {
     const std::string wanted = LowerCaseAscii(name);
     int found = -1;
     for (int i = 0; i < destFormat_->count() && found < 0; ++i) {
@@ -51,8 +51,8 @@ void TFormSetWatch::SetDestFormat(const std::string& name) {
     destFormat_->setCurrentIndex(found);
 }
 
-void TFormSetWatch::FillLists(const std::string& fileTypes, const FormatTable& formats,
-                              int selected) {
+void WatchDialog::FillLists(const std::string& fileTypes, const FormatTable& formats,
+                            int selected) {
     rows_->SetFileTypes(fileTypes);
     destFormat_->clear();
     for (const TFormatNode& format : formats)
@@ -60,7 +60,7 @@ void TFormSetWatch::FillLists(const std::string& fileTypes, const FormatTable& f
     destFormat_->setCurrentIndex(selected);
 }
 
-WatchValues TFormSetWatch::Values() const {
+WatchValues WatchDialog::Values() const {
     return {Bytes(rows_->sourcePath()->currentText()),
             GetDestinationRule(),
             Bytes(rows_->fileFilter()->currentText()),
@@ -70,7 +70,7 @@ WatchValues TFormSetWatch::Values() const {
             LayoutName()};
 }
 
-void TFormSetWatch::Load(const WatchValues& values) {
+void WatchDialog::Load(const WatchValues& values) {
     rows_->sourcePath()->setEditText(Text(values.sourcePath));
     LoadDestinationRule(values.rule);
     rows_->fileFilter()->setEditText(Text(values.filter));
@@ -81,7 +81,7 @@ void TFormSetWatch::Load(const WatchValues& values) {
     SetDestFormat(values.formatName);
 }
 
-std::vector<std::string> TFormSetWatch::Faults() const {
+std::vector<std::string> WatchDialog::Faults() const {
     // Only emptiness is checked here: a rule of the tree marker alone is accepted.
     std::vector<std::string> faults;
     if (rows_->sourcePath()->currentText().isEmpty())
@@ -91,7 +91,7 @@ std::vector<std::string> TFormSetWatch::Faults() const {
     return faults;
 }
 
-void TFormSetWatch::showEvent(QShowEvent* event) {
+void WatchDialog::showEvent(QShowEvent* event) {
     DestinationDialog::showEvent(event);
     CentreOnScreen(*this);
     rows_->sourcePath()->setFocus();

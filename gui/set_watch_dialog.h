@@ -12,10 +12,11 @@ namespace colvanta {
 
 // The watch dialog: one watch entry's folder, filter, exclude words, sub-folder choice,
 // destination format and destination. Created once; its controls keep what was entered.
-class TFormSetWatch : public DestinationDialog {
+// Traced as TFormSetWatch.
+class WatchDialog : public DestinationDialog {
     Q_OBJECT
   public:
-    TFormSetWatch(UserInterface& ui, const RegionalSettings& regional, QWidget* parent);
+    WatchDialog(UserInterface& ui, const RegionalSettings& regional, QWidget* parent);
 
     // Shows the dialog captioned "Add Watch" or "Edit Watch".
     int ShowModal(const char* caption);

@@ -65,11 +65,11 @@ class WatcherTabTest : public ::testing::Test, public testing::WindowFixture {
 
 TEST_F(WatcherTabTest, AWatchAddedInTheDialogConvertsAFileDroppedIntoItsFolder) {
     std::vector<std::string> statuses;
-    QObject::connect(window.get(), &TFormMain::watchStatusShown,
+    QObject::connect(window.get(), &MainWindow::watchStatusShown,
                      [&](const QString& status) { statuses.push_back(Bytes(status)); });
     {
         testing::DialogAnswerer answerer([this](QDialog& dialog) {
-            auto& watch = dynamic_cast<TFormSetWatch&>(dialog);
+            auto& watch = dynamic_cast<WatchDialog&>(dialog);
             EXPECT_EQ(Bytes(watch.windowTitle()), "Add Watch");
             watch.rows().sourcePath()->setEditText(Text(home / "in"));
             watch.SetDestFormat("6=csv(comma delimited)(*.csv)");  // the case does not matter
@@ -195,7 +195,7 @@ TEST_F(WatcherTabTest, TheDialogShowsAnEntryAndGivesItsRuleBack) {
         {"/data/out", "*.prn;*.txt", false, "/data/out", false, "*", "*.prn;*.txt", ""},
         {"Same File Path", "<-a;b->*.txt", true, "", false, "*", "*.txt", "a;b"},
     };
-    TFormSetWatch& dialog = window->watchDialog();
+    WatchDialog& dialog = window->watchDialog();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         WatchEntry& entry =
@@ -232,7 +232,7 @@ TEST_F(WatcherTabTest, ToolbarAndTheWatchDialogsChecks) {
     EXPECT_THAT(captions,
                 ElementsAre("Add Watch", "Edit Watch", "Start Watch", "Stop Watch", "Check",
                             "Uncheck", "Delete", "Report Conversion Errors", "Help", "Exit"));
-    TFormSetWatch& dialog = window->watchDialog();
+    WatchDialog& dialog = window->watchDialog();
     dialog.rows().sourcePath()->setEditText("");
     dialog.controls().appointedFilePath()->setChecked(true);
     dialog.controls().destPath()->setEditText("");

@@ -84,8 +84,8 @@ class WindowFixture {
                                                  std::vector<std::string>{});
         core->Startup();
         if (!withWindow) return;
-        window = std::make_unique<TFormMain>(*core);
-        QObject::connect(window.get(), &TFormMain::runStatusShown, [this] {
+        window = std::make_unique<MainWindow>(*core);
+        QObject::connect(window.get(), &MainWindow::runStatusShown, [this] {
             if (!person.duringRun) return;
             person.duringRun();
             QCoreApplication::processEvents();
@@ -100,7 +100,7 @@ class WindowFixture {
     TempFolder home;
     ScriptedPerson person;
     std::unique_ptr<ApplicationCore> core;
-    std::unique_ptr<TFormMain> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 }  // namespace colvanta::testing

@@ -29,11 +29,11 @@ int RunWindowedProgram(int argc, char** argv, const std::string& launcher,
     core.stopRequested = [&stopAsked] { return stopAsked.load(); };
     if (core.Startup() != ApplicationCore::StartupResult::Started) return 1;
     {
-        TFormMain window(core);
+        MainWindow window(core);
         ui.SetParent(&window);
         // The window may be hidden in the tray: closing it is not the only way out.
         QApplication::setQuitOnLastWindowClosed(false);
-        QObject::connect(&window, &TFormMain::closed, &application, &QApplication::quit);
+        QObject::connect(&window, &MainWindow::closed, &application, &QApplication::quit);
         QTimer stopPoll;
         QObject::connect(&stopPoll, &QTimer::timeout, &window, [&] {
             if (stopAsked) window.CloseWithoutQuestion();

@@ -27,28 +27,28 @@ std::vector<FileChange> InterpretChanges(const std::vector<RawChange>& raw,
     std::string oldName;  // keeps its value for the rest of the batch
     std::map<std::uint32_t, std::string> movedFrom;
     std::unordered_set<std::string> arrived;  // added or renamed in this batch
-    auto report = [&](TFileOperation operation, const std::string& name) {
+    auto report = [&](FileOperation operation, const std::string& name) {
         // Names byte for byte, as Linux tells them: a.prn and A.PRN are two files.
         const std::string key =
             std::string(kOperationNames[static_cast<int>(operation)]) + "/" + name + "/" + oldName;
         if (!keys.insert(key).second) return;
         // Writing a file that just arrived is part of its arrival.
-        if (operation == TFileOperation::Added || operation == TFileOperation::Renamed)
+        if (operation == FileOperation::Added || operation == FileOperation::Renamed)
             arrived.insert(name);
-        if (operation == TFileOperation::Modified && arrived.count(name)) return;
+        if (operation == FileOperation::Modified && arrived.count(name)) return;
         if (!PassesFileFilter(name, filters)) return;
         changes.push_back({operation, name, oldName});
     };
     for (const RawChange& change : raw) {
         switch (change.kind) {
             case RawKind::Added:
-                report(TFileOperation::Added, change.name);
+                report(FileOperation::Added, change.name);
                 break;
             case RawKind::Removed:
-                report(TFileOperation::Removed, change.name);
+                report(FileOperation::Removed, change.name);
                 break;
             case RawKind::Modified:
-                report(TFileOperation::Modified, change.name);
+                report(FileOperation::Modified, change.name);
                 break;
             case RawKind::MovedFrom:
                 movedFrom[change.cookie] = change.name;
@@ -56,18 +56,17 @@ std::vector<FileChange> InterpretChanges(const std::vector<RawChange>& raw,
             case RawKind::MovedTo: {
                 const auto from = movedFrom.find(change.cookie);
                 if (from == movedFrom.end()) {
-                    report(TFileOperation::Added, change.name);  // moved in from elsewhere
+                    report(FileOperation::Added, change.name);  // moved in from elsewhere
                 } else {
                     oldName = from->second;
                     movedFrom.erase(from);
-                    report(TFileOperation::Renamed, change.name);
+                    report(FileOperation::Renamed, change.name);
                 }
                 break;
             }
         }
     }
-    for (const auto& [cookie, name] : movedFrom)
-        report(TFileOperation::Removed, name);  // moved out
+    for (const auto& [cookie, name] : movedFrom) report(FileOperation::Removed, name);  // moved out
     return changes;
 }
 

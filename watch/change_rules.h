@@ -19,7 +19,7 @@ struct RawChange {
 
 // A change as a watch reports it: the names are relative to the watched folder.
 struct FileChange {
-    TFileOperation operation;
+    FileOperation operation;
     std::string name;
     std::string oldName;  // of a rename; kept for the rest of the batch once set
 

@@ -8,7 +8,7 @@
 namespace colvanta {
 namespace {
 
-using Op = TFileOperation;
+using Op = FileOperation;
 
 TEST(ChangeRules, FiltersMatchAsTheListsMasksDo) {
     const struct {

@@ -10,22 +10,22 @@ namespace colvanta {
 
 std::uint32_t NotifyMask(std::uint8_t filters) {
     std::uint32_t mask = 0;
-    if (filters & (nfFileNameChange | nfDirNameChange)) {
+    if (filters & (kFileNameChange | kFolderNameChange)) {
         mask |= IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
     }
-    if (filters & (nfAttributeChange | nfCreationDateChange | nfSecurityChange)) mask |= IN_ATTRIB;
-    if (filters & (nfSizeChange | nfWriteChange)) mask |= IN_MODIFY;
-    if (filters & nfAccessChange) mask |= IN_ACCESS;
+    if (filters & (kAttributeChange | kCreationDateChange | kSecurityChange)) mask |= IN_ATTRIB;
+    if (filters & (kSizeChange | kWriteChange)) mask |= IN_MODIFY;
+    if (filters & kAccessChange) mask |= IN_ACCESS;
     return mask;
 }
 
-TFileSystemWatcher::TFileSystemWatcher(MainThreadHandOver& handOver) : handOver_(handOver) {}
+FolderWatcher::FolderWatcher(MainThreadHandOver& handOver) : handOver_(handOver) {}
 
-TFileSystemWatcher::~TFileSystemWatcher() {
+FolderWatcher::~FolderWatcher() {
     StopMonitor();
 }
 
-void TFileSystemWatcher::SetActive(bool value) {
+void FolderWatcher::SetActive(bool value) {
     if (value == active_) return;
     active_ = value;
     ApplySettings();
@@ -36,32 +36,32 @@ void TFileSystemWatcher::SetActive(bool value) {
     }
 }
 
-void TFileSystemWatcher::SetWatchedDir(const std::string& value) {
+void FolderWatcher::SetWatchedDir(const std::string& value) {
     // Linux tells /data/In from /data/in: folders are the same only byte for byte.
     if (value == watchedDir_) return;
     watchedDir_ = value;
     ApplySettings();
 }
 
-void TFileSystemWatcher::SetFileFilters(const std::string& value) {
+void FolderWatcher::SetFileFilters(const std::string& value) {
     if (LowerCaseAscii(value) == LowerCaseAscii(fileFilters_)) return;
     fileFilters_ = value;
     ApplySettings();
 }
 
-void TFileSystemWatcher::SetWatchSubTree(bool value) {
+void FolderWatcher::SetWatchSubTree(bool value) {
     if (value == watchSubTree_) return;
     watchSubTree_ = value;
     ApplySettings();
 }
 
-void TFileSystemWatcher::SetNotifyFilters(std::uint8_t value) {
+void FolderWatcher::SetNotifyFilters(std::uint8_t value) {
     if (value == notifyFilters_) return;
     notifyFilters_ = value;
     ApplySettings();
 }
 
-void TFileSystemWatcher::SetOnChange(TFileDealMethod handler) {
+void FolderWatcher::SetOnChange(FileChangeHandler handler) {
     onChange_ = std::move(handler);
     if (onChange_ && active_) {
         StopMonitor();
@@ -72,7 +72,7 @@ void TFileSystemWatcher::SetOnChange(TFileDealMethod handler) {
     ApplySettings();
 }
 
-void TFileSystemWatcher::ApplySettings() {
+void FolderWatcher::ApplySettings() {
     if (!thread_) return;
     ChangeThreadSettings settings;
     settings.folder = WithTrailingSlash(watchedDir_);
@@ -86,7 +86,7 @@ void TFileSystemWatcher::ApplySettings() {
     ConfigureChangeThread(*thread_, std::move(settings));
 }
 
-void TFileSystemWatcher::StartMonitor() {
+void FolderWatcher::StartMonitor() {
     if (!onChange_) return;
     thread_ = MakeFolderChangeWorker(
         *this, onChange_,
@@ -101,7 +101,7 @@ void TFileSystemWatcher::StartMonitor() {
     StartChangeThread(*thread_);
 }
 
-void TFileSystemWatcher::StopMonitor() {
+void FolderWatcher::StopMonitor() {
     if (!thread_) return;
     EndChangeThread(thread_);
     thread_.reset();

@@ -10,23 +10,25 @@
 
 namespace colvanta {
 
-enum class TFileOperation { Added = 0, Removed = 1, Modified = 2, Renamed = 3 };
+// What happened to a file. Traced as TFileOperation.
+enum class FileOperation { Added = 0, Removed = 1, Modified = 2, Renamed = 3 };
 
 // The report of one change: the watcher, the operation, the new and the old full name.
-using TFileDealMethod =
-    std::function<void(class TFileSystemWatcher& sender, TFileOperation operation,
+// Traced as TFileDealMethod.
+using FileChangeHandler =
+    std::function<void(class FolderWatcher& sender, FileOperation operation,
                        const std::string& newFileName, const std::string& oldFileName)>;
 
-// Change kinds, as bits of NotifyFilters.
-enum TNotifyFilter : std::uint8_t {
-    nfFileNameChange = 1 << 0,
-    nfDirNameChange = 1 << 1,
-    nfAttributeChange = 1 << 2,
-    nfSizeChange = 1 << 3,
-    nfWriteChange = 1 << 4,
-    nfAccessChange = 1 << 5,
-    nfCreationDateChange = 1 << 6,
-    nfSecurityChange = 1 << 7,
+// Change kinds, as bits of NotifyFilters. Traced as TNotifyFilter, its kinds as nf….
+enum ChangeKinds : std::uint8_t {
+    kFileNameChange = 1 << 0,
+    kFolderNameChange = 1 << 1,
+    kAttributeChange = 1 << 2,
+    kSizeChange = 1 << 3,
+    kWriteChange = 1 << 4,
+    kAccessChange = 1 << 5,
+    kCreationDateChange = 1 << 6,
+    kSecurityChange = 1 << 7,
 };
 
 // The inotify events that a set of change kinds asks for.
@@ -40,25 +42,25 @@ class FolderChangeWorker;
 // extension, and OnChange called once per change. The worker sleeps the batch interval
 // before each wait, so a watcher hands over at most one batch per interval. A folder that
 // does not exist yet is looked for once per interval; sub-folders made later are watched
-// too, and files already in them are reported as added.
-class TFileSystemWatcher {
+// too, and files already in them are reported as added. Traced as TFileSystemWatcher.
+class FolderWatcher {
   public:
-    explicit TFileSystemWatcher(MainThreadHandOver& handOver);
-    ~TFileSystemWatcher();
-    TFileSystemWatcher(const TFileSystemWatcher&) = delete;
-    TFileSystemWatcher& operator=(const TFileSystemWatcher&) = delete;
+    explicit FolderWatcher(MainThreadHandOver& handOver);
+    ~FolderWatcher();
+    FolderWatcher(const FolderWatcher&) = delete;
+    FolderWatcher& operator=(const FolderWatcher&) = delete;
 
     bool IsActive() const { return active_; }  // traced as Actived
     void SetActive(bool value);
     const std::string& WatchedDir() const { return watchedDir_; }
-    void SetWatchedDir(const std::string& value);  // an equal value (any ASCII case) is ignored
+    void SetWatchedDir(const std::string& value);  // an equal value is ignored
     const std::string& FileFilters() const { return fileFilters_; }
-    void SetFileFilters(const std::string& value);  // likewise
+    void SetFileFilters(const std::string& value);  // likewise, in any ASCII case
     bool WatchSubTree() const { return watchSubTree_; }
     void SetWatchSubTree(bool value);
     std::uint8_t NotifyFilters() const { return notifyFilters_; }
     void SetNotifyFilters(std::uint8_t value);
-    void SetOnChange(TFileDealMethod handler);
+    void SetOnChange(FileChangeHandler handler);
 
     // Called on the main thread when the folder cannot be watched; the text is ready
     // for the log.
@@ -77,7 +79,6 @@ class TFileSystemWatcher {
     // AlwaysPoll, any folder.
     std::chrono::milliseconds PollInterval{5000};
     bool AlwaysPoll = false;
-    long Tag = 0;
 
   private:
     void ApplySettings();
@@ -89,8 +90,8 @@ class TFileSystemWatcher {
     std::string watchedDir_ = "/";
     std::string fileFilters_;
     bool watchSubTree_ = true;
-    std::uint8_t notifyFilters_ = nfFileNameChange | nfDirNameChange;
-    TFileDealMethod onChange_;
+    std::uint8_t notifyFilters_ = kFileNameChange | kFolderNameChange;
+    FileChangeHandler onChange_;
     std::shared_ptr<FolderChangeWorker> thread_;
 };
 

@@ -26,7 +26,7 @@ using testing::TempFolder;
 using testing::WriteFileBytes;
 
 struct Report {
-    TFileOperation operation;
+    FileOperation operation;
     std::string newName;
     std::string oldName;
 };
@@ -49,10 +49,10 @@ class WatcherTest : public ::testing::Test {
         watcher_.SetWatchedDir(folder);
         watcher_.SetFileFilters(filters);
         watcher_.SetWatchSubTree(subTree);
-        watcher_.SetOnChange([this](TFileSystemWatcher&, TFileOperation op, const std::string& n,
-                                    const std::string& o) {
-            reports_.push_back({op, Relative(n), Relative(o)});
-        });
+        watcher_.SetOnChange(
+            [this](FolderWatcher&, FileOperation op, const std::string& n, const std::string& o) {
+                reports_.push_back({op, Relative(n), Relative(o)});
+            });
         watcher_.SetActive(true);
     }
     void Start(const std::string& folder, const std::string& filters, bool subTree = true) {
@@ -93,7 +93,7 @@ class WatcherTest : public ::testing::Test {
             Pump(std::chrono::milliseconds(20));
         Pump(std::chrono::milliseconds(200));  // and a little more, to see what should not come
     }
-    std::vector<std::string> Names(TFileOperation operation) const {
+    std::vector<std::string> Names(FileOperation operation) const {
         std::vector<std::string> names;
         for (const Report& r : reports_) {
             if (r.operation == operation) names.push_back(r.newName);
@@ -103,7 +103,7 @@ class WatcherTest : public ::testing::Test {
 
     TempFolder root_;
     QueuedHandOver handOver_;
-    TFileSystemWatcher watcher_;
+    FolderWatcher watcher_;
     std::vector<Report> reports_;
     std::vector<std::string> problems_;
 };
@@ -114,7 +114,7 @@ TEST_F(WatcherTest, NewFilesPassByTheFiltersMasks) {
     for (const char* name : {"a.PRN", "b.pr", "c.doc", "README", "d.txt.bak"})
         WriteFileBytes(root_ / ("in/" + std::string(name)), "x");
     PumpUntil(1);
-    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/a.PRN"));
+    EXPECT_THAT(Names(FileOperation::Added), ElementsAre("in/a.PRN"));
 }
 
 TEST_F(WatcherTest, AFolderWhoseNameDiffersInCaseIsAnotherFolder) {
@@ -128,7 +128,7 @@ TEST_F(WatcherTest, AFolderWhoseNameDiffersInCaseIsAnotherFolder) {
     WriteFileBytes(root_ / "in/lower.prn", "x");
     WriteFileBytes(root_ / "In/upper.prn", "x");
     PumpUntil(1);
-    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("In/upper.prn"));
+    EXPECT_THAT(Names(FileOperation::Added), ElementsAre("In/upper.prn"));
 }
 
 TEST_F(WatcherTest, FoldersAreNoFilesAndTheirMovesAreFollowed) {
@@ -143,13 +143,13 @@ TEST_F(WatcherTest, FoldersAreNoFilesAndTheirMovesAreFollowed) {
     Pump(std::chrono::milliseconds(300));
     WriteFileBytes(root_ / "in/renamed/b.prn", "x");
     PumpUntil(1);
-    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/renamed/b.prn"));
+    EXPECT_THAT(Names(FileOperation::Added), ElementsAre("in/renamed/b.prn"));
     std::filesystem::rename(root_ / "in/renamed", root_ / "away/gone");
     Pump(std::chrono::milliseconds(300));
     WriteFileBytes(root_ / "away/gone/c.prn", "x");
     Pump(std::chrono::milliseconds(400));
-    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/renamed/b.prn"));
-    EXPECT_TRUE(Names(TFileOperation::Renamed).empty());
+    EXPECT_THAT(Names(FileOperation::Added), ElementsAre("in/renamed/b.prn"));
+    EXPECT_TRUE(Names(FileOperation::Renamed).empty());
     EXPECT_TRUE(problems_.empty());
 }
 
@@ -225,7 +225,7 @@ TEST_F(WatcherTest, SymbolicLinksAreSkippedAndSaidSo) {
     PumpUntil(1);
     WriteFileBytes(root_ / "secret/later.prn", "x");
     Pump(std::chrono::milliseconds(300));
-    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("in/real.prn"));
+    EXPECT_THAT(Names(FileOperation::Added), ElementsAre("in/real.prn"));
     auto skipped = [this](const char* name) {
         return "Skipped " + (root_ / name) + ": symbolic links are not followed";
     };
@@ -240,7 +240,7 @@ TEST_F(WatcherTest, ARenameIsOneReportWithBothNames) {
     std::filesystem::rename(root_ / "in/a.tmp", root_ / "in/a.prn");
     PumpUntil(1);
     ASSERT_EQ(reports_.size(), 1u);
-    EXPECT_EQ(reports_[0].operation, TFileOperation::Renamed);
+    EXPECT_EQ(reports_[0].operation, FileOperation::Renamed);
     EXPECT_EQ(reports_[0].newName, "in/a.prn");
     EXPECT_EQ(reports_[0].oldName, "in/a.tmp");
 }
@@ -255,7 +255,7 @@ TEST_F(WatcherTest, SubFoldersMadeLaterAreWatchedWithWhatTheyHold) {
     Pump(std::chrono::milliseconds(100));
     WriteFileBytes(root_ / "in/new/deeper/c.prn", "x");
     PumpUntil(3);
-    std::vector<std::string> added = Names(TFileOperation::Added);
+    std::vector<std::string> added = Names(FileOperation::Added);
     std::sort(added.begin(), added.end());
     added.erase(std::unique(added.begin(), added.end()), added.end());
     EXPECT_THAT(added, ElementsAre("in/new/a.prn", "in/new/deeper/b.prn", "in/new/deeper/c.prn"));
@@ -267,7 +267,7 @@ TEST_F(WatcherTest, AFolderMadeAfterTheStartIsWatchedOnceItExists) {
     Pump(std::chrono::milliseconds(300));
     WriteFileBytes(root_ / "later/a.prn", "x");
     PumpUntil(1);
-    EXPECT_THAT(Names(TFileOperation::Added), ElementsAre("later/a.prn"));
+    EXPECT_THAT(Names(FileOperation::Added), ElementsAre("later/a.prn"));
 
     // Deleted while watched, then made again: watched again.
     std::filesystem::remove_all(root_ / "later");
@@ -276,7 +276,7 @@ TEST_F(WatcherTest, AFolderMadeAfterTheStartIsWatchedOnceItExists) {
     Pump(std::chrono::milliseconds(300));
     WriteFileBytes(root_ / "later/b.prn", "x");
     PumpUntil(3);
-    EXPECT_THAT(Names(TFileOperation::Added), ::testing::Contains("later/b.prn"));
+    EXPECT_THAT(Names(FileOperation::Added), ::testing::Contains("later/b.prn"));
 }
 
 TEST_F(WatcherTest, NothingIsReportedOnceInactive) {

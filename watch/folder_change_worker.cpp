@@ -90,7 +90,7 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
   public:
     using Settings = ChangeThreadSettings;
 
-    FolderChangeWorker(TFileSystemWatcher& watcher, TFileDealMethod handler,
+    FolderChangeWorker(FolderWatcher& watcher, FileChangeHandler handler,
                        std::function<void(const std::string&)> onProblem,
                        std::function<void(bool)> onRescan, MainThreadHandOver& handOver)
         : watcher_(&watcher),
@@ -419,15 +419,15 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
         const std::string filters = settings.filters == "*.*" ? std::string() : settings.filters;
         for (const FileChange& change : InterpretChanges(batch.changes, filters)) {
             if (!active_ || !handler_) return;
-            const TFileDealMethod handler = handler_;  // the handler may stop this watch
+            const FileChangeHandler handler = handler_;  // the handler may stop this watch
             handler(*watcher_, change.operation, settings.folder + change.name,
                     settings.folder + change.oldName);
         }
     }
 
     // Main-thread state: cleared by End, so that nothing is delivered afterwards.
-    TFileSystemWatcher* watcher_;
-    TFileDealMethod handler_;
+    FolderWatcher* watcher_;
+    FileChangeHandler handler_;
     std::function<void(const std::string&)> onProblem_;
     std::function<void(bool)> onRescan_;
     std::atomic<bool> active_{false};
@@ -449,7 +449,7 @@ class FolderChangeWorker : public std::enable_shared_from_this<FolderChangeWorke
 };
 
 std::shared_ptr<FolderChangeWorker> MakeFolderChangeWorker(
-    TFileSystemWatcher& watcher, TFileDealMethod handler,
+    FolderWatcher& watcher, FileChangeHandler handler,
     std::function<void(const std::string&)> onProblem, std::function<void(bool)> onRescan,
     MainThreadHandOver& handOver) {
     return std::make_shared<FolderChangeWorker>(watcher, std::move(handler), std::move(onProblem),

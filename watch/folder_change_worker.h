@@ -33,7 +33,7 @@ class FolderChangeWorker;
 // `onRescan` is called each time the folder is (again) watched and when the kernel lost
 // changes (its argument true): files may then be there that no change reported.
 std::shared_ptr<FolderChangeWorker> MakeFolderChangeWorker(
-    TFileSystemWatcher& watcher, TFileDealMethod handler,
+    FolderWatcher& watcher, FileChangeHandler handler,
     std::function<void(const std::string&)> onProblem, std::function<void(bool)> onRescan,
     MainThreadHandOver& handOver);
 // Main thread: new settings; the worker reopens the folder with them.

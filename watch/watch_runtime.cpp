@@ -184,16 +184,16 @@ void WatchRuntime::StartCheckedWatches() {
 
 bool WatchRuntime::StartWatchEntry(WatchEntry& entry) {
     if (!entry.Checked || monitors_.count(entry.Id)) return false;
-    auto monitor = std::make_unique<TFileSystemWatcher>(handOver_);
+    auto monitor = std::make_unique<FolderWatcher>(handOver_);
     monitor->BatchInterval = env_.batchInterval;
     monitor->PollInterval = env_.pollInterval;
     monitor->AlwaysPoll = env_.pollEveryFolder;
     monitor->SetWatchedDir(entry.SourcePath);
     // Writes too: a file that changes after its conversion is converted again.
-    monitor->SetNotifyFilters(nfFileNameChange | nfWriteChange);
+    monitor->SetNotifyFilters(kFileNameChange | kWriteChange);
     const std::uint64_t id = entry.Id;
     monitor->SetOnChange(
-        [this, id](TFileSystemWatcher&, TFileOperation operation, const std::string& newName,
+        [this, id](FolderWatcher&, FileOperation operation, const std::string& newName,
                    const std::string&) { FileSystemWatcherChange(id, operation, newName); });
     monitor->OnProblem = [this](const std::string& message) { env_.log.AddErrorLog(message); };
     monitor->OnRescanNeeded = [this, id](bool lostChanges) {
@@ -211,8 +211,7 @@ bool WatchRuntime::StartWatchEntry(WatchEntry& entry) {
     };
     monitor->SetFileFilters(WatchList::FileFilterOf(entry.FilterColumn));
     monitor->SetWatchSubTree(entry.SubFolderText == WatchList::YesText());
-    monitor->Tag = static_cast<long>(id);
-    TFileSystemWatcher& started = *monitor;
+    FolderWatcher& started = *monitor;
     monitors_[id] = std::move(monitor);
     NoteWhatWasThere(entry);
     started.SetActive(true);
@@ -259,7 +258,7 @@ std::vector<std::uint64_t> WatchRuntime::ReplaceWatches(const std::vector<WatchR
         StopWatchEntry(entry);
         // Its queued files belong to a watch that is gone.
         const std::uint64_t id = entry.Id;
-        std::erase_if(WatchQueue, [id](const TWatchResultNode& node) { return node.entry == id; });
+        std::erase_if(WatchQueue, [id](const QueuedChange& node) { return node.entry == id; });
         list_.Forget(i);
     }
     std::vector<std::uint64_t> added;
@@ -467,10 +466,10 @@ std::vector<std::string> WatchRuntime::CatchUp(WatchEntry& entry) {
     return queued;
 }
 
-bool WatchRuntime::Settled(const TWatchResultNode& node, const FileState& now) {
+bool WatchRuntime::Settled(const QueuedChange& node, const FileState& now) {
     if (env_.settleTime.count() <= 0) return true;
     const auto time = std::chrono::steady_clock::now();
-    TWatchResultNode waiting = node;
+    QueuedChange waiting = node;
     if (now.size != node.seen.size || now.modifiedNs != node.seen.modifiedNs) {
         waiting.seen = now;  // changed since it was looked at: the settle time starts again
         waiting.seenAt = time;
@@ -481,11 +480,11 @@ bool WatchRuntime::Settled(const TWatchResultNode& node, const FileState& now) {
     return false;
 }
 
-void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation operation,
+void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, FileOperation operation,
                                            const std::string& newFileName) {
     // Claims and temporaries come and go with every conversion: nothing to remember.
     if (IsTemporaryName(newFileName)) return;
-    if (operation == TFileOperation::Removed) {
+    if (operation == FileOperation::Removed) {
         // Its memory goes with it, so that the memory stays the size of the folder.
         if (const WatchEntry* watched = list_.FindById(entry)) {
             try {
@@ -497,7 +496,7 @@ void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation o
     }
     // The report of an output a watch just wrote: checked now, while it is fresh.
     if (ownOutputs_.IsOwn(newFileName)) return;
-    TWatchResultNode node{newFileName, entry, operation == TFileOperation::Modified};
+    QueuedChange node{newFileName, entry, operation == FileOperation::Modified};
     ReadFileState(newFileName, node.seen);
     node.seenAt = std::chrono::steady_clock::now();
     WatchQueue.push_back(std::move(node));
@@ -505,7 +504,7 @@ void WatchRuntime::FileSystemWatcherChange(std::uint64_t entry, TFileOperation o
 
 bool WatchRuntime::HandleQueuedChange() {
     if (converting_) return true;  // called again from the events a conversion lets run
-    TWatchResultNode node;
+    QueuedChange node;
     if (!settling_.empty() && settling_.begin()->first <= std::chrono::steady_clock::now()) {
         node = std::move(settling_.begin()->second);
         settling_.erase(settling_.begin());
@@ -528,7 +527,7 @@ bool WatchRuntime::HandleQueuedChange() {
     return false;
 }
 
-void WatchRuntime::WaitForWriter(TWatchResultNode node) {
+void WatchRuntime::WaitForWriter(QueuedChange node) {
     const auto now = std::chrono::steady_clock::now();
     if (node.busySince == std::chrono::steady_clock::time_point{}) node.busySince = now;
     if (!node.toldBusy && now - node.busySince >= std::chrono::milliseconds(env_.inUseTimeoutMs)) {
@@ -545,7 +544,7 @@ void WatchRuntime::WaitForWriter(TWatchResultNode node) {
     settling_.emplace(now + pause, std::move(node));
 }
 
-void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
+void WatchRuntime::HandleWatchEvent(const QueuedChange& node) {
     if (node.waitsForWriter) {
         waitingForWriter_.erase({node.entry, node.path});
     } else if (waitingForWriter_.count({node.entry, node.path})) {
@@ -609,8 +608,8 @@ void WatchRuntime::HandleWatchEvent(const TWatchResultNode& node) {
     env_.log.SaveLogs();
 }
 
-void WatchRuntime::Settle(const TWatchResultNode& node, const std::string& key,
-                          const FileState& state, ConversionResult result) {
+void WatchRuntime::Settle(const QueuedChange& node, const std::string& key, const FileState& state,
+                          ConversionResult result) {
     const std::pair<std::uint64_t, std::string> file{node.entry, node.path};
     if (result != ConversionResult::Failed) {
         // Done with as it is, converted or refused for what it holds: only a change brings
@@ -625,7 +624,7 @@ void WatchRuntime::Settle(const TWatchResultNode& node, const std::string& key,
     const int count = ++failures_[file];
     const std::chrono::milliseconds pause =
         GrowingPause(count, env_.retryPause, std::chrono::milliseconds(3600000));
-    TWatchResultNode again{node.path, node.entry, false};
+    QueuedChange again{node.path, node.entry, false};
     again.seen = state;
     again.seenAt = std::chrono::steady_clock::now();
     again.retry = true;

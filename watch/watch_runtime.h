@@ -28,7 +28,8 @@
 namespace colvanta {
 
 // A queued change: the file and the Id of the watch entry whose monitor reported it.
-struct TWatchResultNode {
+// Traced as TWatchResultNode.
+struct QueuedChange {
     std::string path;
     std::uint64_t entry = 0;
     bool changed = false;  // written to, not added or renamed into the folder
@@ -118,7 +119,7 @@ class WatchRuntime {
     // Releases an entry's monitor, if any, and sets it idle (before the entry is deleted).
     void StopWatchEntry(WatchEntry& entry);
 
-    void FileSystemWatcherChange(std::uint64_t entry, TFileOperation operation,
+    void FileSystemWatcherChange(std::uint64_t entry, FileOperation operation,
                                  const std::string& newFileName);
     // Handles at most one queued change; true ("done") when no change is ready now. The
     // window calls it while idle (traced as ApplicationIdle), the service in its loop.
@@ -141,7 +142,7 @@ class WatchRuntime {
     bool HasSettlingFiles() const {
         return !settling_.empty() || !listingRetries_.empty() || !lossLooks_.empty();
     }
-    void HandleWatchEvent(const TWatchResultNode& node);
+    void HandleWatchEvent(const QueuedChange& node);
     // Converts one file of a watch, into `destination` when the caller resolved it already.
     ConversionResult ConvertWatchedFile(const std::string& path, WatchEntry& entry,
                                         const std::string* destination = nullptr);
@@ -153,7 +154,7 @@ class WatchRuntime {
     // again, until a look finds nothing the one before it did not.
     void LookThroughAfterLoss(WatchEntry& entry);
 
-    std::deque<TWatchResultNode> WatchQueue;
+    std::deque<QueuedChange> WatchQueue;
 
   private:
     void SetStatus(WatchEntry& entry, const std::string& status);
@@ -161,11 +162,11 @@ class WatchRuntime {
     void NoteWhatWasThere(const WatchEntry& entry);
     // Whether the file, as it is `now`, stayed as the node last saw it for the settle
     // time; otherwise the node waits in settling_ and false is returned.
-    bool Settled(const TWatchResultNode& node, const FileState& now);
+    bool Settled(const QueuedChange& node, const FileState& now);
     // Another program writes the file: it waits in settling_ and is looked at again.
-    void WaitForWriter(TWatchResultNode node);
+    void WaitForWriter(QueuedChange node);
     // What the conversion of a file left to do: remember it, or try it again later.
-    void Settle(const TWatchResultNode& node, const std::string& key, const FileState& state,
+    void Settle(const QueuedChange& node, const std::string& key, const FileState& state,
                 ConversionResult result);
     // A watch whose memory of earlier runs is lost: what in its folder has no output as
     // new as itself is due; the rest counts as converted.
@@ -185,7 +186,7 @@ class WatchRuntime {
     WatchList& list_;
     MainThreadHandOver& handOver_;
     WatchEnvironment env_;
-    std::map<std::uint64_t, std::unique_ptr<TFileSystemWatcher>> monitors_;
+    std::map<std::uint64_t, std::unique_ptr<FolderWatcher>> monitors_;
     // When each new watch whose folder could not be looked through at its start was
     // started (nanoseconds of the kernel's coarse real-time clock, which file times come
     // from): what its folder held before is not its own.
@@ -193,8 +194,7 @@ class WatchRuntime {
     OwnOutputs ownOutputs_;
     ConversionMemory& Memory();
     std::unique_ptr<ConversionMemory> memory_;
-    std::multimap<std::chrono::steady_clock::time_point, TWatchResultNode>
-        settling_;  // by when due
+    std::multimap<std::chrono::steady_clock::time_point, QueuedChange> settling_;  // by when due
     // Files of a watch that failed for a reason outside the report: how often in a row.
     std::map<std::pair<std::uint64_t, std::string>, int> failures_;
     struct ListingRetry {
