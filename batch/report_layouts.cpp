@@ -12,6 +12,8 @@
 #include <filesystem>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -44,6 +46,56 @@ bool FirstTimeUnreadable(const std::string& path) {
     static std::set<std::string> said;
     const std::lock_guard<std::mutex> lock(mutex);
     return said.insert(path).second;
+}
+
+// What a layout file held when it was last read, by its path. A run converts many
+// reports by the same few layouts and a service converts for months: a file is read for
+// each report, as it may have changed, but parsed again only when its text changed.
+class KnownLayoutFiles {
+  public:
+    struct Known {
+        std::string text;
+        std::vector<std::string> masks;
+        std::shared_ptr<const ReportLayout> parsed;  // once a report followed it
+    };
+
+    // What the file at `path` holds. Throws Failure where it cannot be read.
+    std::shared_ptr<Known> Read(const std::string& path) {
+        std::string text = ReadLayoutFile(path);
+        const std::lock_guard lock(mutex_);
+        std::shared_ptr<Known>& known = files_[path];
+        if (!known || known->text != text) {
+            known = std::make_shared<Known>();
+            known->masks = LayoutMasks(text);
+            known->text = std::move(text);
+        }
+        return known;
+    }
+
+    // The layout of a file Read gave, parsed once. Throws Failure where it is wrong.
+    ReportLayout Parsed(Known& known, const std::string& path) {
+        const std::lock_guard lock(mutex_);
+        if (!known.parsed)
+            known.parsed =
+                std::make_shared<const ReportLayout>(ParseReportLayout(known.text, path));
+        return *known.parsed;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<Known>> files_;
+};
+
+KnownLayoutFiles& LayoutFilesOfThisProcess() {
+    static KnownLayoutFiles files;
+    return files;
+}
+
+// The layout in the file at `path`, parsed once while the file stays as it is.
+ReportLayout LayoutOfFile(const std::string& path) {
+    KnownLayoutFiles& files = LayoutFilesOfThisProcess();
+    const std::shared_ptr<KnownLayoutFiles::Known> known = files.Read(path);
+    return files.Parsed(*known, path);
 }
 
 }  // namespace
@@ -92,23 +144,23 @@ std::optional<ReportLayout> ReportLayouts::ChooseFor(const std::string& reportPa
                                                      std::vector<std::string>* skipped) const {
     // A name with a "/" is the path of a layout file; any other names one of the folder.
     if (!name.empty())
-        return ReadReportLayout(name.find('/') != std::string::npos ? name : PathOf(name));
+        return LayoutOfFile(name.find('/') != std::string::npos ? name : PathOf(name));
     const std::string reportName = ExtractFileName(reportPath);
+    KnownLayoutFiles& files = LayoutFilesOfThisProcess();
     for (const std::string& file : LayoutFileNames(folder_)) {
         const std::string path = folder_ + "/" + file;
-        std::string text;
+        std::shared_ptr<KnownLayoutFiles::Known> known;
         try {
-            text = ReadLayoutFile(path);
+            known = files.Read(path);
         } catch (const Failure& failure) {
             // One stray file must not stop every conversion, even of reports no layout is for.
             if (skipped && FirstTimeUnreadable(path))
                 skipped->push_back(FormatTranslated("Warning, %s; it is skipped", failure.what()));
             continue;
         }
-        const std::vector<std::string> masks = LayoutMasks(text);
-        if (std::any_of(masks.begin(), masks.end(),
+        if (std::any_of(known->masks.begin(), known->masks.end(),
                         [&](const std::string& mask) { return MatchesFileMask(reportName, mask); }))
-            return ParseReportLayout(text, path);
+            return files.Parsed(*known, path);
     }
     return std::nullopt;
 }
