@@ -242,6 +242,22 @@ TEST_F(ConvertPrnFile, InvalidUtf8IsReadAsSingleBytes) {
               "rich,2\r\n");
 }
 
+TEST_F(ConvertPrnFile, ALegacyReportIsNotReadWholeAsUtf8First) {
+    // Its first line is no UTF-8: the other parts of the first pass stop, and the report
+    // is read in its legacy encoding, then written: twice, and a little.
+    std::string report = "Z\xFCrich  1\r\n";
+    while (report.size() < (std::size_t{8} << 20)) report += "Item  12345.67  more words\r\n";
+    WriteFileBytes(folder_ / "legacy.prn", report);
+    const std::uint64_t before = SourceBytesRead();
+    ASSERT_EQ(ConvertPrnTable("csv", folder_ / "legacy.prn", folder_ / "legacy.csv", kUs,
+                              ParallelPlan{4, std::int64_t{256} << 10}),
+              "");
+    const double reads = static_cast<double>(SourceBytesRead() - before) / report.size();
+    EXPECT_GE(reads, 2.0);
+    EXPECT_LT(reads, 2.5) << reads;
+    EXPECT_EQ(ReadFileBytes(folder_ / "legacy.csv").substr(0, 9), "Z\xFCrich,1,");
+}
+
 TEST_F(ConvertPrnFile, PartsConvertedAtOnceGiveTheBytesOfOnePass) {
     // Widest lines, line breaks of every kind, a non-UTF-8 byte and a NUL in different
     // parts of the file.

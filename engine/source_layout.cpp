@@ -5,6 +5,8 @@
 #include "engine/page_headings.h"
 #include "engine/source_text.h"
 
+#include <atomic>
+
 namespace colvanta {
 namespace {
 
@@ -16,32 +18,44 @@ struct PartLayout {
     bool utf8Bom = false;
 };
 
+// `notUtf8`: set by the part that finds the text is no UTF-8, which the other parts stop
+// at, as the whole report is then read again in its legacy encoding.
 PartLayout ScanPart(ByteSource& source, bool firstPart, TextEncoding encoding,
-                    std::size_t chunkSize, const FirstPassRules& rules) {
+                    std::size_t chunkSize, const FirstPassRules& rules,
+                    std::atomic<bool>& notUtf8) {
+    PartLayout part;
+    if (encoding == TextEncoding::Utf8 && notUtf8.load(std::memory_order_relaxed)) {
+        part.valid = false;
+        return part;
+    }
     LineReader reader(source, ThreadLineBuffer(), chunkSize);
     reader.Rewind();
-    PartLayout part;
     LineScanner scanner(encoding);
     std::string formFeedFree;
     std::string_view line;
+    const auto invalid = [&] {
+        part.valid = false;
+        notUtf8.store(true, std::memory_order_relaxed);
+        return part;
+    };
     while (reader.Next(line)) {
+        if (encoding == TextEncoding::Utf8 && notUtf8.load(std::memory_order_relaxed)) {
+            part.valid = false;
+            return part;
+        }
         if (firstPart && part.lineCount == 0) part.utf8Bom = SkipUtf8Bom(line, encoding);
         if (rules.removeFormFeeds) TakeFormFeeds(line, formFeedFree);
         if (!rules.detectColumns) {
-            if (encoding == TextEncoding::Utf8 && !IsAscii(line) && !IsValidUtf8(line)) {
-                part.valid = false;
-                return part;
-            }
+            if (encoding == TextEncoding::Utf8 && !IsAscii(line) && !IsValidUtf8(line))
+                return invalid();
             ++part.lineCount;
             continue;
         }
         const bool automatic = rules.detection == ColumnDetection::Auto;
         const std::size_t fieldCount = automatic ? 0 : scanner.Prepare(line);
         if (automatic) scanner.PrepareColumns(line);
-        if (encoding == TextEncoding::Utf8 && !scanner.wasAscii() && !IsValidUtf8(line)) {
-            part.valid = false;
-            return part;
-        }
+        if (encoding == TextEncoding::Utf8 && !scanner.wasAscii() && !IsValidUtf8(line))
+            return invalid();
         if (automatic) {
             part.counter.AddLine(scanner);
         } else {
@@ -75,9 +89,12 @@ SourceLayout ScanSourceLayout(const std::vector<ByteSource*>& parts, TextEncodin
         ColumnBoundsMerger merger;
         AutoColumnCounter counter;
         bool valid = true;
+        std::atomic<bool> notUtf8{false};
         RunInOrder(
             parts.size(), threads,
-            [&](std::size_t i) { return ScanPart(*parts[i], i == 0, encoding, chunkSize, rules); },
+            [&](std::size_t i) {
+                return ScanPart(*parts[i], i == 0, encoding, chunkSize, rules, notUtf8);
+            },
             [&](std::size_t i, const PartLayout& part) {
                 if (!valid) return;
                 valid = part.valid;
