@@ -149,8 +149,7 @@ void ManualBatch::ConvertListEntry(int index) {
         struct stat st {};
         env_.ui.FileStarted(
             path, stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0);
-        ConvertAndReport(path, destination, format.codeText, format.options, entry.Layout,
-                         entry.Encoding);
+        ConvertAndReport(path, destination, format.codeText, entry.Layout, entry.Encoding);
         env_.ui.FileFinished();
         ++filesDone_;
     });
@@ -189,9 +188,11 @@ std::optional<SourceVersion> VersionOf(const std::string& path) {
 
 }  // namespace
 
-ConversionResult ManualBatch::ConvertAndReport(
-    const std::string& source, const std::string& destination, const std::string& formatCodeText,
-    const std::string& options, const std::string& layout, const std::string& encoding) {
+ConversionResult ManualBatch::ConvertAndReport(const std::string& source,
+                                               const std::string& destination,
+                                               const std::string& formatCodeText,
+                                               const std::string& layout,
+                                               const std::string& encoding) {
     CellFindings findings;
     findings.plainNumbers = env_.plainNumbers();
     findings.detection = env_.detection();
@@ -204,8 +205,7 @@ ConversionResult ManualBatch::ConvertAndReport(
     const std::optional<SourceVersion> converted = VersionOf(source);
     const BatchEnvironment::Conversion conversion = [&] {
         return ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,
-                                      destination, formatCodeText, options, env_.regional,
-                                      findings);
+                                      destination, formatCodeText, env_.regional, findings);
     };
     std::string error = env_.runConversion ? env_.runConversion(conversion) : conversion();
     for (const std::string& skipped : findings.skippedLayouts) env_.log.AddWarningLog(skipped);

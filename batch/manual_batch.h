@@ -20,7 +20,6 @@ namespace colvanta {
 struct FormatChoice {
     std::string codeText;   // "-4143"
     std::string extension;  // ".xls"
-    std::string options;    // the conversion options text
 };
 
 // What a batch run reads and whom it tells, besides the list.
@@ -80,7 +79,7 @@ class ManualBatch {
     // and the source is then kept. A source is deleted only while it is still the file
     // that was converted, and no other program writes it.
     ConversionResult ConvertAndReport(const std::string& source, const std::string& destination,
-                                      const std::string& formatCodeText, const std::string& options,
+                                      const std::string& formatCodeText,
                                       const std::string& layout = {},
                                       const std::string& encoding = {});
 

@@ -39,7 +39,7 @@ class ManualBatchTest : public ::testing::Test {
     }
     ManualBatch MakeBatch(
         std::function<std::string(const BatchEnvironment::Conversion&)> runConversion = {}) {
-        BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+        BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv"}; }};
         env.runConversion = std::move(runConversion);
         env.deleteSourceAfterConversion = [this] { return deleteSource_; };
         env.clock = [] { return LocalTime{2024, 3, 7, 9, 4, 5, 0, 4}; };
@@ -146,7 +146,7 @@ TEST_F(ManualBatchTest, ASourceReplacedOrWrittenWhileItConvertsIsNotDeleted) {
             c.meanwhile(source);
             return error;
         });
-        EXPECT_EQ(batch.ConvertAndReport(source, root_ / "out/r.csv", "6", ""),
+        EXPECT_EQ(batch.ConvertAndReport(source, root_ / "out/r.csv", "6"),
                   ConversionResult::Converted);
         EXPECT_EQ(testing::ReadFileBytes(root_ / "out/r.csv"), "x,1\r\n");
         const bool replaced = std::string(c.name) != "nothing";
@@ -199,7 +199,7 @@ TEST_F(ManualBatchTest, AStopDecidedBeforeTheNextEntryConvertsNothingMore) {
         log_.errors.clear();
         std::stop_source stop;
         if (stopped) stop.request_stop();  // Ctrl+C, or "Yes" in the window, before the run
-        BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+        BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv"}; }};
         env.stop = stop.get_token();
         ManualBatch batch(list_, env);
         batch.RunManualBatch();
@@ -220,7 +220,7 @@ TEST_F(ManualBatchTest, AStopEndsTheWaitForAWriterAndKeepsTheSource) {
     const int writer = open(source.c_str(), O_WRONLY);  // still written to by another program
     ASSERT_GE(writer, 0);
     std::stop_source stop;
-    BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+    BatchEnvironment env{ui_, log_, regional_, [] { return FormatChoice{"6", ".csv"}; }};
     env.deleteSourceAfterConversion = [] { return true; };
     env.inUseTimeoutMs = 3600000;  // only the stop ends the wait
     env.stop = stop.get_token();
@@ -251,7 +251,7 @@ TEST_F(ManualBatchTest, AStopInAFolderCountsWhatWasLeft) {
     ui.finished = [&] {
         if (++files == 2) stop.request_stop();  // Ctrl+C after two files
     };
-    BatchEnvironment env{ui, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+    BatchEnvironment env{ui, log_, regional_, [] { return FormatChoice{"6", ".csv"}; }};
     env.stop = stop.get_token();
     ManualBatch batch(list_, env);
     batch.RunManualBatch();
@@ -273,7 +273,7 @@ TEST_F(ManualBatchTest, ASourceDeletedDuringTheRunIsLoggedAndTheRunGoesOn) {
         }
         std::string victim_;
     } deleting(root_ / "in/b.prn");
-    BatchEnvironment env{deleting, log_, regional_, [] { return FormatChoice{"6", ".csv", ""}; }};
+    BatchEnvironment env{deleting, log_, regional_, [] { return FormatChoice{"6", ".csv"}; }};
     ManualBatch batch(list_, env);
     batch.RunManualBatch();
     EXPECT_THAT(log_.errors, ElementsAre(HasSubstr("Cannot open file " + (root_ / "in/b.prn"))));

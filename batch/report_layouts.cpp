@@ -168,7 +168,7 @@ std::optional<ReportLayout> ReportLayouts::ChooseFor(const std::string& reportPa
 std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::string& layoutName,
                                    const std::string& reportPath, const std::string& source,
                                    const std::string& destination,
-                                   const std::string& formatCodeText, const std::string& options,
+                                   const std::string& formatCodeText,
                                    const RegionalSettings& regional, CellFindings& findings) {
     findings.problems.clear();
     findings.warnings.clear();
@@ -192,8 +192,7 @@ std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::stri
     use.plainNumbers = findings.plainNumbers;
     use.detection = findings.detection;
     use.syncLater = findings.syncLater;
-    std::string error =
-        ConvertSourceFile(source, destination, formatCodeText, options, regional, &use);
+    std::string error = ConvertSourceFile(source, destination, formatCodeText, regional, &use);
     findings.refusedForTheReport = use.refusedForTheReport;
     if (error.empty()) {
         findings.problems = use.cellProblems;

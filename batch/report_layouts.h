@@ -77,7 +77,7 @@ struct CellFindings {
 std::string ConvertFollowingLayout(const ReportLayouts& layouts, const std::string& layoutName,
                                    const std::string& reportPath, const std::string& source,
                                    const std::string& destination,
-                                   const std::string& formatCodeText, const std::string& options,
+                                   const std::string& formatCodeText,
                                    const RegionalSettings& regional, CellFindings& findings);
 
 }  // namespace colvanta

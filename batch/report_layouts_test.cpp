@@ -28,7 +28,7 @@ TEST(ConvertFollowingLayout, WithoutALayoutEachFormatIsWritten) {
         CellFindings findings;
         const std::string out = folder / (std::string("out") + code);
         EXPECT_EQ(ConvertFollowingLayout(none, "", folder / "in.prn", folder / "in.prn", out, code,
-                                         "", regional, findings),
+                                         regional, findings),
                   "");
     }
     EXPECT_EQ(ReadFileBytes(folder / "out6"), "a,1\r\n");

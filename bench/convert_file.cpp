@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     const char* plain = std::getenv("PLAIN_NUMBERS");
     use.plainNumbers = plain && std::string(plain) == "1";
     const std::string error =
-        colvanta::ConvertSourceFile(argv[1], argv[2], argv[3], "", regional, &use);
+        colvanta::ConvertSourceFile(argv[1], argv[2], argv[3], regional, &use);
     if (!error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

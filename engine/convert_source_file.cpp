@@ -41,8 +41,8 @@ std::string ConvertByCode(const std::string& formatCodeText, const std::string& 
 }  // namespace
 
 std::string ConvertSourceFile(const std::string& source, const std::string& destination,
-                              const std::string& formatCodeText, const std::string& /*options*/,
-                              const RegionalSettings& regional, LayoutUse* layout) {
+                              const std::string& formatCodeText, const RegionalSettings& regional,
+                              LayoutUse* layout) {
     // Names with brackets are read and written as they are, so that no copy of the
     // source, and no other file of the bracket-free name, is ever read in its place.
     const std::string folder = ExtractFileDir(destination);

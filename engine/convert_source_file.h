@@ -9,11 +9,11 @@
 namespace colvanta {
 
 // The single conversion entry: converts `source` into `destination` in the format whose
-// code is `formatCodeText`; the destination's folder must exist. The options text is accepted for
-// the callers' sake and changes nothing. With `layout`, the report is cut and typed by it.
+// code is `formatCodeText`; the destination's folder must exist. With `layout`, the report
+// is cut and typed by it.
 // Returns the error text, empty on success; it never throws.
 std::string ConvertSourceFile(const std::string& source, const std::string& destination,
-                              const std::string& formatCodeText, const std::string& options,
-                              const RegionalSettings& regional, LayoutUse* layout = nullptr);
+                              const std::string& formatCodeText, const RegionalSettings& regional,
+                              LayoutUse* layout = nullptr);
 
 }  // namespace colvanta

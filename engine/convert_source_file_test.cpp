@@ -25,9 +25,8 @@ const RegionalSettings kUs{"$", ",", ".", TextEncoding::SingleByte};
 class ConvertSourceFileTest : public ::testing::Test {
   protected:
     std::string Convert(const std::string& source, const std::string& destination,
-                        const std::string& code = "6",
-                        const std::string& options = "\r\ntextdelimit=-1\r\n\r\n") {
-        return ConvertSourceFile(source, destination, code, options, kUs);
+                        const std::string& code = "6") {
+        return ConvertSourceFile(source, destination, code, kUs);
     }
     TempFolder folder_;
 };
@@ -84,16 +83,6 @@ TEST_F(ConvertSourceFileTest, NoConversionWritesOverItsOwnSource) {
                   "The destination " + (folder_ / destination) + " is the source file itself");
     }
     EXPECT_EQ(ReadFileBytes(folder_ / "report.txt"), "a  1\r\n");
-}
-
-TEST_F(ConvertSourceFileTest, OptionsChangeNothing) {
-    WriteFileBytes(folder_ / "in.prn", "Item  Qty\r\nApple  12\r\n");
-    EXPECT_EQ(Convert(folder_ / "in.prn", folder_ / "a.xls", "-4143", ""), "");
-    EXPECT_EQ(
-        Convert(folder_ / "in.prn", folder_ / "b.xls", "-4143",
-                "\r\nopenpassword=x\r\nrunplugin\r\ntextdelimit=2\r\nsheetrangedelimit=3\r\n\r\n"),
-        "");
-    EXPECT_EQ(ReadFileBytes(folder_ / "a.xls"), ReadFileBytes(folder_ / "b.xls"));
 }
 
 TEST(FormatTable, HoldsTheFormatsInPickerOrder) {

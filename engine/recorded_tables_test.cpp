@@ -32,10 +32,7 @@ TEST(RecordedTables, EveryExampleGivesItsRecordedTable) {
             const std::string out = folder / (name + extension);
             LayoutUse classic;
             classic.detection = ColumnDetection::Classic;
-            ASSERT_EQ(ConvertSourceFile(entry.path(), out, code, "\r\ntextdelimit=-1\r\n\r\n", kUs,
-                                        &classic),
-                      "")
-                << name;
+            ASSERT_EQ(ConvertSourceFile(entry.path(), out, code, kUs, &classic), "") << name;
             const std::string recorded = records + name + extension;
             if (record) WriteFileBytes(recorded, ReadFileBytes(out));
             EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(recorded)) << recorded;

@@ -199,9 +199,7 @@ TEST_F(ColumnLayoutDialogTest, WithoutALayoutTheTableHoldsTheCellsTheConversionW
     for (const char* name : {"GL-2026-01.prn", "sales.prn", "inventory.prn"}) {
         const std::string report = std::string(COLVANTA_SOURCE_ROOT) + "/examples/" + name;
         dialog_.OpenReport(report);
-        ASSERT_EQ(ConvertSourceFile(report, folder_ / "out.txt", "-4158",
-                                    "\r\ntextdelimit=-1\r\n\r\n", regional_),
-                  "");
+        ASSERT_EQ(ConvertSourceFile(report, folder_ / "out.txt", "-4158", regional_), "");
         const std::string tab = ReadFileBytes(folder_ / "out.txt");
         std::vector<std::string> written;
         for (std::size_t at = 0, end; (end = tab.find("\r\n", at)) != std::string::npos;

@@ -27,6 +27,8 @@ constexpr const char* kKeyPlainNumbers = "Plain Numbers In Text Files";
 constexpr const char* kKeyColumnDetection = "Column Detection";
 constexpr const char* kKeyManualFormat = "Manual Destination File Format";
 constexpr const char* kKeyTextDelimited = "Text File Delimited Format";
+// The items of the text delimiter selector the key stands for.
+constexpr int kTextDelimitedItems = 7;
 // Read only: set by hand where the defaults (2 and 5 seconds) do not fit.
 constexpr const char* kKeyWatchSettleSeconds = "Watch Settle Seconds";
 constexpr const char* kKeyNetworkPollSeconds = "Network Poll Seconds";
@@ -49,7 +51,6 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
     // Said once at start-up, for the logs too: their saves need not say it again.
     if (!unsavableFolder_.first.empty()) log_.FailureAlreadyReported();
     WatchEnvironment env{ui_, log_, regional_, formats_};
-    env.options = [this] { return BuildConversionOptions(options_); };
     env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
     env.plainNumbers = [this] { return plainNumbers; };
     env.detection = [this] { return detection(); };
@@ -186,9 +187,8 @@ void ApplicationCore::LoadSettings() {
     classicDetection = settings_.ReadText(kKeyColumnDetection, "auto") == "classic";
     if (settings_.HasKey(kKeyManualFormat))
         SelectFormatByCode(settings_.ReadText(kKeyManualFormat, ""));
-    const long index = settings_.ReadInteger(kKeyTextDelimited, options_.textDelimitedIndex);
-    options_.textDelimitedIndex =
-        index >= 0 && index < kTextDelimitedItems ? static_cast<int>(index) : -1;
+    const long index = settings_.ReadInteger(kKeyTextDelimited, textDelimited_);
+    textDelimited_ = index >= 0 && index < kTextDelimitedItems ? static_cast<int>(index) : -1;
     // Missing keys (a first start, a key deleted by hand) are written with their values.
     try {
         settings_.WriteBoolIfMissing(kKeyRightPopup, addToRightPopupMenu);
@@ -200,8 +200,7 @@ void ApplicationCore::LoadSettings() {
         settings_.WriteBoolIfMissing(kKeyCreateLogFile, log_.createLogFile);
         settings_.WriteTextIfMissing(kKeyManualFormat,
                                      formats_.empty() ? "" : formats_[selectedFormat_].CodeText);
-        settings_.WriteTextIfMissing(kKeyTextDelimited,
-                                     std::to_string(options_.textDelimitedIndex));
+        settings_.WriteTextIfMissing(kKeyTextDelimited, std::to_string(textDelimited_));
     } catch (const Failure& failure) {
         if (unsavedSettings_.empty()) unsavedSettings_ = failure.what();
     }
@@ -275,8 +274,8 @@ void ApplicationCore::SetAutoCheckUpdate(bool on) {
 }
 
 void ApplicationCore::SetTextDelimited(int index) {
-    options_.textDelimitedIndex = index >= 0 && index < kTextDelimitedItems ? index : -1;
-    settings_.WriteInteger(kKeyTextDelimited, options_.textDelimitedIndex);
+    textDelimited_ = index >= 0 && index < kTextDelimitedItems ? index : -1;
+    settings_.WriteInteger(kKeyTextDelimited, textDelimited_);
 }
 
 void ApplicationCore::SetManualFormat(int index) {
@@ -300,7 +299,7 @@ bool ApplicationCore::SelectFormatByCode(const std::string& code) {
 
 FormatChoice ApplicationCore::CurrentFormat() const {
     const TFormatNode& node = formats_.at(static_cast<std::size_t>(selectedFormat_));
-    return {node.CodeText, node.Extension, BuildConversionOptions(options_)};
+    return {node.CodeText, node.Extension};
 }
 
 void ApplicationCore::RunWatchService(const std::function<bool()>& stop,

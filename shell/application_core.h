@@ -5,7 +5,6 @@
 #include "common/regional_settings.h"
 #include "common/user_interface.h"
 #include "engine/format_table.h"
-#include "shell/conversion_options.h"
 #include "shell/logger.h"
 #include "shell/process_lock.h"
 #include "shell/program_paths.h"
@@ -117,7 +116,9 @@ class ApplicationCore {
     ManualList& list() { return list_; }
     const FormatTable& formats() const { return formats_; }
     int selectedFormat() const { return selectedFormat_; }
-    ConversionOptionState& options() { return options_; }
+    // The stored choice of a text delimiter, -1 for none: kept in set.ini as it always
+    // was, though no conversion reads it.
+    int textDelimited() const { return textDelimited_; }
     SettingsStore& settings() { return settings_; }
     WatchList& watchList() { return watchList_; }
     WatchRuntime& watchRuntime() { return *watchRuntime_; }
@@ -151,8 +152,8 @@ class ApplicationCore {
     Logger log_;
     FormatTable formats_;
     int selectedFormat_ = 0;
+    int textDelimited_ = -1;
     ManualList list_;
-    ConversionOptionState options_;
     SettingsStore settings_;
     ProcessLock commandLineLock_;  // "Colvanta.lock": command-line runs one after another
     ProcessLock serviceLock_;      // "service.lock": one watch service per settings folder

@@ -252,7 +252,6 @@ std::string CommandLineHelpText() {
 void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSignal,
                     std::ostream& out, ConsoleUi* console) {
     Logger& log = core.log();
-    ConversionOptionState& options = core.options();
     Request request;
     const std::vector<std::string>& arguments = core.arguments();
     auto selectFormat = [&](const std::string& text) {
@@ -390,10 +389,11 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         } else if (StartsWith(lower, "/f:")) {
             if (!selectFormat(value("/f:"))) return;
         } else if (StartsWith(lower, "/t:")) {
-            const auto index = integer(
-                "/t:", Translate("Error, Source Text File Delimited Format must be integer!"));
-            if (!index) return;
-            options.textDelimitedIndex = *index >= 0 && *index < kTextDelimitedItems ? *index : -1;
+            // Accepted, checked and left: no conversion reads a delimiter, a password, a
+            // sheet or a page range, nor runs a plug-in.
+            if (!integer("/t:",
+                         Translate("Error, Source Text File Delimited Format must be integer!")))
+                return;
         } else if (StartsWith(lower, "/layout:")) {
             request.layout = LayoutNameOrPath(value("/layout:"));
         } else if (StartsWith(lower, "/ef:")) {
@@ -412,27 +412,14 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
             request.plainNumbers = true;
         } else if (lower == "/h") {
             // the window stays hidden in any case
-        } else if (lower == "/plugin") {
-            options.runPluginMacro = true;
-        } else if (lower == "/pluginsave") {
-            options.runPluginMacro = options.pluginSave = true;
-        } else if (StartsWith(lower, "/p:")) {
-            options.openPassword = value("/p:");
+        } else if (lower == "/plugin" || lower == "/pluginsave" || StartsWith(lower, "/p:")) {
+            // as /t:
         } else if (StartsWith(lower, "/sr:")) {
-            const auto sheet = integer("/sr:", mustBeInteger("/sr:"));
-            if (!sheet) return;
-            options.appointedSheet = true;
-            options.appointedSheetNumber = *sheet;
+            if (!integer("/sr:", mustBeInteger("/sr:"))) return;  // as /t:
         } else if (StartsWith(lower, "/prf:")) {
-            const auto page = integer("/prf:", mustBeInteger("/prf:"));
-            if (!page) return;
-            options.pagesFromTo = true;
-            options.pageFrom = *page;
+            if (!integer("/prf:", mustBeInteger("/prf:"))) return;
         } else if (StartsWith(lower, "/prt:")) {
-            const auto page = integer("/prt:", mustBeInteger("/prt:"));
-            if (!page) return;
-            options.pagesFromTo = true;
-            options.pageTo = *page;
+            if (!integer("/prt:", mustBeInteger("/prt:"))) return;
         } else if (lower == "/?" || argument == "-h" || argument == "--help") {
             request.showHelp = true;
         } else if (argument == "--version") {

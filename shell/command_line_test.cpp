@@ -85,6 +85,27 @@ TEST_F(CommandLineTest, ConvertsAFolderAndLogsEachFile) {
     EXPECT_TRUE(sawLog);
 }
 
+TEST_F(CommandLineTest, TheCompatibilitySwitchesChangeNoOutput) {
+    // A delimiter, a password, a sheet, a page range and the plug-in switches are
+    // accepted, as old scripts give them, and every output is as without them.
+    WriteFileBytes(root_ / "in/a.prn", kReport);
+    for (const char* format : {"6", "-4143", "51"}) {
+        SCOPED_TRACE(format);
+        const Outcome plain =
+            Run({std::string("/f:") + format, "/d:" + (root_ / "plain"), root_ / "in/"});
+        const Outcome given =
+            Run({std::string("/f:") + format, "/t:2", "/p:secret", "/sr:3", "/prf:1", "/prt:2",
+                 "/plugin", "/pluginsave", "/h", "/d:" + (root_ / "given"), root_ / "in/"});
+        ASSERT_EQ(plain.exitCode, 0);
+        ASSERT_EQ(given.exitCode, 0) << given.err;
+        const std::string name = std::string("a") + (format == std::string("6")       ? ".csv"
+                                                     : format == std::string("-4143") ? ".xls"
+                                                                                      : ".xlsx");
+        EXPECT_EQ(ReadFileBytes(root_ / ("given/" + name)),
+                  ReadFileBytes(root_ / ("plain/" + name)));
+    }
+}
+
 TEST_F(CommandLineTest, ArgumentTable) {
     WriteFileBytes(root_ / "in/a.prn", kReport);
     WriteFileBytes(root_ / "in/b.prn", kReport);
@@ -122,6 +143,7 @@ TEST_F(CommandLineTest, ArgumentTable) {
         {{"--format", "exel", in}, 1, "colvanta: unknown format exel; the formats are xls", {}},
         {{"/t:99999999999", in}, 1, "Source Text File Delimited Format must be integer!", {}},
         {{"/sr:99999999999", in}, 1, "colvanta: /sr: must be integer!\n", {}},
+        {{"/prf:x", in}, 1, "colvanta: /prf: must be integer!\n", {}},
         {{"/f:6", "/d:/proc/out", in}, 2, "/proc/out directory do not exist", {}},
         {{"/f:6", "/ef:" + (root_ / "words.txt"), in}, 1, "\"Cann't find files\"", {}},
         {{"/F:6", "/S", "/D:" + (root_ / "out"), in},

@@ -69,7 +69,7 @@ TEST_F(SettingsTest, ChoicesComeBackAtTheNextStart) {
     EXPECT_EQ(core->CurrentFormat().codeText, "6");
     EXPECT_TRUE(core->deleteSourceAfterConversion);
     EXPECT_TRUE(core->plainNumbers);
-    EXPECT_EQ(core->options().textDelimitedIndex, 3);
+    EXPECT_EQ(core->textDelimited(), 3);
 }
 
 TEST_F(SettingsTest, MalformedValuesFallBackToTheirDefaults) {
@@ -82,7 +82,7 @@ TEST_F(SettingsTest, MalformedValuesFallBackToTheirDefaults) {
     EXPECT_TRUE(core->log().createLogFile);  // "yes" is no integer: the default
     EXPECT_TRUE(core->deleteSourceAfterConversion);
     EXPECT_TRUE(core->minimizedTrayIcon);
-    EXPECT_EQ(core->options().textDelimitedIndex, -1);
+    EXPECT_EQ(core->textDelimited(), -1);
     EXPECT_EQ(core->CurrentFormat().codeText, "-4143");
     EXPECT_THAT(core->log().ErrorList(),
                 ::testing::ElementsAre("Error, File Format 52 do not exist!"));
@@ -178,7 +178,7 @@ TEST_F(SettingsTest, TwoCopiesEachWriteOnlyTheirOwnChoices) {
     auto next = Start();
     EXPECT_TRUE(next->deleteSourceAfterConversion);
     EXPECT_EQ(next->language, "de");
-    EXPECT_EQ(next->options().textDelimitedIndex, 2);
+    EXPECT_EQ(next->textDelimited(), 2);
     next->SetLanguage("en");
 }
 

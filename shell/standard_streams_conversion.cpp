@@ -188,10 +188,10 @@ bool ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
         findings.plainNumbers = streams.plainNumbers;
         findings.detection = streams.detection;
         findings.encoding = streams.encoding;
-        const std::string error = ConvertFollowingLayout(
-            ReportLayouts(core.LayoutsFolder()), streams.layout,
-            streams.fromStandardInput ? std::string() : source, source, destination,
-            format.codeText, format.options, core.regional(), findings);
+        const std::string error =
+            ConvertFollowingLayout(ReportLayouts(core.LayoutsFolder()), streams.layout,
+                                   streams.fromStandardInput ? std::string() : source, source,
+                                   destination, format.codeText, core.regional(), findings);
         const std::string& cellProblems = findings.problems;
         for (const std::string& skipped : findings.skippedLayouts) log.AddWarningLog(skipped);
         if (!error.empty()) {

@@ -671,7 +671,7 @@ ConversionResult WatchRuntime::ConvertWatchedFile(const std::string& path, Watch
             bool& flag;
             ~Done() { flag = false; }
         } done{converting_};
-        result = step.ConvertAndReport(path, destination, format->CodeText, env_.options(), layout);
+        result = step.ConvertAndReport(path, destination, format->CodeText, layout);
         if (result == ConversionResult::Converted) ownOutputs_.Remember(destination);
         for (const FileFailure& failure : step.failures)
             env_.conversionFailed(failure.file, failure.reason);

@@ -52,8 +52,6 @@ struct WatchEnvironment {
     ConversionLog& log;
     const RegionalSettings& regional;
     const FormatTable& formats;
-    // The conversion options text, as the option controls show it now.
-    std::function<std::string()> options = [] { return std::string("\r\ntextdelimit=-1\r\n\r\n"); };
     std::function<bool()> deleteSourceAfterConversion = [] { return false; };
     std::function<bool()> plainNumbers = [] { return false; };
     std::function<ColumnDetection()> detection = [] { return ColumnDetection::Auto; };
