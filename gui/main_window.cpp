@@ -278,7 +278,7 @@ QWidget* MainWindow::MakeLogPane(QPlainTextEdit*& pane) {
 QLabel* MainWindow::MakeDeleteIndicator() {
     auto* indicator = new QLabel(En("Source files are deleted after conversion"));
     indicator->setObjectName("deleteIndicator");
-    indicator->setVisible(core_.deleteSourceAfterConversion);
+    indicator->setVisible(core_.deleteSourceAfterConversion());
     deleteIndicators_.push_back(indicator);
     return indicator;
 }

@@ -24,7 +24,7 @@ void MainWindow::BuildOptionMenu(QMenu* menu) {
         const char* name;
         const char* caption;
         const char* shortcut;
-        bool ApplicationCore::*state;
+        bool (ApplicationCore::*state)() const;
         void (ApplicationCore::*setter)(bool);
     };
     static const Check kChecks[] = {
@@ -50,7 +50,7 @@ void MainWindow::BuildOptionMenu(QMenu* menu) {
     for (const Check& check : kChecks) {
         QAction* action = AddAction(menu, check.name, check.caption, check.shortcut);
         action->setCheckable(true);
-        action->setChecked(core_.*(check.state));
+        action->setChecked((core_.*(check.state))());
         const auto setter = check.setter;
         connect(action, &QAction::triggered, this,
                 [this, setter](bool on) { ApplyOption(setter, on); });
@@ -74,7 +74,7 @@ void MainWindow::SetDeleteSourceFiles(bool on) {
 
 void MainWindow::ShowDeleteSourceState() {
     for (QLabel* indicator : deleteIndicators_)
-        indicator->setVisible(core_.deleteSourceAfterConversion);
+        indicator->setVisible(core_.deleteSourceAfterConversion());
 }
 
 void MainWindow::BuildLanguageMenu() {

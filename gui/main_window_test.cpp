@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, DeletingSourcesIsConfirmedAndShownWhileOn) {
         person.answers = {step.answer};
         deleteSource->trigger();
         EXPECT_EQ(person.questions.size(), step.asked ? 1u : 0u);
-        EXPECT_EQ(core->deleteSourceAfterConversion, step.on);
+        EXPECT_EQ(core->deleteSourceAfterConversion(), step.on);
         EXPECT_EQ(deleteSource->isChecked(), step.on);
         EXPECT_EQ(indicatorsShown(), step.on ? 2 : 0);
         EXPECT_THAT(ReadFileBytes(home / "set.ini"),
@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, DeletingSourcesIsConfirmedAndShownWhileOn) {
 TEST_F(MainWindowTest, PlainNumbersAndClassicDetectionAreChoicesThatAreKept) {
     struct Choice {
         const char* action;
-        bool ApplicationCore::*state;
+        bool (ApplicationCore::*state)() const;
         const char* on;
         const char* off;
     };
@@ -154,10 +154,10 @@ TEST_F(MainWindowTest, PlainNumbersAndClassicDetectionAreChoicesThatAreKept) {
         ASSERT_TRUE(action->isCheckable()) << choice.action;
         EXPECT_FALSE(action->isChecked()) << choice.action;
         action->trigger();
-        EXPECT_TRUE((*core).*choice.state) << choice.action;
+        EXPECT_TRUE(((*core).*choice.state)()) << choice.action;
         EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr(choice.on));
         action->trigger();
-        EXPECT_FALSE((*core).*choice.state) << choice.action;
+        EXPECT_FALSE(((*core).*choice.state)()) << choice.action;
         EXPECT_THAT(ReadFileBytes(home / "set.ini"), HasSubstr(choice.off));
     }
     EXPECT_EQ(core->detection(), ColumnDetection::Auto);
@@ -344,7 +344,7 @@ TEST_F(MainWindowTest, LogLinesGoToThePaneOfTheActiveTab) {
 
 TEST_F(MainWindowTest, WithoutANotificationAreaTheWindowIsShownAndNeverHidden) {
     // The offscreen desktop has no tray: even "start in the tray" shows the window.
-    core->minimizedTrayIcon = true;
+    core->SetMinimizedTrayIcon(true);
     window->ShowAtStart();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->tray().IsActive());

@@ -21,7 +21,7 @@ void MainWindow::ShowAtStart() {
     const bool trayStart = std::find(arguments.begin(), arguments.end(), "/min") != arguments.end();
     bool inTray = false;
     if (core_.HasNoParameters()) {
-        inTray = tray_->Activate() && core_.minimizedTrayIcon;
+        inTray = tray_->Activate() && core_.minimizedTrayIcon();
         tray_->SetHint(Translate("Idle, ") + kProductVersionText);
     } else if (trayStart) {
         inTray = tray_->Activate();  // its hint stays empty

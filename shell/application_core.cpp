@@ -51,8 +51,8 @@ ApplicationCore::ApplicationCore(ProgramPaths paths, RegionalSettings regional, 
     // Said once at start-up, for the logs too: their saves need not say it again.
     if (!unsavableFolder_.first.empty()) log_.FailureAlreadyReported();
     WatchEnvironment env{ui_, log_, regional_, formats_};
-    env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
-    env.plainNumbers = [this] { return plainNumbers; };
+    env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion_; };
+    env.plainNumbers = [this] { return plainNumbers_; };
     env.detection = [this] { return detection(); };
     env.conversionFailed = [this](const std::string& file, const std::string& reason) {
         if (onWatchFileFailed) onWatchFileFailed(file, reason);
@@ -161,7 +161,7 @@ void ApplicationCore::LoadSettings() {
     settings_.Open(paths_.settingsFolder + "set.ini");
     // Values are applied without being written back: another copy of the program may
     // change a choice meanwhile, and writing what this one read would revert it.
-    addToRightPopupMenu = settings_.ReadBool(kKeyRightPopup, addToRightPopupMenu);
+    addToRightPopupMenu_ = settings_.ReadBool(kKeyRightPopup, addToRightPopupMenu_);
     UseInterfaceLanguage(settings_.ReadText(kKeyLanguage, ""));
     watchRuntime_->SetTimings(std::chrono::seconds(std::clamp(
                                   settings_.ReadInteger(kKeyWatchSettleSeconds, 2), 0L, 3600L)),
@@ -170,33 +170,34 @@ void ApplicationCore::LoadSettings() {
     // The entry is refreshed from settings that exist; a first start leaves an entry made
     // by hand (or by another install) alone.
     if (settings_.HasKey(kKeyAutoRun)) {
-        autoRun = settings_.ReadBool(kKeyAutoRun, autoRun);
+        autoRun_ = settings_.ReadBool(kKeyAutoRun, autoRun_);
         try {
-            SetAutorunEntry(autoRun, paths_.executable, ConfigHome());
+            SetAutorunEntry(autoRun_, paths_.executable, ConfigHome());
         } catch (const Failure&) {
             // the entry is refreshed at the next start, or when the choice is made again
         }
     }
-    autoStartWatch = settings_.ReadBool(kKeyAutoStartWatch, autoStartWatch);
-    minimizedTrayIcon = settings_.ReadBool(kKeyMinimized, minimizedTrayIcon);
-    autoCheckUpdate = settings_.ReadBool(kKeyAutoCheckUpdate, autoCheckUpdate);
-    deleteSourceAfterConversion = settings_.ReadBool(kKeyDeleteSource, deleteSourceAfterConversion);
+    autoStartWatch_ = settings_.ReadBool(kKeyAutoStartWatch, autoStartWatch_);
+    minimizedTrayIcon_ = settings_.ReadBool(kKeyMinimized, minimizedTrayIcon_);
+    autoCheckUpdate_ = settings_.ReadBool(kKeyAutoCheckUpdate, autoCheckUpdate_);
+    deleteSourceAfterConversion_ =
+        settings_.ReadBool(kKeyDeleteSource, deleteSourceAfterConversion_);
     log_.createLogFile = settings_.ReadBool(kKeyCreateLogFile, log_.createLogFile);
     // Written when chosen only, so that a first start writes the keys it always wrote.
-    plainNumbers = settings_.ReadBool(kKeyPlainNumbers, plainNumbers);
-    classicDetection = settings_.ReadText(kKeyColumnDetection, "auto") == "classic";
+    plainNumbers_ = settings_.ReadBool(kKeyPlainNumbers, plainNumbers_);
+    classicDetection_ = settings_.ReadText(kKeyColumnDetection, "auto") == "classic";
     if (settings_.HasKey(kKeyManualFormat))
         SelectFormatByCode(settings_.ReadText(kKeyManualFormat, ""));
     const long index = settings_.ReadInteger(kKeyTextDelimited, textDelimited_);
     textDelimited_ = index >= 0 && index < kTextDelimitedItems ? static_cast<int>(index) : -1;
     // Missing keys (a first start, a key deleted by hand) are written with their values.
     try {
-        settings_.WriteBoolIfMissing(kKeyRightPopup, addToRightPopupMenu);
-        settings_.WriteBoolIfMissing(kKeyAutoRun, autoRun);
-        settings_.WriteBoolIfMissing(kKeyAutoStartWatch, autoStartWatch);
-        settings_.WriteBoolIfMissing(kKeyMinimized, minimizedTrayIcon);
-        settings_.WriteBoolIfMissing(kKeyAutoCheckUpdate, autoCheckUpdate);
-        settings_.WriteBoolIfMissing(kKeyDeleteSource, deleteSourceAfterConversion);
+        settings_.WriteBoolIfMissing(kKeyRightPopup, addToRightPopupMenu_);
+        settings_.WriteBoolIfMissing(kKeyAutoRun, autoRun_);
+        settings_.WriteBoolIfMissing(kKeyAutoStartWatch, autoStartWatch_);
+        settings_.WriteBoolIfMissing(kKeyMinimized, minimizedTrayIcon_);
+        settings_.WriteBoolIfMissing(kKeyAutoCheckUpdate, autoCheckUpdate_);
+        settings_.WriteBoolIfMissing(kKeyDeleteSource, deleteSourceAfterConversion_);
         settings_.WriteBoolIfMissing(kKeyCreateLogFile, log_.createLogFile);
         settings_.WriteTextIfMissing(kKeyManualFormat,
                                      formats_.empty() ? "" : formats_[selectedFormat_].CodeText);
@@ -206,7 +207,7 @@ void ApplicationCore::LoadSettings() {
     }
     // A folder that refuses writes stops nothing: the watches start all the same. A
     // command-line run converts what it was given and ends: it starts no watch.
-    if (autoStartWatch && !IsCommandLineRun()) watchRuntime_->StartCheckedWatches();
+    if (autoStartWatch_ && !IsCommandLineRun()) watchRuntime_->StartCheckedWatches();
 }
 
 void ApplicationCore::ReportUnsavableFolders() {
@@ -222,7 +223,7 @@ void ApplicationCore::ReportUnsavableFolders() {
 
 void ApplicationCore::UseInterfaceLanguage(const std::string& code) {
     if (code.empty()) return;
-    language = code;
+    language_ = code;
     UseLanguage(LocaleFolder(), code);
 }
 
@@ -233,17 +234,17 @@ void ApplicationCore::SetLanguage(const std::string& code) {
 }
 
 void ApplicationCore::SetDeleteSourceAfterConversion(bool on) {
-    deleteSourceAfterConversion = on;
+    deleteSourceAfterConversion_ = on;
     settings_.WriteBool(kKeyDeleteSource, on);
 }
 
 void ApplicationCore::SetPlainNumbers(bool on) {
-    plainNumbers = on;
+    plainNumbers_ = on;
     settings_.WriteBool(kKeyPlainNumbers, on);
 }
 
 void ApplicationCore::SetClassicDetection(bool on) {
-    classicDetection = on;
+    classicDetection_ = on;
     settings_.WriteText(kKeyColumnDetection, std::string(ColumnDetectionName(detection())));
 }
 
@@ -253,23 +254,29 @@ void ApplicationCore::SetCreateLogFile(bool on) {
 }
 
 void ApplicationCore::SetAutoRun(bool on) {
-    autoRun = on;
+    autoRun_ = on;
     settings_.WriteBool(kKeyAutoRun, on);
     SetAutorunEntry(on, paths_.executable, ConfigHome());
 }
 
 void ApplicationCore::SetAutoStartWatch(bool on) {
-    autoStartWatch = on;
+    autoStartWatch_ = on;
     settings_.WriteBool(kKeyAutoStartWatch, on);
 }
 
 void ApplicationCore::SetMinimizedTrayIcon(bool on) {
-    minimizedTrayIcon = on;
+    minimizedTrayIcon_ = on;
     settings_.WriteBool(kKeyMinimized, on);
 }
 
+void ApplicationCore::ChooseForThisRun(bool plainNumbers,
+                                       std::optional<ColumnDetection> detection) {
+    if (plainNumbers) plainNumbers_ = true;
+    if (detection) classicDetection_ = *detection == ColumnDetection::Classic;
+}
+
 void ApplicationCore::SetAutoCheckUpdate(bool on) {
-    autoCheckUpdate = on;
+    autoCheckUpdate_ = on;
     settings_.WriteBool(kKeyAutoCheckUpdate, on);
 }
 
@@ -328,8 +335,8 @@ ManualBatch ApplicationCore::MakeBatch(std::stop_token stop) {
 
 BatchEnvironment ApplicationCore::BatchEnvironmentFor(UserInterface& ui, ConversionLog& log) {
     BatchEnvironment env{ui, log, regional_, [this] { return CurrentFormat(); }};
-    env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion; };
-    env.plainNumbers = [this] { return plainNumbers; };
+    env.deleteSourceAfterConversion = [this] { return deleteSourceAfterConversion_; };
+    env.plainNumbers = [this] { return plainNumbers_; };
     env.detection = [this] { return detection(); };
     env.layoutsFolder = LayoutsFolder();
     return env;

@@ -15,6 +15,7 @@
 #include "watch/watch_runtime.h"
 
 #include <atomic>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -124,20 +125,23 @@ class ApplicationCore {
     WatchRuntime& watchRuntime() { return *watchRuntime_; }
     QueuedHandOver& handOver() { return handOver_; }
 
-    bool deleteSourceAfterConversion = false;
+    // The settings as they stand: each changes only through its setter, which saves it.
+    bool deleteSourceAfterConversion() const { return deleteSourceAfterConversion_; }
     // .csv and .txt write numbers as "-1234.56" and dates as yyyy-mm-dd.
-    bool plainNumbers = false;
+    bool plainNumbers() const { return plainNumbers_; }
     // Columns are found the classic way (two spaces part them) instead of automatically.
-    bool classicDetection = false;
+    bool classicDetection() const { return classicDetection_; }
     ColumnDetection detection() const {
-        return classicDetection ? ColumnDetection::Classic : ColumnDetection::Auto;
+        return classicDetection_ ? ColumnDetection::Classic : ColumnDetection::Auto;
     }
-    bool autoRun = false;
-    bool autoStartWatch = true;
-    bool minimizedTrayIcon = false;
-    bool autoCheckUpdate = false;
-    bool addToRightPopupMenu = true;
-    std::string language;
+    bool autoRun() const { return autoRun_; }
+    bool autoStartWatch() const { return autoStartWatch_; }
+    bool minimizedTrayIcon() const { return minimizedTrayIcon_; }
+    bool autoCheckUpdate() const { return autoCheckUpdate_; }
+    bool addToRightPopupMenu() const { return addToRightPopupMenu_; }
+    const std::string& language() const { return language_; }
+    // A command-line run's own choices, over the settings for this run only: not saved.
+    void ChooseForThisRun(bool plainNumbers, std::optional<ColumnDetection> detection);
 
   private:
     // Switches the interface language without storing it.
@@ -153,6 +157,15 @@ class ApplicationCore {
     FormatTable formats_;
     int selectedFormat_ = 0;
     int textDelimited_ = -1;
+    bool deleteSourceAfterConversion_ = false;
+    bool plainNumbers_ = false;
+    bool classicDetection_ = false;
+    bool autoRun_ = false;
+    bool autoStartWatch_ = true;
+    bool minimizedTrayIcon_ = false;
+    bool autoCheckUpdate_ = false;
+    bool addToRightPopupMenu_ = true;
+    std::string language_;
     ManualList list_;
     SettingsStore settings_;
     ProcessLock commandLineLock_;  // "Colvanta.lock": command-line runs one after another

@@ -439,8 +439,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
     }
     if (console && request.quiet) console->SetQuiet(true);
     // For this run only: the setting stays as it is.
-    if (request.plainNumbers) core.plainNumbers = true;
-    if (request.detection) core.classicDetection = *request.detection == ColumnDetection::Classic;
+    core.ChooseForThisRun(request.plainNumbers, request.detection);
     // What goes to standard output must get there: a closed or full one is an error.
     auto checkOutput = [&] {
         const std::string problem = StandardOutputProblem(out);
@@ -528,7 +527,7 @@ void RunCommandLine(ApplicationCore& core, const std::function<bool()>& stopSign
         if (request.rule != SameFilePathMarker()) streams.destinationFolder = request.rule;
         streams.layout = request.layout;
         streams.encoding = request.encoding;
-        streams.plainNumbers = core.plainNumbers;
+        streams.plainNumbers = core.plainNumbers();
         streams.detection = core.detection();
         streams.maxInput = request.maxInput;
         const bool converted = ConvertThroughStandardStreams(core, streams, out);

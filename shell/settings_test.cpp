@@ -67,8 +67,8 @@ TEST_F(SettingsTest, ChoicesComeBackAtTheNextStart) {
     }
     auto core = Start();
     EXPECT_EQ(core->CurrentFormat().codeText, "6");
-    EXPECT_TRUE(core->deleteSourceAfterConversion);
-    EXPECT_TRUE(core->plainNumbers);
+    EXPECT_TRUE(core->deleteSourceAfterConversion());
+    EXPECT_TRUE(core->plainNumbers());
     EXPECT_EQ(core->textDelimited(), 3);
 }
 
@@ -80,8 +80,8 @@ TEST_F(SettingsTest, MalformedValuesFallBackToTheirDefaults) {
         "Format=9\n");
     auto core = Start();
     EXPECT_TRUE(core->log().createLogFile);  // "yes" is no integer: the default
-    EXPECT_TRUE(core->deleteSourceAfterConversion);
-    EXPECT_TRUE(core->minimizedTrayIcon);
+    EXPECT_TRUE(core->deleteSourceAfterConversion());
+    EXPECT_TRUE(core->minimizedTrayIcon());
     EXPECT_EQ(core->textDelimited(), -1);
     EXPECT_EQ(core->CurrentFormat().codeText, "-4143");
     EXPECT_THAT(core->log().ErrorList(),
@@ -153,7 +153,7 @@ TEST_F(SettingsTest, DamagedFilesAreReadAsFarAsTheyCanBe) {
     for (const Case& c : cases) {
         WriteFileBytes(home_ / "set.ini", c.file);
         auto core = Start();
-        EXPECT_EQ(core->deleteSourceAfterConversion, c.deleteSource) << c.what;
+        EXPECT_EQ(core->deleteSourceAfterConversion(), c.deleteSource) << c.what;
         EXPECT_EQ(core->log().createLogFile, c.createLogFile) << c.what;
         EXPECT_EQ(core->CurrentFormat().codeText, c.format) << c.what;
         core->SetMinimizedTrayIcon(true);  // a write keeps what was read
@@ -176,8 +176,8 @@ TEST_F(SettingsTest, TwoCopiesEachWriteOnlyTheirOwnChoices) {
     service.reset();
     window->Shutdown();
     auto next = Start();
-    EXPECT_TRUE(next->deleteSourceAfterConversion);
-    EXPECT_EQ(next->language, "de");
+    EXPECT_TRUE(next->deleteSourceAfterConversion());
+    EXPECT_EQ(next->language(), "de");
     EXPECT_EQ(next->textDelimited(), 2);
     next->SetLanguage("en");
 }

@@ -73,7 +73,7 @@ void WatchService::AnnounceWatches() {
     AnnounceLayoutProblems();
     if (core_.RunningWatches() > 0) return;
     say_(
-        core_.autoStartWatch
+        core_.autoStartWatch()
             ? FormatTranslated("no watch runs: %s holds no ticked watch", core_.WatchListFileName())
             : FormatTranslated("no watch runs: \"Auto Start Watch When Run\" is off in %s",
                                core_.paths().settingsFolder + "set.ini"));
