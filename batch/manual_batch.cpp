@@ -30,10 +30,6 @@ std::string ManualBatch::CurrentDirectory() const {
     return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
 }
 
-std::string ManualBatch::TimeText() const {
-    return FormatDateTime("hh:nn:ss", env_.clock(), env_.regional);
-}
-
 bool ManualBatch::RunManualBatch() {
     env_.log.ClearErrors();
     filesDone_ = filesFound_ = filesConverted = 0;
@@ -165,96 +161,20 @@ void ManualBatch::ConvertListEntry(int index) {
     }
 }
 
-namespace {
-
-// What tells one version of a source from another, as the conversion read it.
-struct SourceVersion {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified = {};
-    bool operator==(const SourceVersion& other) const {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-std::optional<SourceVersion> VersionOf(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return std::nullopt;
-    return SourceVersion{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-}
-
-}  // namespace
-
 ConversionResult ManualBatch::ConvertAndReport(const std::string& source,
                                                const std::string& destination,
                                                const std::string& formatCodeText,
                                                const std::string& layout,
                                                const std::string& encoding) {
-    CellFindings findings;
-    findings.plainNumbers = env_.plainNumbers();
-    findings.detection = env_.detection();
+    ConversionInRun run;
     // A run of many files puts its outputs on disk once at its end; a source to be
     // deleted waits until its own output is on disk, and so does a watched file.
-    if (runningBatch_ && !env_.deleteSourceAfterConversion()) findings.syncLater = &syncLater_;
-    findings.encoding = encoding;
-    // Taken before the conversion opens the source: a file put in its place meanwhile
-    // differs from it.
-    const std::optional<SourceVersion> converted = VersionOf(source);
-    const BatchEnvironment::Conversion conversion = [&] {
-        return ConvertFollowingLayout(ReportLayouts(env_.layoutsFolder), layout, source, source,
-                                      destination, formatCodeText, env_.regional, findings);
-    };
-    std::string error = env_.runConversion ? env_.runConversion(conversion) : conversion();
-    for (const std::string& skipped : findings.skippedLayouts) env_.log.AddWarningLog(skipped);
-    if (!findings.warnings.empty()) {
-        // Written as it should be; the cells the warning names are text, as written.
-        env_.log.AddWarningLog(FormatTranslated("Warning, %s was converted to %s, but %s", source,
-                                                destination, findings.warnings));
-    }
-    if (!findings.problems.empty()) {
-        // Written, every cell kept; but what the layout promised does not hold.
-        env_.log.AddErrorLog(FormatTranslated("Error, %s was converted to %s, but %s", source,
-                                              destination, findings.problems));
-        RecordOutcome(source, destination, findings.problems);
-        return ConversionResult::Converted;
-    }
-    bool success = error.empty();
-    // A destination that is the source itself is refused by the conversion, so a
-    // success never deletes what it wrote.
-    if (success && env_.deleteSourceAfterConversion()) {
-        // A run of the list waits for a writer that opened the source meanwhile; a watch
-        // never waits (its other files go on), and converts what the writer leaves.
-        if (runningBatch_) {
-            WaitWhileInUse(source, std::chrono::milliseconds(env_.inUseTimeoutMs), env_.stop);
-        }
-        if (runningBatch_ && StopDecided()) {
-            // Stopped while it waited: kept, and the run says it was stopped.
-        } else if (!converted || VersionOf(source) != converted || IsFileInUse(source)) {
-            // Replaced or written to since it was read: what is there now was not
-            // converted, and stays for its own conversion.
-            env_.log.AddWarningLog(FormatTranslated(
-                "Warning, %s was converted to %s but not deleted: it changed while it was "
-                "converted",
-                source, destination));
-        } else if (unlink(source.c_str()) != 0) {
-            error = FormatTranslated("Cann't delete %s, error reason is %s", source,
-                                     std::strerror(errno));
-            success = false;
-        }
-    }
-    RecordOutcome(source, success ? destination : "", success ? "" : error);
-    if (success) {
-        env_.log.AddResultLog(FormatTranslated("%s        successfully convert %s to %s",
-                                               TimeText(), source, destination));
-        return ConversionResult::Converted;
-    }
-    env_.log.AddErrorLog(
-        FormatTranslated("Error, Cann't convert %s! Error Reason is %s", source, error));
-    return findings.refusedForTheReport ? ConversionResult::RefusedForTheReport
-                                        : ConversionResult::Failed;
+    if (runningBatch_ && !env_.deleteSourceAfterConversion()) run.syncLater = &syncLater_;
+    run.waitForWriterBeforeDeleting = runningBatch_;
+    const ConversionOutcome outcome = colvanta::ConvertAndReport(
+        env_, {source, destination, formatCodeText, layout, encoding}, run);
+    RecordOutcome(source, outcome.written ? destination : "", outcome.failure);
+    return outcome.result;
 }
 
 void ManualBatch::RecordOutcome(const std::string& file, const std::string& destination,

@@ -4,7 +4,6 @@
 #include "watch/file_claim.h"
 
 #include "batch/destination_rule.h"
-#include "batch/manual_batch.h"
 #include "batch/source_readiness.h"
 #include "batch/wildcard_mask.h"
 #include "common/file_in_use.h"
@@ -656,7 +655,6 @@ ConversionResult WatchRuntime::ConvertWatchedFile(const std::string& path, Watch
     } else {
         const std::string destination =
             resolved && !resolved->empty() ? *resolved : DestinationOf(path, entry);
-        ManualList unused;
         BatchEnvironment batch{env_.ui, env_.log, env_.regional, [] { return FormatChoice{}; }};
         batch.deleteSourceAfterConversion = env_.deleteSourceAfterConversion;
         batch.plainNumbers = env_.plainNumbers;
@@ -665,16 +663,16 @@ ConversionResult WatchRuntime::ConvertWatchedFile(const std::string& path, Watch
         batch.inUseTimeoutMs = env_.inUseTimeoutMs;
         batch.layoutsFolder = env_.layoutsFolder;
         batch.runConversion = env_.runConversion;
-        ManualBatch step(unused, batch);
         converting_ = true;
         struct Done {
             bool& flag;
             ~Done() { flag = false; }
         } done{converting_};
-        result = step.ConvertAndReport(path, destination, format->CodeText, layout);
+        const ConversionOutcome outcome =
+            ConvertAndReport(batch, {path, destination, format->CodeText, layout});
+        result = outcome.result;
         if (result == ConversionResult::Converted) ownOutputs_.Remember(destination);
-        for (const FileFailure& failure : step.failures)
-            env_.conversionFailed(failure.file, failure.reason);
+        if (!outcome.failure.empty()) env_.conversionFailed(path, outcome.failure);
     }
     // A watch stopped while its file converted shows that it is stopped.
     if (WatchEntry* still = list_.FindById(id))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/manual_batch.h"
+#include "batch/file_conversion.h"
 #include "common/conversion_log.h"
 #include "common/date_time_format.h"
 #include "common/regional_settings.h"
