@@ -41,6 +41,9 @@ ConversionOutcome ConvertAndReport(const BatchEnvironment& env, const FileConver
                                    const ConversionInRun& run) {
     const std::string& source = file.source;
     const std::string& destination = file.destination;
+    const std::string& shownSource = file.shownSource.empty() ? source : file.shownSource;
+    const std::string& shownDestination =
+        file.shownDestination.empty() ? destination : file.shownDestination;
     CellFindings findings;
     findings.plainNumbers = env.plainNumbers();
     findings.detection = env.detection();
@@ -50,22 +53,25 @@ ConversionOutcome ConvertAndReport(const BatchEnvironment& env, const FileConver
     // differs from it.
     const std::optional<SourceVersion> converted = VersionOf(source);
     const BatchEnvironment::Conversion conversion = [&] {
-        return ConvertFollowingLayout(ReportLayouts(env.layoutsFolder), file.layout, source, source,
+        return ConvertFollowingLayout(ReportLayouts(env.layoutsFolder), file.layout,
+                                      file.chosenByName ? source : std::string(), source,
                                       destination, file.formatCodeText, env.regional, findings);
     };
     std::string error = env.runConversion ? env.runConversion(conversion) : conversion();
     for (const std::string& skipped : findings.skippedLayouts) env.log.AddWarningLog(skipped);
     if (!findings.warnings.empty()) {
         // Written as it should be; the cells the warning names are text, as written.
-        env.log.AddWarningLog(FormatTranslated("Warning, %s was converted to %s, but %s", source,
-                                               destination, findings.warnings));
+        env.log.AddWarningLog(FormatTranslated("Warning, %s was converted to %s, but %s",
+                                               shownSource, shownDestination, findings.warnings));
     }
     if (!findings.problems.empty()) {
         // Written, every cell kept; but what the layout promised does not hold.
-        env.log.AddErrorLog(FormatTranslated("Error, %s was converted to %s, but %s", source,
-                                             destination, findings.problems));
-        return {ConversionResult::Converted, true, findings.problems};
+        env.log.AddErrorLog(FormatTranslated("Error, %s was converted to %s, but %s", shownSource,
+                                             shownDestination, findings.problems));
     }
+    if (error.empty() && run.deliver) error = run.deliver();
+    if (!findings.problems.empty() && error.empty())
+        return {ConversionResult::Converted, true, findings.problems};
     bool success = error.empty();
     // A destination that is the source itself is refused by the conversion, so a
     // success never deletes what it wrote.
@@ -83,7 +89,7 @@ ConversionOutcome ConvertAndReport(const BatchEnvironment& env, const FileConver
             env.log.AddWarningLog(FormatTranslated(
                 "Warning, %s was converted to %s but not deleted: it changed while it was "
                 "converted",
-                source, destination));
+                shownSource, shownDestination));
         } else if (unlink(source.c_str()) != 0) {
             error = FormatTranslated("Cann't delete %s, error reason is %s", source,
                                      std::strerror(errno));
@@ -93,11 +99,11 @@ ConversionOutcome ConvertAndReport(const BatchEnvironment& env, const FileConver
     if (success) {
         env.log.AddResultLog(FormatTranslated("%s        successfully convert %s to %s",
                                               FormatDateTime("hh:nn:ss", env.clock(), env.regional),
-                                              source, destination));
+                                              shownSource, shownDestination));
         return {ConversionResult::Converted, true, {}};
     }
     env.log.AddErrorLog(
-        FormatTranslated("Error, Cann't convert %s! Error Reason is %s", source, error));
+        FormatTranslated("Error, Cann't convert %s! Error Reason is %s", shownSource, error));
     return {findings.refusedForTheReport ? ConversionResult::RefusedForTheReport
                                          : ConversionResult::Failed,
             false, error};

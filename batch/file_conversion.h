@@ -3,6 +3,7 @@
 #include "batch/batch_environment.h"
 #include "common/folder_sync.h"
 
+#include <functional>
 #include <string>
 
 namespace colvanta {
@@ -15,6 +16,11 @@ struct FileConversion {
     std::string formatCodeText;
     std::string layout = {};
     std::string encoding = {};
+    // What the log calls them, where not their paths ("standard input").
+    std::string shownSource = {};
+    std::string shownDestination = {};
+    // A layout is chosen by the source's name; a report from standard input has none.
+    bool chosenByName = true;
 };
 
 // How the run a conversion belongs to takes part in it.
@@ -26,6 +32,10 @@ struct ConversionInRun {
     // (ending the wait at its stop); a watch never waits, and converts what the writer
     // leaves.
     bool waitForWriterBeforeDeleting = false;
+    // Runs once the destination is written, before the result line: what keeps the
+    // conversion from being a success (standard output is copied from the destination),
+    // empty when nothing does.
+    std::function<std::string()> deliver = {};
 };
 
 // What came of it.

@@ -1,7 +1,6 @@
 #include "shell/standard_streams_conversion.h"
 
-#include "batch/report_layouts.h"
-#include "common/date_time_format.h"
+#include "batch/file_conversion.h"
 #include "common/failure.h"
 #include "common/path_helpers.h"
 #include "common/translate.h"
@@ -184,57 +183,37 @@ bool ConvertThroughStandardStreams(ApplicationCore& core, const StreamsConversio
         const std::string destinationName = streams.toStandardOutput       ? kStandardOutput
                                             : streams.outputDevice.empty() ? destination
                                                                            : streams.outputDevice;
-        CellFindings findings;
-        findings.plainNumbers = streams.plainNumbers;
-        findings.detection = streams.detection;
-        findings.encoding = streams.encoding;
-        const std::string error =
-            ConvertFollowingLayout(ReportLayouts(core.LayoutsFolder()), streams.layout,
-                                   streams.fromStandardInput ? std::string() : source, source,
-                                   destination, format.codeText, core.regional(), findings);
-        const std::string& cellProblems = findings.problems;
-        for (const std::string& skipped : findings.skippedLayouts) log.AddWarningLog(skipped);
-        if (!error.empty()) {
-            log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
-                                             sourceName, error));
-            return false;
-        }
-        if (!findings.warnings.empty()) {
-            log.AddWarningLog(FormatTranslated("Warning, %s was converted to %s, but %s",
-                                               sourceName, destinationName, findings.warnings));
-        }
-        // The table is written all the same: every cell is kept.
-        if (!cellProblems.empty()) {
-            log.AddErrorLog(FormatTranslated("Error, %s was converted to %s, but %s", sourceName,
-                                             destinationName, cellProblems));
-        }
+        BatchEnvironment env{core.ui(), log, core.regional(), [&format] { return format; }};
+        env.plainNumbers = [&streams] { return streams.plainNumbers; };
+        env.detection = [&streams] { return streams.detection; };
+        env.layoutsFolder = core.LayoutsFolder();
+        ConversionInRun run;
         if (copiedOut) {
-            out.flush();
-            const int fd = open(destination.c_str(), O_RDONLY | O_CLOEXEC);
-            // A FIFO's open waits for its reader, as any writer's does.
-            const int to = streams.toStandardOutput
-                               ? 1
-                               : open(streams.outputDevice.c_str(), O_WRONLY | O_CLOEXEC);
-            bool copied = fd >= 0 && to >= 0 && CopyAll(fd, to);
-            int copyError = errno;
-            if (fd >= 0) close(fd);
-            if (to > 2 && close(to) != 0 && copied) {
-                copied = false;
-                copyError = errno;
-            }
-            if (!copied) {
-                log.AddErrorLog(FormatTranslated("Error, Cann't convert %s! Error Reason is %s",
-                                                 sourceName,
-                                                 std::string(std::strerror(copyError))));
-                return false;
-            }
+            // Standard output or the device takes the table once it is complete.
+            run.deliver = [&]() -> std::string {
+                out.flush();
+                const int fd = open(destination.c_str(), O_RDONLY | O_CLOEXEC);
+                // A FIFO's open waits for its reader, as any writer's does.
+                const int to = streams.toStandardOutput
+                                   ? 1
+                                   : open(streams.outputDevice.c_str(), O_WRONLY | O_CLOEXEC);
+                bool copied = fd >= 0 && to >= 0 && CopyAll(fd, to);
+                int copyError = errno;
+                if (fd >= 0) close(fd);
+                if (to > 2 && close(to) != 0 && copied) {
+                    copied = false;
+                    copyError = errno;
+                }
+                return copied ? std::string() : std::string(std::strerror(copyError));
+            };
         }
-        if (cellProblems.empty()) {
-            log.AddResultLog(
-                FormatTranslated("%s        successfully convert %s to %s",
-                                 FormatDateTime("hh:nn:ss", LocalTime::Now(), core.regional()),
-                                 sourceName, destinationName));
-        }
+        const ConversionOutcome outcome = ConvertAndReport(
+            env,
+            {source, destination, format.codeText, streams.layout, streams.encoding, sourceName,
+             destinationName, !streams.fromStandardInput},
+            run);
+        // A table whose layout's promises do not hold is written all the same.
+        if (outcome.result != ConversionResult::Converted) return false;
         log.SaveLogs();
         return true;
     } catch (const Failure& failure) {
