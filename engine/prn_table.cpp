@@ -192,6 +192,36 @@ struct WorkbookFile {
     XlsxOptions xlsx;
 };
 
+// Consecutive parts of an .xlsx joined for its second pass (all but the first, which
+// decides the typing alone), with their line counts, while the XML of a joined part stays
+// within `mostXml`: its thread holds that XML until its turn. Fewer, larger parts where
+// cells are few; the parts as they are where they are many.
+std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, std::int64_t>> JoinedForXml(
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& splits, const SourceLayout& layout,
+    std::int64_t mostXml) {
+    // About the XML of a cell and of a row, at most.
+    constexpr std::int64_t kCellXml = 32, kRowXml = 24;
+    const auto columns = static_cast<std::int64_t>(std::max<std::size_t>(1, layout.ColumnCount()));
+    const auto xmlOf = [&](std::int64_t bytes, std::int64_t lines) {
+        return bytes + lines * (columns * kCellXml + kRowXml);
+    };
+    std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, std::int64_t>> joined;
+    for (std::size_t k = 0; k < splits.size();) {
+        std::int64_t end = splits[k].second, lines = layout.partLineCounts[k];
+        std::size_t next = k + 1;
+        while (k > 0 && next < splits.size() &&
+               xmlOf(splits[next].second - splits[k].first, lines + layout.partLineCounts[next]) <=
+                   mostXml) {
+            end = splits[next].second;
+            lines += layout.partLineCounts[next];
+            ++next;
+        }
+        joined.push_back({{splits[k].first, end}, lines});
+        k = next;
+    }
+    return joined;
+}
+
 // The first part of a workbook in parts, whose evidence decides how cells are typed until
 // the whole report's does: about a thousand lines of a report.
 constexpr std::int64_t kFirstWorkbookPartBytes = std::int64_t{96} << 10;
@@ -572,19 +602,17 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         // whole report's evidence is gathered, instead of reading the report once more for
         // it; written again only where the whole report reads otherwise.
         const bool typedAsWritten = workbook && parts.size() > 1 && !planned;
-        TableTyping firstPartTyping = typing;
+        std::optional<TableTyping> firstPartTyping;
         const TableTyping* typed = nullptr;
         if (typedAsWritten) {
-            firstPartTyping.Decide(
+            firstPartTyping.emplace(typing);
+            firstPartTyping->Decide(
                 GatherEvidence({parts.front()}, layout, typing, 1, chunkSize, nullptr));
         } else if (SettleTyping(*format, typing, parts, layout, plan.threads, chunkSize, planned)) {
             typed = &typing;
         }
 
-        // The second pass of an .xlsx in parts takes them joined (all but the first) while
-        // the XML of a joined part stays within the plan's part size, as its thread holds
-        // that XML until its turn: fewer, larger parts where cells are few, the parts as
-        // they are where they are many.
+        // The second pass of an .xlsx in parts takes them joined (JoinedForXml).
         std::vector<FileRange> joinedRanges;
         std::vector<ByteSource*> joinedParts;
         SourceLayout joinedLayout;
@@ -592,27 +620,11 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
         const SourceLayout* writtenLayout = &layout;
         if (typedAsWritten && *format == TableFormat::Xlsx && splits.size() == parts.size()) {
             joinedLayout = layout;
+            const auto joined = JoinedForXml(splits, layout, plan.partBytes);
             joinedLayout.partLineCounts.clear();
-            // About the XML of a cell and of a row, at most.
-            const std::int64_t cellXml = 32, rowXml = 24;
-            const auto columns =
-                static_cast<std::int64_t>(std::max<std::size_t>(1, layout.ColumnCount()));
-            for (std::size_t k = 0; k < splits.size();) {
-                std::int64_t end = splits[k].second, lines = layout.partLineCounts[k];
-                std::size_t next = k + 1;
-                const auto xmlOf = [&](std::int64_t bytes, std::int64_t lineCount) {
-                    return bytes + lineCount * (columns * cellXml + rowXml);
-                };
-                while (k > 0 && next < splits.size() &&
-                       xmlOf(splits[next].second - splits[k].first,
-                             lines + layout.partLineCounts[next]) <= plan.partBytes) {
-                    end = splits[next].second;
-                    lines += layout.partLineCounts[next];
-                    ++next;
-                }
-                joinedRanges.emplace_back(file, splits[k].first, end);
+            for (const auto& [range, lines] : joined) {
+                joinedRanges.emplace_back(file, range.first, range.second);
                 joinedLayout.partLineCounts.push_back(lines);
-                k = next;
             }
             for (FileRange& range : joinedRanges) joinedParts.push_back(&range);
             writtenParts = &joinedParts;
@@ -640,9 +652,9 @@ std::string ConvertPrnTable(std::string_view formatName, const std::string& sour
                                             chunkSize, seen);
             };
             std::vector<ColumnEvidence> seen;
-            table = writeParts(firstPartTyping, &seen);
+            table = writeParts(*firstPartTyping, &seen);
             typing.Decide(seen);
-            if (!typing.ReadsEveryCellAs(firstPartTyping)) table = writeParts(typing, nullptr);
+            if (!typing.ReadsEveryCellAs(*firstPartTyping)) table = writeParts(typing, nullptr);
         } else if (*format == TableFormat::Xls && parts.size() > 1 && typed) {
             XlsTableWriter workbook(output.ReopenablePath(), ExtractFileName(source),
                                     layout.encoding, typingRegional);
